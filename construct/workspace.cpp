@@ -1,0 +1,19 @@
+// Construction workspace: sized once for the loaded graph.
+#include "construct/workspace.h"
+
+Construction_workspace workspace;
+
+void init() {
+  Construction_workspace& w = workspace;
+  const size_t slots = size_t(graph.n) + 1;
+  w.cand_neighbor_weight.assign(slots, 0);
+  w.is_in_candidates.assign(slots, 0);
+  w.is_computed.assign(slots, 0);
+  w.is_addv_neighbor.assign(slots, 0);
+  w.adjacency_cand_neighbor_weight.reset(new Weight[graph.adj.size() + 1]);
+  w.candidates.clear();
+  w.start_vertices.clear();
+  w.start_vertices.reserve(slots);
+  w.untest_pointer = 0;
+  w.real_bms_count = w.min_bms_count;
+}

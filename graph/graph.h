@@ -1,0 +1,80 @@
+// Graph store: the one in-memory graph that construction and reduction share.
+//
+// Every per-vertex array has n + 1 slots, indexed by vertex number; slot 0 is
+// not a vertex. Adjacency lives in one flat array: the list of v occupies
+// adj[adj_begin[v] .. adj_begin[v] + adj_len[v]) and only ever shrinks, so
+// lists never move and never grow after loading.
+//
+// Invariants, from loading to exit:
+//  1. adjacency is symmetric with multiplicity (a repeated edge line gives
+//     repeated entries on both sides); no vertex is in its own list;
+//  2. neighbor_weight[v] is the sum of weight[x] over the entries x of N(v);
+//  3. a vertex removed from `remaining` has an empty list and is in no list;
+//  4. weight never changes during a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using Vertex = uint32_t;   // vertex numbers 1..n, n < 2^31
+using Weight = int64_t;    // weights and every sum of weights
+
+// Set of the vertices still in the graph, removal in constant time by
+// moving the last element into the freed position. The storage order is
+// behaviour: reductions scan it and construction copies it.
+class Remaining_vertex {
+ public:
+  std::vector<Vertex> vertices;
+  // position of a remaining vertex in `vertices`; stale for removed ones
+  std::vector<uint32_t> index_in_vertices;
+
+  void fill(Vertex n);
+  size_t size() const { return vertices.size(); }
+  bool empty() const { return vertices.empty(); }
+  void remove(Vertex v);
+};
+
+struct Graph_store {
+  Vertex n = 0;                          // vertex count of the file
+  std::vector<Weight> vertex_weight;     // w(v)
+  std::vector<Weight> vertex_neighbor_weight;  // nw(v)
+  std::vector<uint64_t> adj_begin;       // start of N(v) in adj
+  std::vector<uint32_t> adj_len;         // current length of N(v)
+  std::vector<uint32_t> adj_len_loaded;  // length of N(v) after loading
+  std::vector<Vertex> adj;               // all lists, in file order
+  // The same lists as loaded, each sorted ascending; never changed. Entries of
+  // deleted vertices stay, so readers must filter them out.
+  std::vector<Vertex> adj_sorted;
+  // input vertex number of the vertex in slot v, 0 when it is v itself
+  std::vector<int64_t> linear_vertice_map;
+  Remaining_vertex remaining_vertex;
+
+  // clique records
+  std::vector<Vertex> solution;         // last construction, in order of addition
+  Weight solution_weight = 0;
+  std::vector<int64_t> best_solution;   // best clique, input vertex numbers
+  Weight best_solution_weight = 0;
+
+  uint32_t degree(Vertex v) const { return adj_len[v]; }
+  Vertex* list(Vertex v) { return adj.data() + adj_begin[v]; }
+  const Vertex* list(Vertex v) const { return adj.data() + adj_begin[v]; }
+  const Vertex* sorted_list(Vertex v) const { return adj_sorted.data() + adj_begin[v]; }
+
+  // Lays out an n-vertex graph from edge pairs given in file order (no loops),
+  // with the given weights (n + 1 entries), and fills `remaining_vertex`.
+  // Returns false when some w(v) + nw(v) exceeds kMaxWeightSum.
+  bool assign(Vertex n, std::vector<Weight> weights,
+              const std::vector<Vertex>& edge_ends);
+  // Fills adj_sorted from the lists as they stand (call right after assign).
+  void build_sorted_view();
+  // Removes the first entry equal to x from N(u): the last entry takes its place.
+  void delete_entry(Vertex u, Vertex x);
+};
+
+extern Graph_store graph;
+
+// Largest weight sum the solver accepts: sums of up to three such values
+// still fit in a signed 64-bit integer.
+constexpr Weight kMaxWeightSum = Weight(1) << 61;
+constexpr Vertex kMaxVertexCount = 2147483646u;

@@ -1,0 +1,188 @@
+// Graph file reader.
+//
+// Format: leading lines (any line whose first token is not "p"), one problem
+// line "p FORMAT N ...", then a stream of three-token groups: exactly N
+// vertex groups "v VERTEX WEIGHT", then edge groups "TAG U V" to the end of
+// the file. Line breaks after the problem line carry no meaning.
+//
+// The reader rejects what would make the search or the verifier read the
+// file differently or compute with wrapped sums: a missing problem line, a
+// bad vertex count, fewer than N vertex groups, numbers that are not numbers,
+// vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
+// vertex groups among the edges. An edge group that cannot be read ends the
+// edge section, as the format allows, with a warning. An edge from a vertex
+// to itself joins nothing and is left out.
+#include "graph/reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <unistd.h>
+
+#include "graph/graph.h"
+#include "graph/tokens.h"
+#include "reduce/reduce.h"
+
+namespace {
+
+// Rough bytes per vertex slot of a whole run, to refuse at once a vertex
+// count that cannot be allocated rather than fail part way.
+constexpr uint64_t kBytesPerVertex = 96;
+// Edge ends are kept in 32-bit counters per vertex.
+constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+
+std::string quote(std::string_view s) {
+  std::string q = "\"";
+  q.append(s.substr(0, 40));
+  if (s.size() > 40) q += "...";
+  return q + "\"";
+}
+
+struct Reader {
+  const std::string& path;
+  Token_reader in;
+  Load_report report;
+
+  bool fail(uint64_t line, const std::string& what) {
+    report.status = Load_status::bad_file;
+    report.error = path + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  bool read_problem_line(int64_t& n) {
+    Token t;
+    for (;;) {
+      if (!in.next_in_line(t)) {
+        if (in.at_end()) return fail(in.line(), "no problem line (\"p edge N M\") in the file");
+        in.skip_line();
+        continue;
+      }
+      if (t.text != "p") {
+        in.skip_line();
+        continue;
+      }
+      const uint64_t line = t.line;
+      Token format, count;
+      if (!in.next_in_line(format) || !in.next_in_line(count))
+        return fail(line, "problem line has no vertex count");
+      if (!parse_int64(count.text, n))
+        return fail(line, "vertex count " + quote(count.text) + " is not a number");
+      if (n < 0) return fail(line, "negative vertex count " + std::to_string(n));
+      const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+      if (uint64_t(n) > kMaxVertexCount || uint64_t(n) > phys / kBytesPerVertex)
+        return fail(line, "vertex count " + std::to_string(n) + " is too large to allocate");
+      in.skip_line();
+      return true;
+    }
+  }
+
+  // A token's text stays valid only until the next read, so each number is
+  // converted (and reported) before the next token is read.
+  bool read_vertex(const Token& tag, Vertex n, int64_t& v, int64_t& w) {
+    Token t;
+    if (!in.next(t)) return fail(tag.line, "vertex line cut short by the end of the file");
+    if (!parse_int64(t.text, v)) return fail(t.line, "vertex number " + quote(t.text) + " is not a number");
+    if (v < 1 || v > int64_t(n))
+      return fail(t.line, "vertex number " + std::to_string(v) + " outside 1.." + std::to_string(n));
+    if (!in.next(t)) return fail(tag.line, "vertex line cut short by the end of the file");
+    if (!parse_int64(t.text, w)) return fail(t.line, "weight " + quote(t.text) + " is not a number");
+    if (w < 0) return fail(t.line, "negative weight " + std::to_string(w) + " (weights must be 0 or more)");
+    if (w > kMaxWeightSum) return fail(t.line, "weight " + std::to_string(w) + " is above 2^61");
+    return true;
+  }
+
+  bool read_end(Token& t, int64_t& x) { return in.next(t) && parse_int64(t.text, x); }
+
+  bool run() {
+    if (!in.open(path)) {
+      report.status = Load_status::cannot_open;
+      return false;
+    }
+    int64_t count = 0;
+    if (!read_problem_line(count)) return false;
+    const Vertex n = Vertex(count);
+
+    std::vector<Weight> weights(size_t(n) + 1, 0);
+    Token tag;
+    for (Vertex i = 1; i <= n; ++i) {
+      if (!in.next(tag))
+        return fail(in.line(), "the file ends after " + std::to_string(i - 1) + " of " +
+                                   std::to_string(n) + " vertex lines");
+      if (tag.text != "v")
+        return fail(tag.line, "found " + quote(tag.text) + " where vertex line " +
+                                  std::to_string(i) + " of " + std::to_string(n) + " should be");
+      int64_t v, w;
+      if (!read_vertex(tag, n, v, w)) return false;
+      weights[v] = w;
+    }
+    Weight total = 0;
+    for (Vertex v = 1; v <= n; ++v) {
+      total += weights[v];  // each term is at most 2^61, the total checked at every step
+      if (total > kMaxWeightSum) return fail(in.line(), "the vertex weights add up to more than 2^61");
+    }
+
+    std::vector<Vertex> ends;
+    // An edge line has at least 6 bytes; reserved but untouched memory is free.
+    if (in.file_size() > 0) ends.reserve(std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
+    for (;;) {
+      if (!in.next(tag)) break;
+      if (tag.text == "v") return fail(tag.line, "vertex line among the edge lines");
+      const uint64_t line = tag.line;
+      Token tu, tv;
+      int64_t u = 0, v = 0;
+      if (!read_end(tu, u) || !read_end(tv, v)) {
+        report.warning = path + ":" + std::to_string(line) +
+                         ": edge line cannot be read; the edges before it are used, the rest of the file is ignored";
+        break;
+      }
+      if (u < 1 || u > int64_t(n))
+        return fail(tu.line, "vertex number " + std::to_string(u) + " outside 1.." + std::to_string(n));
+      if (v < 1 || v > int64_t(n))
+        return fail(tv.line, "vertex number " + std::to_string(v) + " outside 1.." + std::to_string(n));
+      if (u == v) {
+        ++report.loops_dropped;
+        continue;
+      }
+      if (ends.size() / 2 >= kMaxEdges) return fail(line, "more than 2^31 - 1 edge lines");
+      ends.push_back(Vertex(u));
+      ends.push_back(Vertex(v));
+    }
+    const uint64_t last_line = in.line();
+    in.close();
+
+    if (!graph.assign(n, std::move(weights), ends))
+      return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
+    std::vector<Vertex>().swap(ends);
+    graph.build_sorted_view();
+    size_reduction_work();
+    return true;
+  }
+};
+
+}  // namespace
+
+Load_report load_graph(const std::string& path) {
+  Reader r{path, Token_reader(), Load_report()};
+  try {
+    r.run();
+  } catch (const std::bad_alloc&) {
+    r.report.status = Load_status::bad_file;
+    r.report.error = path + ": out of memory while loading the graph";
+  }
+  return r.report;
+}
+
+void build(const std::string& path) {
+  const Load_report report = load_graph(path);
+  if (report.status == Load_status::cannot_open) {
+    std::cout << "in_file error" << std::endl;
+    std::exit(1);
+  }
+  if (report.status == Load_status::bad_file) {
+    std::cout << std::endl;  // ends the line that the seed began
+    std::cerr << "mwc: " << report.error << std::endl;
+    std::exit(1);
+  }
+  if (!report.warning.empty()) std::cerr << "mwc: warning: " << report.warning << std::endl;
+}

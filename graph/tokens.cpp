@@ -1,0 +1,143 @@
+// Token reader: buffered scanning of graph files.
+#include "graph/tokens.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+namespace {
+inline bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+}  // namespace
+
+Token_reader::Token_reader(size_t buffer_bytes) : cap_(buffer_bytes) {
+  buf_ = static_cast<char*>(std::malloc(cap_));
+  if (!buf_) throw std::bad_alloc();
+}
+
+Token_reader::~Token_reader() {
+  close();
+  std::free(buf_);
+}
+
+bool Token_reader::open(const std::string& path) {
+  close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  struct stat st;
+  if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) size_ = uint64_t(st.st_size);
+  pos_ = end_ = 0;
+  consumed_ = 0;
+  line_ = 1;
+  eof_ = false;
+  return true;
+}
+
+void Token_reader::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool Token_reader::refill() {
+  if (eof_ || !file_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_, buf_ + pos_, end_ - pos_);
+    consumed_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == cap_) return false;  // caller handles an over-long token
+  const size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool Token_reader::next_impl(Token& t, bool stop_at_newline) {
+  for (;;) {
+    while (pos_ < end_) {
+      const char c = buf_[pos_];
+      if (!is_space(c)) goto token;
+      if (c == '\n') {
+        if (stop_at_newline) return false;
+        ++line_;
+      }
+      ++pos_;
+    }
+    if (!refill()) return false;
+  }
+token:
+  t.line = line_;
+  t.truncated = false;
+  size_t start = pos_;
+  for (;;) {
+    while (pos_ < end_ && !is_space(buf_[pos_])) ++pos_;
+    if (pos_ < end_ || eof_) break;
+    // The token may go on past the buffer: refill moves it to the front.
+    const size_t len = pos_ - start;
+    pos_ = start;
+    const bool more = refill();
+    start = 0;
+    pos_ = len;
+    if (more) continue;
+    if (eof_) break;  // the file ends inside the token
+    // One token fills the whole buffer: keep its beginning, skip the rest.
+    overlong_.assign(buf_, cap_ < 64 ? cap_ : 64);
+    pos_ = end_;
+    for (;;) {
+      while (pos_ < end_ && !is_space(buf_[pos_])) ++pos_;
+      if (pos_ < end_ || !refill()) break;
+    }
+    t.text = overlong_;
+    t.truncated = true;
+    return true;
+  }
+  t.text = std::string_view(buf_ + start, pos_ - start);
+  return true;
+}
+
+void Token_reader::skip_line() {
+  for (;;) {
+    const void* nl = std::memchr(buf_ + pos_, '\n', end_ - pos_);
+    if (nl) {
+      pos_ = size_t(static_cast<const char*>(nl) - buf_) + 1;
+      ++line_;
+      return;
+    }
+    pos_ = end_;
+    if (!refill()) return;
+  }
+}
+
+bool Token_reader::at_end() {
+  for (;;) {
+    while (pos_ < end_) {
+      if (!is_space(buf_[pos_])) return false;
+      if (buf_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+    if (!refill()) return true;
+  }
+}
+
+bool parse_int64(std::string_view s, int64_t& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return false;
+  uint64_t value = 0;
+  const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  for (; i < s.size(); ++i) {
+    const unsigned d = unsigned(s[i]) - '0';
+    if (d > 9) return false;
+    if (value > (limit - d) / 10) return false;
+    value = value * 10 + d;
+  }
+  out = negative ? int64_t(0 - value) : int64_t(value);
+  return true;
+}

@@ -1,0 +1,59 @@
+// Token reader for graph files: a large buffer filled by fread and scanned by
+// hand, so a file of hundreds of megabytes is read at disk speed. A token is
+// a maximal run of characters that are not white space (blank, tab, CR, LF,
+// VT, FF). Tokens are views into the buffer, valid until the next call.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct Token {
+  std::string_view text;
+  uint64_t line = 0;       // 1-based line of the token's first character
+  bool truncated = false;  // longer than the buffer; `text` is its beginning
+};
+
+class Token_reader {
+ public:
+  explicit Token_reader(size_t buffer_bytes = size_t(1) << 20);
+  ~Token_reader();
+  Token_reader(const Token_reader&) = delete;
+  Token_reader& operator=(const Token_reader&) = delete;
+
+  bool open(const std::string& path);  // false when the file cannot be opened
+  void close();
+  uint64_t file_size() const { return size_; }  // 0 when unknown
+  uint64_t bytes_consumed() const { return consumed_ + pos_; }
+
+  // Next token on the current line; false at the end of the line or file
+  // (the line break itself is not consumed).
+  bool next_in_line(Token& t) { return next_impl(t, true); }
+  // Next token anywhere; false only at the end of the file.
+  bool next(Token& t) { return next_impl(t, false); }
+  // Consumes everything up to and including the next line break.
+  void skip_line();
+  // True when only white space (or nothing) is left.
+  bool at_end();
+  uint64_t line() const { return line_; }
+
+ private:
+  bool next_impl(Token& t, bool stop_at_newline);
+  bool refill();  // keeps [pos_, end_), appends more; false when nothing came
+
+  std::FILE* file_ = nullptr;
+  char* buf_;
+  size_t cap_;
+  size_t pos_ = 0, end_ = 0;
+  uint64_t consumed_ = 0;  // bytes dropped from the front of the buffer
+  uint64_t line_ = 1;
+  uint64_t size_ = 0;
+  bool eof_ = false;
+  std::string overlong_;
+};
+
+// Decimal integer as stream extraction of a signed 64-bit integer reads it:
+// an optional sign and at least one digit. The whole token must be the
+// number, and it must fit in 64 bits.
+bool parse_int64(std::string_view s, int64_t& out);

@@ -1,0 +1,57 @@
+// Graph reduction: deletes vertices that cannot lie in a clique heavier than
+// the best one known (W = best_solution_weight).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph/graph.h"
+
+struct Reduction_work {
+  // upper_bound scratch: 1 marks an entry of the marked list
+  std::vector<uint8_t> hit_in_common_neighbor;
+  // queue-driven pass
+  std::vector<uint8_t> hit;                       // waits in next_working_vertex
+  std::vector<uint32_t> index_in_working_vertex;  // position in the last queue that held it
+  std::vector<Vertex> working_vertex, next_working_vertex;
+  // full pass: deletion stack, last in first out
+  std::vector<Vertex> vertex_to_removed;
+};
+
+extern Reduction_work reduction;
+
+// Sizes the work arrays for the loaded graph (called by the reader).
+void size_reduction_work();
+
+// Bound on the weight of every clique through v in the current graph.
+Weight upper_bound(Vertex v);
+// Full pass: deletes until every vertex has w(v) + nw(v) > W.
+void simplify();
+// Queue-driven pass: neighbour-sum check, then the upper bound.
+void simplify_iterative();
+
+// Deletes v: removes it from its neighbours' lists (lowering their neighbour
+// weight and calling rule(u) for each), empties N(v), removes v from the
+// remaining set. Entries of v in its own list are skipped.
+template <class Rule>
+void delete_vertex(Vertex v, Rule&& rule);
+
+#include "construct/workspace.h"
+
+template <class Rule>
+void delete_vertex(Vertex v, Rule&& rule) {
+  Graph_store& g = graph;
+  const Vertex* lv = g.list(v);
+  const uint32_t dv = g.adj_len[v];
+  const Weight wv = g.vertex_weight[v];
+  for (uint32_t k = 0; k < dv; ++k) {
+    const Vertex u = lv[k];
+    if (u == v) continue;
+    g.delete_entry(u, v);
+    g.vertex_neighbor_weight[u] -= wv;
+    invalidate_cache(u);
+    rule(u);
+  }
+  g.adj_len[v] = 0;
+  g.remaining_vertex.remove(v);
+}

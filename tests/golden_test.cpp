@@ -1,0 +1,55 @@
+// Exact runs: for a graph, a seed, sample counts and a number of tries, the
+// whole standard output (time field masked) is known in advance.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "driver/search.h"
+#include "tests/test_util.h"
+
+namespace {
+
+struct Golden_case {
+  std::string graph, seed, min_samples, max_samples, tries, expected;
+};
+
+std::vector<Golden_case> golden_cases() {
+  std::vector<Golden_case> cases;
+  std::ifstream in(data_path("golden/cases.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Golden_case c;
+    std::getline(fields, c.graph, '\t');
+    std::getline(fields, c.seed, '\t');
+    std::getline(fields, c.min_samples, '\t');
+    std::getline(fields, c.max_samples, '\t');
+    std::getline(fields, c.tries, '\t');
+    std::getline(fields, c.expected, '\t');
+    if (!c.expected.empty()) cases.push_back(c);
+  }
+  return cases;
+}
+
+class Golden : public ::testing::TestWithParam<Golden_case> {};
+
+TEST_P(Golden, WholeOutputMatches) {
+  const Golden_case& c = GetParam();
+  const int64_t limit = c.tries == "all" ? kTryLimit : std::stoll(c.tries);
+  const Run_output r = run_in_process(
+      {data_path("golden/" + c.graph), c.seed, "1000000", c.min_samples, c.max_samples}, limit);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(golden_cases()),
+                         [](const ::testing::TestParamInfo<Golden_case>& info) {
+                           std::string name = info.param.expected;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Helpers shared by the tests: temporary files, in-process runs with the
+// output captured, and runs of the built program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string data_path(const std::string& name);
+std::string read_file(const std::string& path);
+// Writes text to a fresh temporary file and returns its path.
+std::string temp_file(const std::string& text);
+
+struct Run_output {
+  std::string out, err;
+  int status = 0;
+};
+
+// A whole run in this process, stopped after try_limit tries.
+Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit);
+// A run of a built program (path, arguments), with the exit status.
+Run_output run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& stdin_text = "");
+// The run report with its time field (third field) replaced by "*".
+std::string mask_time(const std::string& out);
+// Loads a graph file text into the store (fails the test on a load error).
+void load_text(const std::string& text);

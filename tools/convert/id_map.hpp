@@ -1,0 +1,75 @@
+// Open-addressing hash map from input vertex ids (any 64-bit value) to dense
+// numbers 0, 1, 2, ... handed out in order of first insertion.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mwc_convert {
+
+class Id_map {
+ public:
+  Id_map() { rehash(1024); }
+
+  size_t size() const { return order_.size(); }
+  // Input id of dense number k.
+  uint64_t id_of(uint32_t k) const { return order_[k]; }
+  const std::vector<uint64_t>& order() const { return order_; }
+
+  // Dense number of id, giving it the next number if it is new.
+  uint32_t insert(uint64_t id) {
+    size_t i = slot(id);
+    for (;;) {
+      uint32_t v = value_[i];
+      if (v == 0) break;
+      if (key_[i] == id) return v - 1;
+      i = (i + 1) & mask_;
+    }
+    uint32_t k = static_cast<uint32_t>(order_.size());
+    order_.push_back(id);
+    key_[i] = id;
+    value_[i] = k + 1;
+    if (order_.size() * 2 > key_.size()) rehash(key_.size() * 2);
+    return k;
+  }
+
+  // Dense number of id, or false if it was never inserted.
+  bool find(uint64_t id, uint32_t& k) const {
+    for (size_t i = slot(id);; i = (i + 1) & mask_) {
+      uint32_t v = value_[i];
+      if (v == 0) return false;
+      if (key_[i] == id) {
+        k = v - 1;
+        return true;
+      }
+    }
+  }
+
+ private:
+  size_t slot(uint64_t x) const {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return size_t(x) & mask_;
+  }
+  void rehash(size_t capacity) {
+    key_.assign(capacity, 0);
+    value_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (size_t k = 0; k < order_.size(); ++k) {
+      size_t i = slot(order_[k]);
+      while (value_[i] != 0) i = (i + 1) & mask_;
+      key_[i] = order_[k];
+      value_[i] = static_cast<uint32_t>(k + 1);
+    }
+  }
+
+  std::vector<uint64_t> key_;
+  std::vector<uint32_t> value_;  // dense number + 1; 0 marks an empty slot
+  std::vector<uint64_t> order_;  // input id of each dense number
+  size_t mask_ = 0;
+};
+
+}  // namespace mwc_convert

@@ -1,0 +1,327 @@
+// mwc-gen: deterministic random graphs with vertex weights, written in the
+// solver's input format. See README.md beside this file.
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "models.hpp"
+#include "rng.hpp"
+#include "sample.hpp"
+#include "writer.hpp"
+
+namespace {
+
+using namespace mwcgen;
+
+constexpr std::uint64_t kMaxVertices = 0x7FFFFFFF;  // ids must fit a signed 32-bit int
+constexpr int kMaxScale = 30;
+
+const char* const kHelp =
+    "usage: mwc-gen MODEL ARGS... [options]\n"
+    "\n"
+    "models:\n"
+    "  uniform N M              M distinct edges chosen uniformly (G(n,m))\n"
+    "  powerlaw N M EXPONENT    Chung-Lu graph with power-law degrees, about M edges\n"
+    "  rmat SCALE M A B C       R-MAT on 2^SCALE vertices (D = 1-A-B-C), about M edges\n"
+    "\n"
+    "options:\n"
+    "  -o, --output FILE        write the graph to FILE (default: standard output)\n"
+    "  --seed S                 seed, 0..2^64-1 (default 1)\n"
+    "  --weights mod200|unit    vertex i weighs (i mod 200) + 1 (default), or 1\n"
+    "  --plant K                add a clique on K vertices chosen at random\n"
+    "  --clique-out FILE        write the planted clique to FILE: a line \"K WEIGHT\",\n"
+    "                           then its vertices, one a line, ascending\n"
+    "  -h, --help               show this help\n"
+    "\n"
+    "Loops are never written and repeated edges are merged; edges are written\n"
+    "sorted by (U, V) with U < V. Equal seeds and arguments give equal output.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+[[noreturn]] void usage_error(const std::string& message) { throw UsageError{message}; }
+
+std::uint64_t parse_uint(const std::string& s, const char* what, std::uint64_t lo, std::uint64_t hi) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+        usage_error(std::string(what) + " must be a non-negative integer, got '" + s + "'");
+    std::uint64_t v = 0;
+    bool overflow = false;
+    for (const char c : s) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) overflow = true;
+        v = v * 10 + d;
+    }
+    if (overflow || v > hi)
+        usage_error(std::string(what) + " must be at most " + std::to_string(hi) + ", got " + s);
+    if (v < lo) usage_error(std::string(what) + " must be at least " + std::to_string(lo) + ", got " + s);
+    return v;
+}
+
+double parse_real(const std::string& s, const char* what) {
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (s.empty() || end != begin + s.size() || errno == ERANGE || !std::isfinite(v))
+        usage_error(std::string(what) + " must be a finite number, got '" + s + "'");
+    return v;
+}
+
+struct Options {
+    std::vector<std::string> args;  // model name and its arguments
+    std::uint64_t seed = 1;
+    bool unit_weights = false;
+    bool plant = false;
+    std::string plant_k;
+    std::string output = "-";
+    std::string clique_output;
+    bool help = false;
+};
+
+// A leading '-' followed by a digit or '.' is a (negative) number, not an option.
+bool looks_like_option(const std::string& a) {
+    return a.size() > 1 && a[0] == '-' && !(a[1] == '.' || (a[1] >= '0' && a[1] <= '9'));
+}
+
+Options parse_command_line(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (!looks_like_option(a)) {
+            o.args.push_back(a);
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        const std::size_t eq = a.find('=');
+        if (a.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+            has_value = true;
+        }
+        auto take = [&]() -> std::string {
+            if (has_value) return value;
+            if (i + 1 >= argc) usage_error("option " + a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") {
+            o.help = true;
+        } else if (a == "-o" || a == "--output") {
+            o.output = take();
+            if (o.output.empty()) usage_error("option " + a + " needs a file name");
+        } else if (a == "--seed") {
+            o.seed = parse_uint(take(), "--seed", 0, UINT64_MAX);
+        } else if (a == "--weights") {
+            const std::string w = take();
+            if (w == "mod200")
+                o.unit_weights = false;
+            else if (w == "unit")
+                o.unit_weights = true;
+            else
+                usage_error("--weights must be mod200 or unit, got '" + w + "'");
+        } else if (a == "--plant") {
+            o.plant = true;
+            o.plant_k = take();
+        } else if (a == "--clique-out") {
+            o.clique_output = take();
+            if (o.clique_output.empty()) usage_error("option --clique-out needs a file name");
+        } else {
+            usage_error("unknown option '" + a + "'");
+        }
+    }
+    return o;
+}
+
+void expect_args(const Options& o, std::size_t count, const char* form) {
+    if (o.args.size() != count)
+        usage_error(std::string(o.args.size() < count ? "too few" : "too many") + " arguments for model " +
+                    o.args[0] + " (expected: " + form + ")");
+}
+
+struct Result {
+    std::uint32_t n = 0;
+    std::vector<std::uint64_t> edges;
+    std::vector<std::uint32_t> clique;
+};
+
+std::string u64s(std::uint64_t x) { return std::to_string(x); }
+
+void note(const std::string& s) { std::fprintf(stderr, "mwc-gen: note: %s\n", s.c_str()); }
+
+// Parses the model arguments, then draws the graph.
+Result generate(const Options& o) {
+    if (o.args.empty()) usage_error("no model given");
+    const std::string& model = o.args[0];
+    Result r;
+    Rng rng(o.seed);
+    SampleStats stats;
+    std::uint64_t m = 0;
+
+    // Clamps M to the number of vertex pairs.
+    auto clamp_m = [&](std::uint64_t want) {
+        const std::uint64_t most = pair_count(r.n);
+        if (want <= most) return want;
+        note("M = " + u64s(want) + " exceeds the " + u64s(most) + " vertex pairs; asking for " + u64s(most));
+        return most;
+    };
+
+    std::uint64_t plant_k = 0;
+    auto check_plant = [&]() {
+        if (o.plant) plant_k = parse_uint(o.plant_k, "--plant K", 0, r.n);
+        if (!o.clique_output.empty() && !o.plant) usage_error("--clique-out needs --plant");
+    };
+
+    if (model == "uniform") {
+        expect_args(o, 3, "uniform N M");
+        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertices));
+        const std::uint64_t want = parse_uint(o.args[2], "M", 0, UINT64_MAX);
+        check_plant();
+        m = clamp_m(want);
+        r.edges = gen_uniform(r.n, m, rng);
+    } else if (model == "powerlaw") {
+        expect_args(o, 4, "powerlaw N M EXPONENT");
+        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertices));
+        const std::uint64_t want = parse_uint(o.args[2], "M", 0, UINT64_MAX);
+        const double exponent = parse_real(o.args[3], "EXPONENT");
+        if (!(exponent > 1.0)) usage_error("EXPONENT must be greater than 1, got " + o.args[3]);
+        check_plant();
+        m = clamp_m(want);
+        r.edges = gen_powerlaw(r.n, m, exponent, rng, &stats);
+    } else if (model == "rmat") {
+        expect_args(o, 6, "rmat SCALE M A B C");
+        const int scale = static_cast<int>(parse_uint(o.args[1], "SCALE", 0, kMaxScale));
+        r.n = std::uint32_t{1} << scale;
+        const std::uint64_t want = parse_uint(o.args[2], "M", 0, UINT64_MAX);
+        const double a = parse_real(o.args[3], "A"), b = parse_real(o.args[4], "B"),
+                     c = parse_real(o.args[5], "C");
+        for (const double p : {a, b, c})
+            if (p < 0.0 || p > 1.0) usage_error("A, B and C must lie in [0, 1]");
+        if (a + b + c > 1.0 + 1e-9) usage_error("A + B + C must be at most 1");
+        check_plant();
+        m = clamp_m(want);
+        r.edges = gen_rmat(scale, m, a, b, c, rng, &stats);
+    } else {
+        usage_error("unknown model '" + model + "' (models: uniform, powerlaw, rmat)");
+    }
+
+    if (stats.saturated)
+        note("the model gave only " + u64s(r.edges.size()) + " distinct edges of the " + u64s(m) +
+             " asked for");
+    if (o.plant) {
+        r.clique = choose_vertices(r.n, static_cast<std::uint32_t>(plant_k), rng);
+        add_clique(r.edges, r.clique);
+    }
+    return r;
+}
+
+std::uint64_t weight_of(std::uint64_t vertex1, bool unit) { return unit ? 1 : vertex1 % 200 + 1; }
+
+// Opens path ("-": standard output) and runs body on a Writer for it.
+// Returns false after printing an error. A partly written file is left as
+// it is: the path may name a device or a pipe, which must not be removed.
+template <class Body>
+bool write_file(const std::string& path, Body body) {
+    const bool to_stdout = path == "-";
+    std::FILE* f = to_stdout ? stdout : std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "mwc-gen: cannot open '%s' for writing: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok;
+    {
+        Writer w(f);
+        body(w);
+        ok = w.flush();
+    }
+    int err = ok ? 0 : errno;
+    if (!to_stdout && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "mwc-gen: cannot write '%s': %s\n", to_stdout ? "standard output" : path.c_str(),
+                     std::strerror(err));
+    }
+    return ok;
+}
+
+int run(int argc, char** argv) {
+    Options o;
+    Result r;
+    try {
+        o = parse_command_line(argc, argv);
+        if (o.help) {
+            std::fputs(kHelp, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        r = generate(o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "mwc-gen: %s (see mwc-gen --help)\n", e.message.c_str());
+        return 2;
+    }
+
+    const bool unit = o.unit_weights;
+    const bool graph_ok = write_file(o.output, [&](Writer& w) {
+        w.text("p edge ");
+        w.num(r.n);
+        w.ch(' ');
+        w.num(r.edges.size());
+        w.ch('\n');
+        for (std::uint64_t v = 1; v <= r.n; ++v) {
+            w.text("v ");
+            w.num(v);
+            w.ch(' ');
+            w.num(weight_of(v, unit));
+            w.ch('\n');
+        }
+        for (const std::uint64_t k : r.edges) {
+            w.text("e ");
+            w.num((k >> 32) + 1);
+            w.ch(' ');
+            w.num((k & 0xFFFFFFFFu) + 1);
+            w.ch('\n');
+        }
+    });
+    if (!graph_ok) return 1;
+    if (!o.clique_output.empty()) {
+        std::uint64_t total = 0;
+        for (const std::uint32_t v : r.clique) total += weight_of(std::uint64_t{v} + 1, unit);
+        const bool ok = write_file(o.clique_output, [&](Writer& w) {
+            w.num(r.clique.size());
+            w.ch(' ');
+            w.num(total);
+            w.ch('\n');
+            for (const std::uint32_t v : r.clique) {
+                w.num(std::uint64_t{v} + 1);
+                w.ch('\n');
+            }
+        });
+        if (!ok) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("mwc-gen: out of memory\n", stderr);
+    } catch (const std::length_error&) {
+        std::fputs("mwc-gen: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mwc-gen: %s\n", e.what());
+    }
+    return 1;
+}

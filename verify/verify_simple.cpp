@@ -1,0 +1,119 @@
+// Solution verifier: checks the best clique against the graph file itself,
+// read a second time, independently of the graph store.
+//
+// It keeps only what the verdict needs: the weights of the clique's own
+// vertices and the edges of the file that join two of them, so a run's peak
+// memory does not grow with a second copy of the graph. The file is read as
+// the loader reads it: lines up to the problem line "p FORMAT N", then
+// three-token groups, exactly N of them taken as vertex groups (tags not
+// examined), then edge groups until one cannot be read. An edge from a
+// vertex to itself joins nothing, as in the loader.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "graph/graph.h"
+#include "graph/tokens.h"
+#include "verify/verify.h"
+
+namespace {
+
+bool read_group(Token_reader& in, int64_t& a, int64_t& b) {
+  Token tag, ta, tb;
+  return in.next(tag) && in.next(ta) && parse_int64(ta.text, a) && in.next(tb) &&
+         parse_int64(tb.text, b);
+}
+
+bool give_up(const std::string& path, const std::string& what) {
+  std::cerr << "mwc: cannot verify against " << path << ": " << what << std::endl;
+  return false;
+}
+
+}  // namespace
+
+bool verify_simple(const std::string& path) {
+  std::cout << "verifying..." << std::endl;
+  Token_reader in;
+  if (!in.open(path)) {
+    std::cout << "in_file error" << std::endl;
+    std::exit(1);
+  }
+
+  int64_t n = -1;
+  Token t, format, count;
+  while (n < 0) {
+    if (!in.next_in_line(t)) {
+      if (in.at_end()) return give_up(path, "no problem line");
+      in.skip_line();
+    } else if (t.text != "p") {
+      in.skip_line();
+    } else {
+      if (!in.next_in_line(format) || !in.next_in_line(count) || !parse_int64(count.text, n) || n < 0)
+        return give_up(path, "no vertex count on the problem line");
+      in.skip_line();
+    }
+  }
+
+  const std::vector<int64_t>& clique = graph.best_solution;
+  for (int64_t v : clique)
+    if (v < 0 || v > n) return give_up(path, "clique vertex " + std::to_string(v) + " is not in the file");
+  // The clique's distinct vertices, sorted: a vertex's index here names it.
+  std::vector<int64_t> members(clique);
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const size_t k = members.size();
+  auto index_of = [&](int64_t v) -> size_t {
+    if (k == 0 || v < members.front() || v > members.back()) return k;
+    const auto it = std::lower_bound(members.begin(), members.end(), v);
+    return (it != members.end() && *it == v) ? size_t(it - members.begin()) : k;
+  };
+
+  std::vector<Weight> weight(k, 0);
+  bool complete = true;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t v, w;
+    if (!read_group(in, v, w)) {
+      complete = false;  // the vertex section broke off: nothing more is read
+      break;
+    }
+    const size_t x = index_of(v);
+    if (x < k) weight[x] = w;
+  }
+
+  Weight sum = 0;
+  bool wrapped = false;
+  for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, weight[index_of(v)], &sum);
+  if (wrapped || sum != graph.best_solution_weight) {
+    std::cout << "wrong weight!" << std::endl;
+    return false;
+  }
+
+  // Edges joining two clique vertices, as keys lower * k + higher.
+  std::vector<uint64_t> joined;
+  if (complete && k >= 2) {
+    int64_t a, b;
+    while (read_group(in, a, b)) {
+      if (a == b) continue;
+      const size_t x = index_of(a);
+      if (x == k) continue;
+      const size_t y = index_of(b);
+      if (y == k) continue;
+      joined.push_back(x < y ? uint64_t(x) * k + y : uint64_t(y) * k + x);
+    }
+    std::sort(joined.begin(), joined.end());
+  }
+  in.close();
+
+  for (size_t i = 0; i < clique.size(); ++i) {
+    for (size_t j = i + 1; j < clique.size(); ++j) {
+      const size_t x = index_of(clique[i]), y = index_of(clique[j]);
+      const uint64_t key = x < y ? uint64_t(x) * k + y : uint64_t(y) * k + x;
+      if (x == y || !std::binary_search(joined.begin(), joined.end(), key)) {
+        std::cerr << "wrong anser: " << clique[i] << " is not neighbor of " << clique[j] << "!" << std::endl;
+        return false;
+      }
+    }
+  }
+  std::cout << "solution verified." << std::endl;
+  return true;
+}
