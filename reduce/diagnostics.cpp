@@ -1,1 +1,24 @@
-// placeholder, filled in by the strict-check and renumbering work
+// Size and emptiness reports on the reduced graph.
+#include "reduce/diagnostics.h"
+
+#include "graph/graph.h"
+
+void output_graph_size(std::ostream& out) {
+  const Graph_store& g = graph;
+  uint64_t ends = 0;
+  for (Vertex v : g.remaining_vertex.vertices) ends += g.adj_len[v];
+  out << "p edge " << g.remaining_vertex.size() << ' ' << ends / 2 << '\n' << std::flush;
+}
+
+bool exist_empty_node(std::ostream& out) {
+  const Graph_store& g = graph;
+  if (g.adj_len.size() < 2) return false;
+  bool found = false;
+  for (size_t i = 1; i < g.adj_len.size(); ++i) {
+    if (g.adj_len[i] != 0) continue;
+    out << "empty: " << i << ' ';
+    found = true;
+  }
+  if (found) out << '\n' << std::flush;
+  return found;
+}

@@ -1,1 +1,165 @@
+// Graph store and graph file reader.
 #include <gtest/gtest.h>
+
+#include "graph/graph.h"
+#include "graph/reader.h"
+#include "tests/test_util.h"
+
+namespace {
+
+std::vector<Vertex> list_of(Vertex v) {
+  return std::vector<Vertex>(graph.list(v), graph.list(v) + graph.degree(v));
+}
+
+TEST(RemainingVertex, RemoveMovesLastIntoPlace) {
+  Remaining_vertex r;
+  r.fill(4);
+  EXPECT_EQ(r.vertices, (std::vector<Vertex>{1, 2, 3, 4}));
+  r.remove(2);
+  EXPECT_EQ(r.vertices, (std::vector<Vertex>{1, 4, 3}));
+  EXPECT_EQ(r.index_in_vertices[4], 1u);
+  r.remove(3);  // the last entry: only shortens
+  EXPECT_EQ(r.vertices, (std::vector<Vertex>{1, 4}));
+  r.remove(1);
+  r.remove(4);
+  EXPECT_TRUE(r.empty());
+  EXPECT_EQ(r.size(), 0u);
+}
+
+const char* const kPath = "c a comment\n\nc another\np edge 3 2\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 2 3\n";
+
+TEST(Reader, ListsWeightsAndRemainingSetAsInTheFile) {
+  load_text(kPath);
+  EXPECT_EQ(graph.n, 3u);
+  EXPECT_EQ(list_of(1), (std::vector<Vertex>{2}));
+  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 3}));
+  EXPECT_EQ(list_of(3), (std::vector<Vertex>{2}));
+  EXPECT_EQ(graph.vertex_neighbor_weight, (std::vector<Weight>{0, 20, 40, 20}));
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2, 3}));
+  EXPECT_EQ(graph.vertex_weight, (std::vector<Weight>{0, 10, 20, 30}));
+}
+
+TEST(Reader, RepeatedEdgeLinesGiveRepeatedEntries) {
+  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 1 2\ne 2 3\n");
+  EXPECT_EQ(list_of(1), (std::vector<Vertex>{2, 2}));
+  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 1, 3}));
+  EXPECT_EQ(graph.vertex_neighbor_weight[1], 40);
+  EXPECT_EQ(graph.vertex_neighbor_weight[2], 50);
+}
+
+TEST(Reader, LoopsAreLeftOut) {
+  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 2 2\ne 1 2\n");
+  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1}));
+  EXPECT_EQ(graph.vertex_neighbor_weight[2], 10);
+}
+
+TEST(Reader, SortedViewHoldsEveryListAscending) {
+  load_text("p edge 4 4\nv 1 1\nv 2 1\nv 3 1\nv 4 1\ne 3 1\ne 4 2\ne 2 3\ne 4 1\ne 1 3\n");
+  EXPECT_EQ(list_of(1), (std::vector<Vertex>{3, 4, 3}));
+  const Vertex* s = graph.sorted_list(1);
+  EXPECT_EQ(std::vector<Vertex>(s, s + 3), (std::vector<Vertex>{3, 3, 4}));
+  s = graph.sorted_list(3);
+  EXPECT_EQ(std::vector<Vertex>(s, s + 3), (std::vector<Vertex>{1, 1, 2}));
+}
+
+// Layouts of the same graph that must load identically.
+TEST(Reader, EquivalentLayoutsLoadTheSame) {
+  const char* const layouts[] = {
+      "p edge 3 2\nv 3 30\nv 1 10\nv 2 20\ne 1 2\ne 2 3\n",             // vertex lines out of order
+      "p edge 3 2\nv 1 10 v 2 20\nv 3 30 e 1 2 e 2 3",                  // several groups a line, no final newline
+      "p\tedge 3\nv\n1\n10\nv\n2\n20\nv\n3\n30\ne\n1\n2\ne\n2\n3\n",    // one token a line, tabs
+      "c x\r\np edge 3 2\r\nv 1 10\r\nv 2 20\r\nv 3 30\r\ne 1 2\r\ne 2 3\r\n",  // CR LF
+      "px edge 9\nP edge 9\np edge 3 junk\nv 1 10\nv 2 20\nv 3 30\nx 1 2\ne 2 3\n",  // look-alike lines, any edge tag
+  };
+  for (const char* text : layouts) {
+    SCOPED_TRACE(text);
+    load_text(text);
+    EXPECT_EQ(graph.n, 3u);
+    EXPECT_EQ(graph.vertex_weight, (std::vector<Weight>{0, 10, 20, 30}));
+    EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 3}));
+    EXPECT_EQ(graph.vertex_neighbor_weight, (std::vector<Weight>{0, 20, 40, 20}));
+  }
+}
+
+TEST(Reader, TokensAcrossTheBufferBoundaryAreWhole) {
+  // more than the reader's buffer of edge lines, so tokens straddle refills
+  std::string text = "p edge 1000 0\n";
+  for (int v = 1; v <= 1000; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v) + "\n";
+  int edges = 0;
+  for (int u = 1; u <= 1000 && text.size() < (3u << 20); ++u)
+    for (int v = u + 1; v <= u + 100 && v <= 1000; ++v, ++edges)
+      text += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+  const std::string path = temp_file(text);
+  const Load_report r = load_graph(path);
+  ASSERT_EQ(r.status, Load_status::ok) << r.error;
+  EXPECT_EQ(r.warning, "");
+  EXPECT_EQ(graph.adj.size(), size_t(2 * edges));
+}
+
+struct Bad_file {
+  const char* text;
+  const char* message;  // expected part of "FILE:LINE: message"
+};
+
+TEST(Reader, RejectsMalformedFilesWithTheLine) {
+  const Bad_file cases[] = {
+      {"c only comments\n", "no problem line"},
+      {"", "no problem line"},
+      {"p edge\n", ":1: problem line has no vertex count"},
+      {"c\np edge x 3\n", ":2: vertex count \"x\" is not a number"},
+      {"p edge -1\n", "negative vertex count -1"},
+      {"p edge 99999999999999\n", "too large to allocate"},
+      {"p edge 99999999999999999999\n", "is not a number"},
+      {"p edge 2 0\nv 1 1\n", "ends after 1 of 2 vertex lines"},
+      {"p edge 2 1\nv 1 1\ne 1 2\n", ":3: found \"e\" where vertex line 2 of 2 should be"},
+      {"p edge 2 0\nv 1 1\nv 3 1\n", ":3: vertex number 3 outside 1..2"},
+      {"p edge 2 0\nv 1 1\nv 0 1\n", "vertex number 0 outside 1..2"},
+      {"p edge 2 0\nv 1 1\nv 2 w\n", ":3: weight \"w\" is not a number"},
+      {"p edge 2 0\nv 1 1\nv 2 -5\n", "negative weight -5"},
+      {"p edge 2 0\nv 1 1\nv 2\n", "cut short"},
+      {"p edge 2 1\nv 1 1\nv 2 1\ne 1 3\n", ":4: vertex number 3 outside 1..2"},
+      {"p edge 2 1\nv 1 1\nv 2 1\ne 1 2\nv 2 1\n", ":5: vertex line among the edge lines"},
+      {"p edge 2 0\nv 1 2305843009213693952\nv 2 1\n", "add up to more than 2^61"},
+      {"p edge 2 0\nv 1 2305843009213693953\nv 2 0\n", "above 2^61"},
+      {"p edge 3 2\nv 1 1152921504606846976\nv 2 1152921504606846976\nv 3 0\ne 1 2\ne 1 2\n",
+       "weigh more than 2^61"},
+  };
+  for (const Bad_file& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_state();
+    const std::string path = temp_file(c.text);
+    const Load_report r = load_graph(path);
+    EXPECT_EQ(r.status, Load_status::bad_file);
+    EXPECT_EQ(r.error.rfind(path + ":", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  }
+}
+
+TEST(Reader, UnreadableEdgeGroupEndsTheEdgesWithAWarning) {
+  const char* const cases[] = {
+      "p edge 3 3\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2 x\ne 2 3\n",
+      "p edge 3 3\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2",
+  };
+  for (const char* text : cases) {
+    reset_all_state();
+    const std::string path = temp_file(text);
+    const Load_report r = load_graph(path);
+    ASSERT_EQ(r.status, Load_status::ok);
+    EXPECT_NE(r.warning.find(path + ":6: edge line cannot be read"), std::string::npos) << r.warning;
+    EXPECT_EQ(graph.adj.size(), 2u);
+  }
+}
+
+TEST(Reader, FileThatCannotBeOpened) {
+  reset_all_state();
+  EXPECT_EQ(load_graph("/nonexistent/graph.txt").status, Load_status::cannot_open);
+}
+
+TEST(Reader, EmptyGraph) {
+  load_text("p edge 0 0\n");
+  EXPECT_EQ(graph.n, 0u);
+  EXPECT_TRUE(graph.remaining_vertex.empty());
+  EXPECT_EQ(graph.vertex_weight.size(), 1u);
+}
+
+}  // namespace

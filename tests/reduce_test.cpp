@@ -1,1 +1,117 @@
+// Upper bound and the two reduction passes.
 #include <gtest/gtest.h>
+
+#include "graph/graph.h"
+#include "reduce/reduce.h"
+#include "tests/test_util.h"
+
+namespace {
+
+std::string graph_text(const std::vector<Weight>& w, const std::vector<std::pair<int, int>>& edges) {
+  std::string s = "p edge " + std::to_string(w.size()) + " " + std::to_string(edges.size()) + "\n";
+  for (size_t i = 0; i < w.size(); ++i) s += "v " + std::to_string(i + 1) + " " + std::to_string(w[i]) + "\n";
+  for (auto [u, v] : edges) s += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+  return s;
+}
+
+TEST(UpperBound, Cases) {
+  struct Case {
+    const char* what;
+    std::vector<Weight> w;
+    std::vector<std::pair<int, int>> edges;
+    Weight bound;  // of vertex 1
+  } cases[] = {
+      {"no neighbour", {7}, {}, 7},
+      {"only the pivot", {7, 4}, {{1, 2}}, 11},
+      {"weightless neighbours", {7, 0, 0}, {{1, 2}, {1, 3}}, 7},
+      // N(1) = 2, 3, 4 weighing 9, 9, 1; 2 is the pivot (first of the heaviest):
+      // common with N(2) = {3, 4} gives 1 + 9 + 10; pivot 3 would give 19
+      {"first heaviest is the pivot", {1, 9, 9, 1}, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}}, 20},
+      // a repeated edge puts the common neighbour 3 twice into the scanned list
+      {"repeated common neighbour", {1, 9, 5}, {{1, 2}, {1, 3}, {2, 3}, {2, 3}, {1, 3}}, 20},
+      {"without the pivot is larger", {1, 9, 8, 8}, {{1, 2}, {1, 3}, {1, 4}}, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load_text(graph_text(c.w, c.edges));
+    EXPECT_EQ(upper_bound(1), c.bound);
+  }
+}
+
+TEST(UpperBound, StaleMarksDoNotCount) {
+  load_text(graph_text({1, 9, 5, 5}, {{1, 2}, {1, 3}, {2, 4}}));
+  reduction.hit_in_common_neighbor.assign(5, 1);  // left over from earlier calls
+  // N(1) = 2, 3 and N(2) = 1, 4 share nothing: A = 10, B = 1 + 14 - 9 = 6
+  EXPECT_EQ(upper_bound(1), 10);
+}
+
+TEST(Simplify, PathCollapsesInStackOrder) {
+  load_text(graph_text({1, 10, 1}, {{1, 2}, {2, 3}}));
+  graph.best_solution_weight = 11;
+  simplify();
+  EXPECT_TRUE(graph.remaining_vertex.empty());
+  for (Vertex v = 1; v <= 3; ++v) EXPECT_EQ(graph.degree(v), 0u);
+}
+
+TEST(Simplify, LastCollectedIsDeletedFirstAndCrossingNeighboursFollow) {
+  // 2 and 4 fail at once; deleting 4 makes 5 cross; 1 and 3 stay
+  load_text(graph_text({5, 1, 20, 1, 5}, {{1, 3}, {4, 5}, {5, 1}}));
+  graph.best_solution_weight = 10;
+  simplify();
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 3}));
+  EXPECT_EQ(graph.vertex_neighbor_weight[1], 20);
+  EXPECT_EQ(std::vector<Vertex>(graph.list(1), graph.list(1) + graph.degree(1)), (std::vector<Vertex>{3}));
+}
+
+TEST(Simplify, NothingFailsNothingChanges) {
+  load_text(graph_text({5, 5, 5}, {{1, 2}, {2, 3}, {1, 3}}));
+  graph.best_solution_weight = 9;
+  simplify();
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2, 3}));
+  graph.best_solution_weight = 15;  // every vertex has w + nw = 15
+  simplify();
+  EXPECT_TRUE(graph.remaining_vertex.empty());
+}
+
+TEST(Simplify, RepeatedEdgeLowersTwiceAndLeavesNoEntry) {
+  // 2 is joined to 1 twice; only 2 fails (1 + 60 = 61)
+  load_text(graph_text({30, 1, 40}, {{1, 2}, {1, 2}, {1, 3}}));
+  graph.best_solution_weight = 61;
+  simplify();
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 3}));
+  EXPECT_EQ(graph.vertex_neighbor_weight[1], 40);
+  EXPECT_EQ(std::vector<Vertex>(graph.list(1), graph.list(1) + graph.degree(1)), (std::vector<Vertex>{3}));
+}
+
+TEST(SimplifyIterative, EarlierNeighbourWaitsLaterOneIsExaminedNow) {
+  // queue 1 2 3 4: 2 falls by its bound; 1 (before it) is queued for the
+  // next sweep, 3 (after it) is examined in this sweep and falls too
+  load_text(graph_text({10, 1, 10, 10}, {{1, 2}, {2, 3}, {1, 4}}));
+  graph.best_solution_weight = 11;
+  simplify_iterative();
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 4}));
+  EXPECT_TRUE(reduction.working_vertex.empty());
+  EXPECT_EQ(reduction.index_in_working_vertex[1], 0u);  // written by the second sweep
+  EXPECT_EQ(reduction.index_in_working_vertex[4], 3u);  // left from the first
+  EXPECT_EQ(reduction.hit[1], 0);
+}
+
+TEST(SimplifyIterative, EmptyGraphAndNoDeletion) {
+  load_text("p edge 0 0\n");
+  simplify_iterative();
+  EXPECT_TRUE(graph.remaining_vertex.empty());
+  load_text(graph_text({5, 5}, {{1, 2}}));
+  graph.best_solution_weight = 9;
+  simplify_iterative();
+  EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2}));
+}
+
+TEST(SimplifyIterative, BoundEqualToBestDeletes) {
+  // triangle 1 2 3 weighing 3 each plus pendant 4 on 1: bound of 4 is 3 + 3
+  load_text(graph_text({3, 3, 3, 3}, {{1, 2}, {2, 3}, {1, 3}, {1, 4}}));
+  graph.best_solution_weight = 9;
+  simplify_iterative();
+  EXPECT_EQ(graph.remaining_vertex.size(), 0u);  // 9 bounds every clique here
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
+
 std::string data_path(const std::string& name);
 std::string read_file(const std::string& path);
 // Writes text to a fresh temporary file and returns its path.

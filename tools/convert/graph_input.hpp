@@ -49,7 +49,7 @@ struct Graph_input {
 
   // Vertex id read from a file without a declared count (edge lists).
   uint32_t free_vertex(uint64_t id, const Line_reader& in) {
-    if (renumber) return renumbered(id, in);
+    if (renumber) return renumbered(id, in.name(), in.line());
     if (id > kMaxVertexCount)
       in.fail("vertex id " + std::to_string(id) +
               " is larger than 2147483646 (--renumber numbers ids densely)");
@@ -68,7 +68,7 @@ struct Graph_input {
   uint32_t declared_vertex(uint64_t id, const Line_reader& in) {
     if (id == 0 || id > declared_n)
       in.fail("vertex id " + std::to_string(id) + " is outside 1.." + std::to_string(declared_n));
-    if (renumber) return renumbered(id, in);
+    if (renumber) return renumbered(id, in.name(), in.line());
     return static_cast<uint32_t>(id);
   }
 
@@ -82,10 +82,10 @@ struct Graph_input {
     }
   }
 
- private:
-  uint32_t renumbered(uint64_t id, const Line_reader& in) {
+  // Dense number of id under renumbering; `line` is where id was read.
+  uint32_t renumbered(uint64_t id, const std::string& file, uint64_t line) {
     uint32_t k = map.insert(id);
-    if (map.size() > kMaxVertexCount) in.fail("more than 2147483646 distinct vertex ids");
+    if (map.size() > kMaxVertexCount) fail(file, line, "more than 2147483646 distinct vertex ids");
     return k;
   }
 };

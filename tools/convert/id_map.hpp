@@ -20,26 +20,28 @@ class Id_map {
   uint32_t insert(uint64_t id) {
     size_t i = slot(id);
     for (;;) {
-      uint32_t v = value_[i];
-      if (v == 0) break;
-      if (key_[i] == id) return v - 1;
+      const Slot& s = table_[i];
+      if (s.value == 0) break;
+      if (s.key == id) return s.value - 1;
       i = (i + 1) & mask_;
     }
     uint32_t k = static_cast<uint32_t>(order_.size());
     order_.push_back(id);
-    key_[i] = id;
-    value_[i] = k + 1;
-    if (order_.size() * 2 > key_.size()) rehash(key_.size() * 2);
+    table_[i] = Slot{id, k + 1};
+    if (order_.size() * 2 > table_.size()) rehash(table_.size() * 2);
     return k;
   }
+
+  // Hint that id will be looked up soon.
+  void prefetch(uint64_t id) const { __builtin_prefetch(&table_[slot(id)]); }
 
   // Dense number of id, or false if it was never inserted.
   bool find(uint64_t id, uint32_t& k) const {
     for (size_t i = slot(id);; i = (i + 1) & mask_) {
-      uint32_t v = value_[i];
-      if (v == 0) return false;
-      if (key_[i] == id) {
-        k = v - 1;
+      const Slot& s = table_[i];
+      if (s.value == 0) return false;
+      if (s.key == id) {
+        k = s.value - 1;
         return true;
       }
     }
@@ -55,19 +57,20 @@ class Id_map {
     return size_t(x) & mask_;
   }
   void rehash(size_t capacity) {
-    key_.assign(capacity, 0);
-    value_.assign(capacity, 0);
+    table_.assign(capacity, Slot{0, 0});
     mask_ = capacity - 1;
     for (size_t k = 0; k < order_.size(); ++k) {
       size_t i = slot(order_[k]);
-      while (value_[i] != 0) i = (i + 1) & mask_;
-      key_[i] = order_[k];
-      value_[i] = static_cast<uint32_t>(k + 1);
+      while (table_[i].value != 0) i = (i + 1) & mask_;
+      table_[i] = Slot{order_[k], static_cast<uint32_t>(k + 1)};
     }
   }
 
-  std::vector<uint64_t> key_;
-  std::vector<uint32_t> value_;  // dense number + 1; 0 marks an empty slot
+  struct Slot {
+    uint64_t key;
+    uint32_t value;  // dense number + 1; 0 marks an empty slot
+  };
+  std::vector<Slot> table_;
   std::vector<uint64_t> order_;  // input id of each dense number
   size_t mask_ = 0;
 };

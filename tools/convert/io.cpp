@@ -78,7 +78,14 @@ std::string quote(const char* b, const char* e) {
 }
 
 void Writer::put(const char* s) {
-  while (*s) put(*s++);
+  size_t k = std::strlen(s);
+  if (buf_.size() - len_ < k) drain();
+  if (k > buf_.size()) {
+    if (!failed_ && std::fwrite(s, 1, k, file_) != k) failed_ = true;
+    return;
+  }
+  std::memcpy(buf_.data() + len_, s, k);
+  len_ += k;
 }
 
 void Writer::drain() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,15 +113,26 @@ class Writer {
   }
   void put(const char* s);
   void put_u64(uint64_t v) {
+    static const char pairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
     if (buf_.size() - len_ < 20) drain();
     char tmp[20];
     char* q = tmp + 20;
-    do {
-      *--q = char('0' + v % 10);
-      v /= 10;
-    } while (v);
+    while (v >= 100) {
+      const char* d = pairs + 2 * (v % 100);
+      v /= 100;
+      *--q = d[1];
+      *--q = d[0];
+    }
+    if (v >= 10) {
+      *--q = pairs[2 * v + 1];
+      *--q = pairs[2 * v];
+    } else {
+      *--q = char('0' + v);
+    }
     size_t k = size_t(tmp + 20 - q);
-    for (size_t i = 0; i < k; ++i) buf_[len_ + i] = q[i];
+    std::memcpy(buf_.data() + len_, q, k);
     len_ += k;
   }
   // Flushes everything; false if any write failed.

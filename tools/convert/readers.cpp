@@ -77,6 +77,20 @@ bool equal_nocase(const char* b, const char* e, const char* word) {
 // Two ids per line, anything after them ignored; '#' and '%' lines are
 // comments.
 void read_edgelist(Line_reader& in, Graph_input& g) {
+  // Renumbering looks ids up in a hash table far larger than the caches:
+  // lines go through in batches whose table slots are fetched ahead.
+  constexpr size_t kBatch = 64;
+  uint64_t batch[2 * kBatch];
+  uint64_t batch_line[kBatch];
+  size_t held = 0;
+  auto settle = [&] {
+    for (size_t i = 0; i < 2 * held; ++i) g.map.prefetch(batch[i]);
+    for (size_t i = 0; i < held; ++i) {
+      uint32_t a = g.renumbered(batch[2 * i], in.name(), batch_line[i]);
+      g.edge(a, g.renumbered(batch[2 * i + 1], in.name(), batch_line[i]));
+    }
+    held = 0;
+  };
   const char *b, *e;
   while (in.next(b, e)) {
     Tokens t(b, e);
@@ -85,9 +99,17 @@ void read_edgelist(Line_reader& in, Graph_input& g) {
     if (!t.next(vb, ve)) in.fail("expected two vertex ids");
     uint64_t u = parse_id(in, ub, ue);
     uint64_t v = parse_id(in, vb, ve);
-    uint32_t a = g.free_vertex(u, in);
-    g.edge(a, g.free_vertex(v, in));
+    if (g.renumber) {
+      batch[2 * held] = u;
+      batch[2 * held + 1] = v;
+      batch_line[held] = in.line();
+      if (++held == kBatch) settle();
+    } else {
+      uint32_t a = g.free_vertex(u, in);
+      g.edge(a, g.free_vertex(v, in));
+    }
   }
+  settle();
 }
 
 // %%MatrixMarket matrix coordinate pattern|integer|real general|symmetric

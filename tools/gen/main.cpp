@@ -214,7 +214,6 @@ Result generate(const Options& o) {
         usage_error("unknown model '" + model + "' (models: uniform, powerlaw, rmat)");
     }
 
-    std::fprintf(stderr, "rounds %d\n", stats.rounds);
     if (stats.saturated)
         note("the model gave only " + u64s(r.edges.size()) + " distinct edges of the " + u64s(m) +
              " asked for");

@@ -131,17 +131,21 @@ std::vector<std::uint64_t> gen_rmat(int scale, std::uint64_t m, double a, double
         m, rng,
         [&](Rng& r) {
             std::uint32_t u = 0, v = 0;
-            std::uint64_t bits = 0;
-            for (int level = 0; level < scale; ++level) {
-                if (level % 2 == 0) bits = r.next();
-                const std::uint64_t x = (level % 2 == 0) ? bits >> 32 : bits & 0xFFFFFFFFu;
-                const std::uint32_t down = x >= tab;                   // lower half: quadrants c, d
-                const std::uint32_t right = x < ta ? 0 : x < tab ? 1   // quadrant b
-                                                       : x < tabc ? 0  // quadrant c
-                                                                  : 1;
-                u = (u << 1) | down;
-                v = (v << 1) | right;
+            // One level per 32-bit half of a random word. Quadrants a, b, c, d
+            // are x < ta, x < tab, x < tabc and the rest; d and c lie in the
+            // lower half (u bit 1), b and d in the right half (v bit 1).
+            auto level = [&](std::uint64_t x) {
+                const std::uint32_t ge_a = x >= ta, ge_ab = x >= tab, ge_abc = x >= tabc;
+                u = (u << 1) | ge_ab;
+                v = (v << 1) | (ge_a ^ ge_ab ^ ge_abc);
+            };
+            int left = scale;
+            for (; left >= 2; left -= 2) {
+                const std::uint64_t bits = r.next();
+                level(bits >> 32);
+                level(bits & 0xFFFFFFFFu);
             }
+            if (left == 1) level(r.next() >> 32);
             return u == v ? kNoKey : edge_key(label[u], label[v]);
         },
         stats);

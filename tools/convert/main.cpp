@@ -1,0 +1,141 @@
+// mwc-convert command line. Exit status: 0 done, 1 fault in an input or in
+// writing the output, 2 bad command line.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "convert.hpp"
+#include "io.hpp"
+
+namespace {
+
+const char* const kUsage =
+    "usage: mwc-convert [--format edgelist|mtx|metis|dimacs] [--weights own|mod200|unit|file:PATH] "
+    "[--renumber] INPUT [OUTPUT]\n";
+
+const char* const kHelp =
+    "Converts a graph to the solver's input format (p edge N M, then N 'v I W' lines,\n"
+    "then M 'e U V' lines with U < V, sorted by U then V). Loops and repeated edges are\n"
+    "dropped and counted in a comment line. INPUT or OUTPUT '-' is standard input or\n"
+    "output; OUTPUT defaults to standard output.\n"
+    "\n"
+    "  --format F     edgelist, mtx (Matrix Market coordinate), metis, dimacs.\n"
+    "                 Default from the extension: .mtx; .graph or .metis; .clq or\n"
+    "                 .dimacs; anything else is an edge list.\n"
+    "  --weights W    Vertex weights. Without this option: the file's own weights if\n"
+    "                 it has them (METIS vertex weights, DIMACS 'n I W' lines), else mod200.\n"
+    "                   own       the file's own weights (an error if it has none)\n"
+    "                   mod200    (i mod 200) + 1 on the output number i\n"
+    "                   unit      all 1\n"
+    "                   file:PATH 'id weight' lines, ids as in INPUT\n"
+    "  --renumber     number vertices 1..n in order of first appearance and write\n"
+    "                 'c v NEW INPUT' for each before the problem line.\n"
+    "                 Without it ids are kept; an edge list using id 0 is shifted by one.\n"
+    "  -h, --help     this text.\n";
+
+struct Usage_error {
+  std::string message;
+};
+
+bool parse_format(const std::string& s, mwc_convert::Format& f) {
+  using mwc_convert::Format;
+  if (s == "edgelist") f = Format::edgelist;
+  else if (s == "mtx") f = Format::mtx;
+  else if (s == "metis") f = Format::metis;
+  else if (s == "dimacs") f = Format::dimacs;
+  else return false;
+  return true;
+}
+
+mwc_convert::Options parse_args(int argc, char** argv) {
+  using mwc_convert::Weights;
+  mwc_convert::Options opt;
+  bool format_given = false;
+  std::string positional[2];
+  int positionals = 0;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    bool takes_value = false;
+    std::string name = a;
+    if (!options_done && (a.rfind("--format", 0) == 0 || a.rfind("--weights", 0) == 0)) {
+      size_t eq = a.find('=');
+      name = a.substr(0, eq);
+      if (name == "--format" || name == "--weights") {
+        takes_value = true;
+        if (eq != std::string::npos) {
+          value = a.substr(eq + 1);
+        } else {
+          if (i + 1 >= argc) throw Usage_error{name + " needs a value"};
+          value = argv[++i];
+        }
+      }
+    }
+    if (takes_value && name == "--format") {
+      if (!parse_format(value, opt.format)) throw Usage_error{"unknown format '" + value + "'"};
+      format_given = true;
+    } else if (takes_value && name == "--weights") {
+      if (value == "own") opt.weights = Weights::own;
+      else if (value == "mod200") opt.weights = Weights::mod200;
+      else if (value == "unit") opt.weights = Weights::unit;
+      else if (value.rfind("file:", 0) == 0 && value.size() > 5) {
+        opt.weights = Weights::file;
+        opt.weights_path = value.substr(5);
+      } else {
+        throw Usage_error{"unknown weights '" + value + "'"};
+      }
+    } else if (!options_done && a == "--renumber") {
+      opt.renumber = true;
+    } else if (!options_done && a == "--") {
+      options_done = true;
+    } else if (!options_done && a.size() > 1 && a[0] == '-') {
+      throw Usage_error{"unknown option '" + a + "'"};
+    } else {
+      if (positionals == 2) throw Usage_error{"too many arguments"};
+      positional[positionals++] = a;
+    }
+  }
+  if (positionals == 0) throw Usage_error{"no INPUT given"};
+  opt.input = positional[0];
+  opt.output = positional[1];
+  if (!format_given) opt.format = mwc_convert::guess_format(opt.input);
+  if (opt.weights == Weights::own && !mwc_convert::can_carry_weights(opt.format))
+    throw Usage_error{"--weights own: edge lists and Matrix Market files carry no vertex weights"};
+  return opt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+  }
+  mwc_convert::Options opt;
+  try {
+    opt = parse_args(argc, argv);
+  } catch (const Usage_error& e) {
+    std::fprintf(stderr, "mwc-convert: %s\n%s", e.message.c_str(), kUsage);
+    return 2;
+  }
+  try {
+    mwc_convert::convert(opt);
+  } catch (const mwc_convert::Input_error& e) {
+    if (e.line)
+      std::fprintf(stderr, "mwc-convert: %s:%llu: %s\n", e.file.c_str(),
+                   static_cast<unsigned long long>(e.line), e.message.c_str());
+    else
+      std::fprintf(stderr, "mwc-convert: %s: %s\n", e.file.c_str(), e.message.c_str());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "mwc-convert: %s: out of memory\n", opt.input.c_str());
+    return 1;
+  }
+  return 0;
+}
