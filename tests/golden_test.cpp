@@ -32,6 +32,11 @@ std::vector<Golden_case> golden_cases() {
   return cases;
 }
 
+void PrintTo(const Golden_case& c, std::ostream* os) {
+  *os << c.graph << " seed " << c.seed << " samples " << c.min_samples << "-" << c.max_samples << " tries "
+      << c.tries;
+}
+
 class Golden : public ::testing::TestWithParam<Golden_case> {};
 
 TEST_P(Golden, WholeOutputMatches) {
