@@ -39,14 +39,18 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
 
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
   adj.assign(edge_ends.size(), 0);
+  twin.assign(edge_ends.size(), 0);
   std::vector<uint64_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
   vertex_neighbor_weight.assign(slots, 0);
   bool fits = true;
   for (size_t i = 0; i + 1 < edge_ends.size(); i += 2) {
     const Vertex u = edge_ends[i], v = edge_ends[i + 1];
     assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
-    adj[cursor[u]++] = v;
-    adj[cursor[v]++] = u;
+    const uint64_t pu = cursor[u]++, pv = cursor[v]++;
+    adj[pu] = v;
+    adj[pv] = u;
+    twin[pu] = uint32_t(pv);
+    twin[pv] = uint32_t(pu);
     // both terms are at most kMaxWeightSum, so neither addition can wrap
     vertex_neighbor_weight[u] += vertex_weight[v];
     vertex_neighbor_weight[v] += vertex_weight[u];
@@ -67,25 +71,39 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
   return fits;
 }
 
-void Graph_store::build_sorted_view() {
-  // Transposing the lists in ascending vertex order yields every list sorted:
-  // x receives v once for each entry x of N(v), and N(x) holds v as often.
-  adj_sorted.assign(adj.size(), 0);
-  std::vector<uint64_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
+void Graph_store::find_repeated_neighbours() {
+  has_repeated.assign(size_t(n) + 1, 0);
+  std::vector<Vertex> seen_at(size_t(n) + 1, 0);  // last list that held the vertex
   for (Vertex v = 1; v <= n; ++v) {
     const Vertex* l = list(v);
-    for (uint32_t k = 0; k < adj_len[v]; ++k) adj_sorted[cursor[l[k]]++] = v;
+    for (uint32_t k = 0; k < adj_len[v]; ++k) {
+      if (seen_at[l[k]] == v) has_repeated[v] = 1;
+      seen_at[l[k]] = v;
+    }
   }
 }
 
-void Graph_store::delete_entry(Vertex u, Vertex x) {
-  Vertex* l = list(u);
-  uint32_t len = adj_len[u];
-  uint32_t k = 0;
-  while (l[k] != x) {
-    ++k;
-    assert(k < len);
+void Graph_store::delete_entry(Vertex u, Vertex x, uint64_t reverse) {
+  const uint64_t begin = adj_begin[u];
+  const uint32_t len = adj_len[u];
+  uint64_t p;
+  if (has_repeated[u] && has_repeated[x]) {
+    // x may occur in N(u) more than once: the first occurrence goes
+    p = begin;
+    while (adj[p] != x) {
+      ++p;
+      assert(p < begin + len);
+    }
+  } else {
+    // x occurs once in N(u), so the reverse entry's twin is that occurrence
+    p = twin[reverse];
+    assert(p >= begin && p < begin + len && adj[p] == x);
   }
-  l[k] = l[len - 1];
+  const uint64_t last = begin + len - 1;
+  if (p != last) {
+    adj[p] = adj[last];
+    twin[p] = twin[last];
+    twin[twin[p]] = uint32_t(p);
+  }
   adj_len[u] = len - 1;
 }

@@ -43,9 +43,13 @@ struct Graph_store {
   std::vector<uint32_t> adj_len;         // current length of N(v)
   std::vector<uint32_t> adj_len_loaded;  // length of N(v) after loading
   std::vector<Vertex> adj;               // all lists, in file order
-  // The same lists as loaded, each sorted ascending; never changed. Entries of
-  // deleted vertices stay, so readers must filter them out.
-  std::vector<Vertex> adj_sorted;
+  // twin[e]: position in adj of the reverse entry of entry e (the entry for
+  // {u, v} in N(v) is the twin of the entry for it in N(u)). Lets a deletion
+  // find v in N(u) without scanning N(u).
+  std::vector<uint32_t> twin;
+  // 1 when the vertex's list held some neighbour more than once at loading
+  // (a repeated edge line); 0 means every neighbour occurs once.
+  std::vector<uint8_t> has_repeated;
   // input vertex number of the vertex in slot v, 0 when it is v itself
   std::vector<int64_t> linear_vertice_map;
   Remaining_vertex remaining_vertex;
@@ -59,17 +63,17 @@ struct Graph_store {
   uint32_t degree(Vertex v) const { return adj_len[v]; }
   Vertex* list(Vertex v) { return adj.data() + adj_begin[v]; }
   const Vertex* list(Vertex v) const { return adj.data() + adj_begin[v]; }
-  const Vertex* sorted_list(Vertex v) const { return adj_sorted.data() + adj_begin[v]; }
 
   // Lays out an n-vertex graph from edge pairs given in file order (no loops),
   // with the given weights (n + 1 entries), and fills `remaining_vertex`.
   // Returns false when some w(v) + nw(v) exceeds kMaxWeightSum.
   bool assign(Vertex n, std::vector<Weight> weights,
               const std::vector<Vertex>& edge_ends);
-  // Fills adj_sorted from the lists as they stand (call right after assign).
-  void build_sorted_view();
-  // Removes the first entry equal to x from N(u): the last entry takes its place.
-  void delete_entry(Vertex u, Vertex x);
+  // Finds the vertices whose lists repeat a neighbour (call after assign).
+  void find_repeated_neighbours();
+  // Removes the first entry equal to x from N(u), the last entry taking its
+  // place. `reverse` is the position in adj of an entry for u in N(x).
+  void delete_entry(Vertex u, Vertex x, uint64_t reverse);
 };
 
 extern Graph_store graph;

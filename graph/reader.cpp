@@ -154,7 +154,7 @@ struct Reader {
     if (!graph.assign(n, std::move(weights), ends))
       return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
-    graph.build_sorted_view();
+    graph.find_repeated_neighbours();
     size_reduction_work();
     return true;
   }

@@ -47,7 +47,7 @@ void delete_vertex(Vertex v, Rule&& rule) {
   for (uint32_t k = 0; k < dv; ++k) {
     const Vertex u = lv[k];
     if (u == v) continue;
-    g.delete_entry(u, v);
+    g.delete_entry(u, v, g.adj_begin[v] + k);
     g.vertex_neighbor_weight[u] -= wv;
     invalidate_cache(u);
     rule(u);

@@ -53,13 +53,15 @@ TEST(Reader, LoopsAreLeftOut) {
   EXPECT_EQ(graph.vertex_neighbor_weight[2], 10);
 }
 
-TEST(Reader, SortedViewHoldsEveryListAscending) {
-  load_text("p edge 4 4\nv 1 1\nv 2 1\nv 3 1\nv 4 1\ne 3 1\ne 4 2\ne 2 3\ne 4 1\ne 1 3\n");
-  EXPECT_EQ(list_of(1), (std::vector<Vertex>{3, 4, 3}));
-  const Vertex* s = graph.sorted_list(1);
-  EXPECT_EQ(std::vector<Vertex>(s, s + 3), (std::vector<Vertex>{3, 3, 4}));
-  s = graph.sorted_list(3);
-  EXPECT_EQ(std::vector<Vertex>(s, s + 3), (std::vector<Vertex>{1, 1, 2}));
+TEST(Reader, TwinsPairTheTwoEntriesOfEveryEdge) {
+  load_text("p edge 4 5\nv 1 1\nv 2 1\nv 3 1\nv 4 1\ne 3 1\ne 4 2\ne 2 3\ne 4 1\ne 1 3\n");
+  for (Vertex u = 1; u <= 4; ++u)
+    for (uint32_t k = 0; k < graph.degree(u); ++k) {
+      const uint64_t e = graph.adj_begin[u] + k;
+      EXPECT_EQ(graph.adj[graph.twin[e]], u);
+      EXPECT_EQ(graph.twin[graph.twin[e]], e);
+    }
+  EXPECT_EQ(graph.has_repeated, (std::vector<uint8_t>{0, 1, 0, 1, 0}));  // 1-3 twice
 }
 
 // Layouts of the same graph that must load identically.
