@@ -28,6 +28,7 @@ void Remaining_vertex::remove(Vertex v) {
 bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
                          const std::vector<Vertex>& edge_ends) {
   assert(weights.size() == size_t(count) + 1);
+  assert(edge_ends.size() < (uint64_t(1) << 32));
   n = count;
   const size_t slots = size_t(n) + 1;
   vertex_weight = std::move(weights);
@@ -40,25 +41,45 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
   adj.assign(edge_ends.size(), 0);
   twin.assign(edge_ends.size(), 0);
-  std::vector<uint64_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
-  vertex_neighbor_weight.assign(slots, 0);
-  bool fits = true;
-  for (size_t i = 0; i + 1 < edge_ends.size(); i += 2) {
-    const Vertex u = edge_ends[i], v = edge_ends[i + 1];
-    assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
-    const uint64_t pu = cursor[u]++, pv = cursor[v]++;
-    adj[pu] = v;
-    adj[pv] = u;
-    twin[pu] = uint32_t(pv);
-    twin[pv] = uint32_t(pu);
-    // both terms are at most kMaxWeightSum, so neither addition can wrap
-    vertex_neighbor_weight[u] += vertex_weight[v];
-    vertex_neighbor_weight[v] += vertex_weight[u];
-    if (vertex_neighbor_weight[u] > kMaxWeightSum - vertex_weight[u] ||
-        vertex_neighbor_weight[v] > kMaxWeightSum - vertex_weight[v]) {
-      fits = false;
-      break;
+  {
+    std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
+    const Vertex* e = edge_ends.data();
+    const size_t ends = edge_ends.size();
+    // The writes land at random places of two large arrays: prefetch the
+    // cursors two strides ahead and the list slots they point to one ahead.
+    constexpr size_t kAhead = 32;
+    for (size_t i = 0; i + 1 < ends; i += 2) {
+      if (i + 2 * kAhead + 1 < ends) {
+        __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
+        __builtin_prefetch(&cursor[e[i + 2 * kAhead + 1]], 1);
+      }
+      if (i + kAhead + 1 < ends) {
+        const uint32_t a = cursor[e[i + kAhead]], b = cursor[e[i + kAhead + 1]];
+        __builtin_prefetch(&adj[a], 1);
+        __builtin_prefetch(&adj[b], 1);
+        __builtin_prefetch(&twin[a], 1);
+        __builtin_prefetch(&twin[b], 1);
+      }
+      const Vertex u = e[i], v = e[i + 1];
+      assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
+      const uint32_t pu = cursor[u]++, pv = cursor[v]++;
+      adj[pu] = v;
+      adj[pv] = u;
+      twin[pu] = pv;
+      twin[pv] = pu;
     }
+  }
+  // Neighbour weights in one sequential pass over the lists. Every term is
+  // at most kMaxWeightSum and so is the running sum, so nothing wraps.
+  vertex_neighbor_weight.assign(slots, 0);
+  for (Vertex v = 1; v <= n; ++v) {
+    Weight sum = 0;
+    const Vertex* l = list(v);
+    for (uint32_t k = 0; k < adj_len[v]; ++k) {
+      sum += vertex_weight[l[k]];
+      if (sum > kMaxWeightSum - vertex_weight[v]) return false;
+    }
+    vertex_neighbor_weight[v] = sum;
   }
   linear_vertice_map.assign(slots, 0);
   remaining_vertex.fill(n);
@@ -68,7 +89,7 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
   best_solution.reserve(slots);
   solution_weight = 0;
   best_solution_weight = 0;
-  return fits;
+  return true;
 }
 
 void Graph_store::find_repeated_neighbours() {
@@ -83,10 +104,10 @@ void Graph_store::find_repeated_neighbours() {
   }
 }
 
-void Graph_store::delete_entry(Vertex u, Vertex x, uint64_t reverse) {
-  const uint64_t begin = adj_begin[u];
+void Graph_store::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
+  const uint32_t begin = adj_begin[u];
   const uint32_t len = adj_len[u];
-  uint64_t p;
+  uint32_t p;
   if (has_repeated[u] && has_repeated[x]) {
     // x may occur in N(u) more than once: the first occurrence goes
     p = begin;
@@ -99,11 +120,11 @@ void Graph_store::delete_entry(Vertex u, Vertex x, uint64_t reverse) {
     p = twin[reverse];
     assert(p >= begin && p < begin + len && adj[p] == x);
   }
-  const uint64_t last = begin + len - 1;
+  const uint32_t last = begin + len - 1;
   if (p != last) {
     adj[p] = adj[last];
     twin[p] = twin[last];
-    twin[twin[p]] = uint32_t(p);
+    twin[twin[p]] = p;
   }
   adj_len[u] = len - 1;
 }

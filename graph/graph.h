@@ -39,7 +39,7 @@ struct Graph_store {
   Vertex n = 0;                          // vertex count of the file
   std::vector<Weight> vertex_weight;     // w(v)
   std::vector<Weight> vertex_neighbor_weight;  // nw(v)
-  std::vector<uint64_t> adj_begin;       // start of N(v) in adj
+  std::vector<uint32_t> adj_begin;       // start of N(v) in adj; adj has < 2^32 entries
   std::vector<uint32_t> adj_len;         // current length of N(v)
   std::vector<uint32_t> adj_len_loaded;  // length of N(v) after loading
   std::vector<Vertex> adj;               // all lists, in file order
@@ -73,7 +73,7 @@ struct Graph_store {
   void find_repeated_neighbours();
   // Removes the first entry equal to x from N(u), the last entry taking its
   // place. `reverse` is the position in adj of an entry for u in N(x).
-  void delete_entry(Vertex u, Vertex x, uint64_t reverse);
+  void delete_entry(Vertex u, Vertex x, uint32_t reverse);
 };
 
 extern Graph_store graph;

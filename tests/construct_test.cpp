@@ -36,7 +36,9 @@ TEST(Construct, BuildsCliquesAndRestoresTheWorkspace) {
       for (size_t b = 0; b < a; ++b) ASSERT_TRUE(joined(s[a], s[b]));
     }
     ASSERT_EQ(sum, graph.solution_weight);
-    if (result == -1) ASSERT_LE(sum, graph.best_solution_weight);
+    if (result == -1) {
+      ASSERT_LE(sum, graph.best_solution_weight);
+    }
     if (graph.solution_weight > graph.best_solution_weight) graph.best_solution_weight = graph.solution_weight;
   }
   for (Vertex v = 0; v <= graph.n; ++v) {
