@@ -81,18 +81,20 @@ struct Reader {
   // converted (and reported) before the next token is read.
   bool read_vertex(const Token& tag, Vertex n, int64_t& v, int64_t& w) {
     Token t;
-    if (!in.next(t)) return fail(tag.line, "vertex line cut short by the end of the file");
-    if (!parse_int64(t.text, v)) return fail(t.line, "vertex number " + quote(t.text) + " is not a number");
+    int got = in.next_int(t, v);
+    if (got == 0) return fail(tag.line, "vertex line cut short by the end of the file");
+    if (got == 2) return fail(t.line, "vertex number " + quote(t.text) + " is not a number");
     if (v < 1 || v > int64_t(n))
       return fail(t.line, "vertex number " + std::to_string(v) + " outside 1.." + std::to_string(n));
-    if (!in.next(t)) return fail(tag.line, "vertex line cut short by the end of the file");
-    if (!parse_int64(t.text, w)) return fail(t.line, "weight " + quote(t.text) + " is not a number");
+    got = in.next_int(t, w);
+    if (got == 0) return fail(tag.line, "vertex line cut short by the end of the file");
+    if (got == 2) return fail(t.line, "weight " + quote(t.text) + " is not a number");
     if (w < 0) return fail(t.line, "negative weight " + std::to_string(w) + " (weights must be 0 or more)");
     if (w > kMaxWeightSum) return fail(t.line, "weight " + std::to_string(w) + " is above 2^61");
     return true;
   }
 
-  bool read_end(Token& t, int64_t& x) { return in.next(t) && parse_int64(t.text, x); }
+  bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
   bool run() {
     if (!in.open(path)) {

@@ -101,6 +101,37 @@ token:
   return true;
 }
 
+int Token_reader::next_int(Token& t, int64_t& value) {
+  // skip white space as next() does
+  for (;;) {
+    while (pos_ < end_ && is_space(buf_[pos_])) {
+      if (buf_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+    if (pos_ < end_ || !refill()) break;
+  }
+  if (pos_ == end_) return 0;
+  // Fast path: at most 18 digits (no overflow possible) followed by white
+  // space inside the buffer.
+  const char* p = buf_ + pos_;
+  const char* const end = buf_ + end_;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits = p;
+  uint64_t x = 0;
+  while (p < end && p - digits < 19 && unsigned(*p - '0') <= 9) x = x * 10 + unsigned(*p++ - '0');
+  if (p > digits && p - digits <= 18 && p < end && is_space(*p)) {
+    t.text = std::string_view(buf_ + pos_, size_t(p - (buf_ + pos_)));
+    t.line = line_;
+    t.truncated = false;
+    pos_ = size_t(p - buf_);
+    value = negative ? -int64_t(x) : int64_t(x);
+    return 1;
+  }
+  if (!next(t)) return 0;
+  return parse_int64(t.text, value) ? 1 : 2;
+}
+
 void Token_reader::skip_line() {
   for (;;) {
     const void* nl = std::memchr(buf_ + pos_, '\n', end_ - pos_);

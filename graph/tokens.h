@@ -32,6 +32,10 @@ class Token_reader {
   bool next_in_line(Token& t) { return next_impl(t, true); }
   // Next token anywhere; false only at the end of the file.
   bool next(Token& t) { return next_impl(t, false); }
+  // Next token, converted as parse_int64 does: 0 at the end of the file,
+  // 1 with `value` set, 2 when the token is not such a number (`t` holds it).
+  // The common short number is converted while it is scanned.
+  int next_int(Token& t, int64_t& value);
   // Consumes everything up to and including the next line break.
   void skip_line();
   // True when only white space (or nothing) is left.

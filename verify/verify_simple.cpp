@@ -20,8 +20,7 @@ namespace {
 
 bool read_group(Token_reader& in, int64_t& a, int64_t& b) {
   Token tag, ta, tb;
-  return in.next(tag) && in.next(ta) && parse_int64(ta.text, a) && in.next(tb) &&
-         parse_int64(tb.text, b);
+  return in.next(tag) && in.next_int(ta, a) == 1 && in.next_int(tb, b) == 1;
 }
 
 bool give_up(const std::string& path, const std::string& what) {
