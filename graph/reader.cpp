@@ -128,20 +128,26 @@ struct Reader {
     // An edge line has at least 6 bytes; reserved but untouched memory is free.
     if (in.file_size() > 0) ends.reserve(std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
     for (;;) {
-      if (!in.next(tag)) break;
-      if (tag.text == "v") return fail(tag.line, "vertex line among the edge lines");
-      const uint64_t line = tag.line;
-      Token tu, tv;
+      char simple_tag;
       int64_t u = 0, v = 0;
-      if (!read_end(tu, u) || !read_end(tv, v)) {
-        report.warning = path + ":" + std::to_string(line) +
-                         ": edge line cannot be read; the edges before it are used, the rest of the file is ignored";
-        break;
+      uint64_t line;
+      if (in.next_simple_group(simple_tag, u, v, line)) {
+        if (simple_tag == 'v') return fail(line, "vertex line among the edge lines");
+      } else {
+        if (!in.next(tag)) break;
+        if (tag.text == "v") return fail(tag.line, "vertex line among the edge lines");
+        line = tag.line;
+        Token tu, tv;
+        if (!read_end(tu, u) || !read_end(tv, v)) {
+          report.warning = path + ":" + std::to_string(line) +
+                           ": edge line cannot be read; the edges before it are used, the rest of the file is ignored";
+          break;
+        }
       }
       if (u < 1 || u > int64_t(n))
-        return fail(tu.line, "vertex number " + std::to_string(u) + " outside 1.." + std::to_string(n));
+        return fail(line, "vertex number " + std::to_string(u) + " outside 1.." + std::to_string(n));
       if (v < 1 || v > int64_t(n))
-        return fail(tv.line, "vertex number " + std::to_string(v) + " outside 1.." + std::to_string(n));
+        return fail(line, "vertex number " + std::to_string(v) + " outside 1.." + std::to_string(n));
       if (u == v) {
         ++report.loops_dropped;
         continue;

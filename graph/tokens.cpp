@@ -132,6 +132,55 @@ int Token_reader::next_int(Token& t, int64_t& value) {
   return parse_int64(t.text, value) ? 1 : 2;
 }
 
+namespace {
+// Reads [sign] digits at p; false unless 1..18 digits end at white space or
+// at the end of the file.
+inline bool fast_number(const char*& p, const char* end, bool at_eof, int64_t& out) {
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits = p;
+  uint64_t x = 0;
+  while (p < end && unsigned(*p - '0') <= 9) x = x * 10 + unsigned(*p++ - '0');
+  if (p == digits || p - digits > 18) return false;
+  if (p < end ? !is_space(*p) : !at_eof) return false;
+  out = negative ? -int64_t(x) : int64_t(x);
+  return true;
+}
+}  // namespace
+
+bool Token_reader::next_simple_group(char& tag, int64_t& a, int64_t& b, uint64_t& line) {
+  for (;;) {
+    while (pos_ < end_ && is_space(buf_[pos_])) {
+      if (buf_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+    if (pos_ < end_ || !refill()) break;
+  }
+  if (end_ - pos_ < 128 && !eof_) refill();  // a whole group in the buffer, if the file has one
+  const char* p = buf_ + pos_;
+  const char* const end = buf_ + end_;
+  uint64_t lines = 0;
+  auto skip_space = [&] {
+    while (p < end && is_space(*p)) lines += *p++ == '\n';
+    return p < end;
+  };
+  if (p + 1 >= end || !is_space(p[1])) return false;
+  const char t = *p;
+  p += 1;
+  if (!skip_space()) return false;
+  int64_t x, y;
+  if (!fast_number(p, end, eof_, x)) return false;
+  if (!skip_space()) return false;
+  if (!fast_number(p, end, eof_, y)) return false;
+  tag = t;
+  a = x;
+  b = y;
+  line = line_;
+  line_ += lines;
+  pos_ = size_t(p - buf_);
+  return true;
+}
+
 void Token_reader::skip_line() {
   for (;;) {
     const void* nl = std::memchr(buf_ + pos_, '\n', end_ - pos_);

@@ -36,6 +36,11 @@ class Token_reader {
   // 1 with `value` set, 2 when the token is not such a number (`t` holds it).
   // The common short number is converted while it is scanned.
   int next_int(Token& t, int64_t& value);
+  // Fast path for the usual group "T U V": a one-character tag and two
+  // numbers of at most 18 digits, each followed by white space (or the end of
+  // the file). Consumes the group and returns true, or consumes nothing and
+  // returns false, so that the caller reads the group token by token.
+  bool next_simple_group(char& tag, int64_t& a, int64_t& b, uint64_t& line);
   // Consumes everything up to and including the next line break.
   void skip_line();
   // True when only white space (or nothing) is left.

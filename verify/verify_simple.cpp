@@ -19,6 +19,9 @@
 namespace {
 
 bool read_group(Token_reader& in, int64_t& a, int64_t& b) {
+  char simple_tag;
+  uint64_t line;
+  if (in.next_simple_group(simple_tag, a, b, line)) return true;
   Token tag, ta, tb;
   return in.next(tag) && in.next_int(ta, a) == 1 && in.next_int(tb, b) == 1;
 }
