@@ -1,36 +1,52 @@
 // Dense renumbering: fills every empty slot with the highest slot's list.
 #include "reduce/compact.h"
 
+#include <utility>
+
 #include "graph/graph.h"
 
 namespace {
 
-// Gives slot i the whole list, weights and input number of the top slot t
-// and drops slot t (its list, now the one i had, is empty).
-void move_top_into(Graph_store& g, size_t i, size_t t) {
+// Gives slot i the whole list, weights and input number of the top slot t,
+// then drops slot t, which now holds the empty list slot i had.
+void move_top_into(Graph_store& g, size_t i, size_t t, bool with_repeated) {
   std::swap(g.adj_begin[i], g.adj_begin[t]);
   std::swap(g.adj_len[i], g.adj_len[t]);
   std::swap(g.adj_len_loaded[i], g.adj_len_loaded[t]);
+  if (with_repeated) {
+    std::swap(g.has_repeated[i], g.has_repeated[t]);
+    g.has_repeated.pop_back();
+  }
   const int64_t input = g.linear_vertice_map[t];
   g.linear_vertice_map[i] = input != 0 ? input : int64_t(t);
   g.vertex_weight[i] = g.vertex_weight[t];
   g.vertex_neighbor_weight[i] = g.vertex_neighbor_weight[t];
-  g.adj_begin.pop_back();  // drops the end mark; restored in compact()
+  g.adj_begin.pop_back();
   g.adj_len.pop_back();
   g.adj_len_loaded.pop_back();
 }
 
-// The vertex in slot i came from slot t: each neighbour's first entry t
-// becomes i. A repeated edge puts u into N(i) as often as t is in N(u), so
-// every entry is renamed.
+// The vertex in slot i came from slot t: for each entry u of N(i), the first
+// entry t of N(u) becomes i. A repeated edge puts u into N(i) as often as t
+// is in N(u), so in the end every entry t of N(u) is renamed, and renaming
+// the reverse entry (twin) of each entry of N(i) gives the same lists without
+// scanning N(u). The scan remains for a twin that does not point into N(u).
 void rename_in_neighbours(Graph_store& g, Vertex i, Vertex t) {
-  const Vertex* li = g.list(i);
-  for (uint32_t k = 0; k < g.adj_len[i]; ++k) {
-    Vertex* lu = g.list(li[k]);
-    const uint32_t du = g.adj_len[li[k]];
-    for (uint32_t j = 0; j < du; ++j) {
-      if (lu[j] == t) {
-        lu[j] = i;
+  const uint64_t begin = g.adj_begin[i];
+  const bool twins = g.twin.size() == g.adj.size();
+  for (uint64_t p = begin; p < begin + g.adj_len[i]; ++p) {
+    const Vertex u = g.adj[p];
+    const uint64_t ub = g.adj_begin[u], ue = ub + g.adj_len[u];
+    if (twins) {
+      const uint64_t q = g.twin[p];
+      if (q >= ub && q < ue && g.adj[q] == t) {
+        g.adj[q] = i;
+        continue;
+      }
+    }
+    for (uint64_t q = ub; q < ue; ++q) {
+      if (g.adj[q] == t) {
+        g.adj[q] = i;
         break;
       }
     }
@@ -41,12 +57,14 @@ void rename_in_neighbours(Graph_store& g, Vertex i, Vertex t) {
 
 void compact() {
   Graph_store& g = graph;
-  if (g.adj_begin.size() == g.adj_len.size() + 1) g.adj_begin.pop_back();  // end mark
+  // adj_begin ends with a mark one past the last slot; it is put back at the end
+  if (g.adj_begin.size() == g.adj_len.size() + 1) g.adj_begin.pop_back();
+  const bool with_repeated = g.has_repeated.size() == g.adj_len.size();
   bool moved = false;
   size_t i = 1;
   while (i < g.adj_len.size()) {
     if (g.adj_len[i] == 0) {
-      move_top_into(g, i, g.adj_len.size() - 1);
+      move_top_into(g, i, g.adj_len.size() - 1, with_repeated);
       moved = true;  // look at slot i again: the list it received may be empty
     } else {
       if (moved) rename_in_neighbours(g, Vertex(i), Vertex(g.adj_len.size()));

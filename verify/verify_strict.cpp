@@ -88,7 +88,8 @@ bool verify(const std::string& path) {
   std::sort(clique.begin(), clique.end());
   const size_t k = clique.size();
   const Weight* weight = graph.vertex_weight.data();
-  const uint64_t n = std::min<uint64_t>(graph.n, graph.vertex_weight.size() ? graph.vertex_weight.size() - 1 : 0);
+  const uint64_t n =
+      graph.vertex_weight.empty() ? 0 : std::min<uint64_t>(graph.n, graph.vertex_weight.size() - 1);
   if (k > 0 && (clique.front() < 1 || uint64_t(clique.back()) > n)) {
     const int64_t bad = clique.front() < 1 ? clique.front() : clique.back();
     return fail("wrong answer: vertex " + std::to_string(bad) + " is not a vertex of the graph (1.." +

@@ -1,0 +1,158 @@
+// mwc-check: the accepted solution forms, and the program end to end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/test_util.h"
+#include "tools/check/solution.h"
+
+namespace {
+
+TEST(ParseSolution, AcceptedForms) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t weight;
+    std::vector<int64_t> vertices;
+  } cases[] = {
+      {"whole solver output",
+       "1 116 * 1 h 2 1\nverifying...\nsolution verified.\nthe best found clique has weight 116\n19 44 50 \n", 116,
+       {19, 44, 50}},
+      {"weight line first, CR LF line ends", "the best found clique has weight 7\r\n3 4\r\n\r\n", 7, {3, 4}},
+      {"empty clique line", "the best found clique has weight 0\n\n", 0, {}},
+      {"no vertex line after the weight line", "the best found clique has weight 0", 0, {}},
+      {"a failed solver check before the weight line is skipped",
+       "verifying...\nwrong weight!\nthe best found clique has weight 5\n2\n", 5, {2}},
+      {"plain", "12\n3 1 2\n", 12, {3, 1, 2}},
+      {"plain, one vertex per line, blank lines first", "\n  \n12\n3\n1\n\n2", 12, {3, 1, 2}},
+      {"plain, weight only", "0\n", 0, {}},
+      {"plain, numbers as the solver reads them", "+5\n-1 007\n", 5, {-1, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Claimed_clique claim;
+    std::string error;
+    ASSERT_TRUE(parse_solution(c.text, "sol", claim, error)) << error;
+    EXPECT_EQ(claim.weight, c.weight);
+    EXPECT_EQ(claim.vertices, c.vertices);
+  }
+}
+
+TEST(ParseSolution, Errors) {
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {"", "sol:1: empty solution: no weight and no vertices"},
+      {"\n \n", "sol:1: empty solution: no weight and no vertices"},
+      {"1 116 * 1 h 2 1\n",
+       "sol:1: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
+      {"\nweight 5\n1 2\n",
+       "sol:2: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
+      {"9223372036854775808\n1\n",
+       "sol:1: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
+      {"x\nthe best found clique has weight\n1\n",
+       "sol:2: expected \"the best found clique has weight W\" with W a number"},
+      {"the best found clique has weight 5 6\n1\n",
+       "sol:1: expected \"the best found clique has weight W\" with W a number"},
+      {"the best found clique has weight 5\n1 a 3\n", "sol:2: vertex number \"a\" is not a number"},
+      {"the best found clique has weight 5\n1 2\n\nthe best found clique has weight 5\n1 2\n",
+       "sol:4: unexpected text after the vertex line"},
+      {"5\n1\n2 99999999999999999999\n", "sol:3: vertex number \"99999999999999999999\" is not a number"},
+      {"5\n1,2\n", "sol:2: vertex number \"1,2\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Claimed_clique claim;
+    std::string error;
+    EXPECT_FALSE(parse_solution(c.text, "sol", claim, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+const std::string kPassed = "verifying...\nsolution verified.\n";
+const std::string kUsage = "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)\n";
+
+TEST(CheckProgram, Table) {
+  const std::string k4 = data_path("check/k4.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // "-" reads `in`
+    std::string in;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"plain form passes", {k4, "-"}, "10\n4 3 2 1\n", 0, kPassed, ""},
+      {"solver output passes",
+       {k4, "-"},
+       "1 10 * 1 x 3 2\nverifying...\nsolution verified.\nthe best found clique has weight 10\n1 2 3 4 \n", 0,
+       kPassed, ""},
+      {"a smaller clique passes", {k4, "-"}, "8\n5 2 1\n", 0, kPassed, ""},
+      {"not a clique", {k4, "-"}, "12\n3 4 5\n", 1, "verifying...\n",
+       "wrong answer: violate clique property\nvertcies 3 and 5 are not adjacent.\n"},
+      {"wrong weight", {k4, "-"}, "11\n1 2 3 4\n", 1, "verifying...\n",
+       "wrong answer: weight.\nverified weight of best solution is 10\nbut claimed weight of best solution is 11\n"},
+      {"vertex not in the graph", {k4, "-"}, "6\n1 6\n", 1, "verifying...\n",
+       "wrong answer: vertex 6 is not a vertex of the graph (1..5)\n"},
+      {"load warning, then the verdict", {data_path("check/cut_edge.txt"), "-"}, "3\n1 2\n", 0, kPassed,
+       "mwc-check: warning: " + data_path("check/cut_edge.txt") +
+           ":6: edge line cannot be read; the edges before it are used, the rest of the file is ignored\n"},
+      {"malformed solution", {k4, "-"}, "10\n1 2 x\n", 1, "",
+       "mwc-check: (standard input):2: vertex number \"x\" is not a number\n"},
+      {"empty solution", {k4, "-"}, "", 1, "", "mwc-check: (standard input):1: empty solution: no weight and no vertices\n"},
+      {"solution file missing", {k4, "/nonexistent/solution"}, "", 1, "",
+       "mwc-check: cannot read solution file /nonexistent/solution\n"},
+      {"graph file missing", {"/nonexistent/graph.txt", "-"}, "1\n1\n", 1, "",
+       "mwc-check: cannot open graph file /nonexistent/graph.txt\n"},
+      {"bad graph file", {data_path("check/bad_vertex.txt"), "-"}, "1\n1\n", 1, "",
+       "mwc-check: " + data_path("check/bad_vertex.txt") + ":3: vertex number 3 outside 1..2\n"},
+      {"no arguments", {}, "", 2, "", "mwc-check: expected 2 arguments, got 0\n" + kUsage},
+      {"one argument", {k4}, "", 2, "", "mwc-check: expected 2 arguments, got 1\n" + kUsage},
+      {"three arguments", {k4, "-", "-"}, "", 2, "", "mwc-check: expected 2 arguments, got 3\n" + kUsage},
+      {"help", {"--help"}, "", 0, kUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run_output r = run_program(MWC_CHECK_BINARY, c.args, c.in);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(CheckProgram, SolutionFromAFile) {
+  const std::string sol = temp_file("the best found clique has weight 10\n4 1 3 2\n");
+  const Run_output r = run_program(MWC_CHECK_BINARY, {data_path("check/k4.txt"), sol});
+  unlink(sol.c_str());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kPassed);
+}
+
+// The solver's whole output is accepted as it stands; a changed weight or
+// vertex is caught.
+TEST(CheckProgram, SolverOutput) {
+  const std::string g = data_path("bio-yeast.txt");
+  const Run_output run = run_program(MWC_BINARY, {g, "1", "10", "1", "64"});
+  ASSERT_EQ(run.status, 0);
+  const size_t at = run.out.find("the best found clique has weight 629\n");
+  ASSERT_NE(at, std::string::npos) << run.out;
+
+  EXPECT_EQ(run_program(MWC_CHECK_BINARY, {g, "-"}, run.out).status, 0);
+
+  std::string heavier = run.out;
+  heavier.replace(at, std::string("the best found clique has weight 629").size(),
+                  "the best found clique has weight 630");
+  const Run_output r1 = run_program(MWC_CHECK_BINARY, {g, "-"}, heavier);
+  EXPECT_EQ(r1.status, 1);
+  EXPECT_EQ(r1.err,
+            "wrong answer: weight.\nverified weight of best solution is 629\nbut claimed weight of best solution is 630\n");
+
+  // drop the last vertex of the clique: still a clique, lighter than claimed
+  std::string fewer = run.out;
+  const size_t last = fewer.rfind(' ', fewer.size() - 3);
+  fewer.erase(last + 1, fewer.size() - 2 - last);
+  const Run_output r2 = run_program(MWC_CHECK_BINARY, {g, "-"}, fewer);
+  EXPECT_EQ(r2.status, 1) << fewer;
+  EXPECT_NE(r2.err.find("wrong answer: weight."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// mwc-reduce GRAPH BOUND [OUT]: writes the kernel of GRAPH for a known clique
+// of weight BOUND, every vertex that may still lie in a heavier clique, as a
+// graph file (to OUT, or standard output) with "c v NEW INPUT" lines mapping
+// its vertices back to GRAPH's.
+//
+// Exit status: 0 written, 1 a file could not be read or written, 2 bad
+// command line.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "graph/graph.h"
+#include "graph/reader.h"
+#include "graph/tokens.h"
+#include "reduce/diagnostics.h"
+#include "tools/reduce/kernel.h"
+
+namespace {
+
+const char* const kUsage = "usage: mwc-reduce GRAPH BOUND [OUT]   (BOUND: weight of a known clique, 0 or more)";
+
+int usage(const std::string& what) {
+  std::cerr << "mwc-reduce: " << what << "\n" << kUsage << std::endl;
+  return 2;
+}
+
+int fail(const std::string& what) {
+  std::cerr << "mwc-reduce: " << what << std::endl;
+  return 1;
+}
+
+// Decimal digits only, at most 2^63 - 1.
+bool parse_bound(const char* s, Weight& out) {
+  if (*s < '0' || *s > '9') return false;
+  int64_t v;
+  if (!parse_int64(s, v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::cout << kUsage << std::endl;
+    return 0;
+  }
+  if (argc != 3 && argc != 4) return usage("expected 2 or 3 arguments, got " + std::to_string(argc - 1));
+  Weight bound = 0;
+  if (!parse_bound(argv[2], bound))
+    return usage(std::string("BOUND \"") + argv[2] + "\" is not a non-negative 64-bit integer");
+  const std::string graph_path = argv[1];
+
+  const Load_report report = load_graph(graph_path);
+  if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
+  if (report.status == Load_status::bad_file) return fail(report.error);
+  if (!report.warning.empty()) std::cerr << "mwc-reduce: warning: " << report.warning << std::endl;
+
+  reduce_to_bound(bound);
+  output_graph_size(std::cerr);
+  renumber_kernel();
+
+  // Opened only now: OUT may name GRAPH, which is fully read by this point.
+  std::FILE* out = stdout;
+  const std::string out_name = argc == 4 ? argv[3] : "standard output";
+  if (argc == 4 && !(out = std::fopen(argv[3], "wb"))) return fail("cannot open " + out_name + " for writing");
+  bool ok = write_graph(out);
+  if (out != stdout) ok = (std::fclose(out) == 0) && ok;
+  if (!ok) return fail("cannot write " + out_name);
+  return 0;
+}
