@@ -54,8 +54,9 @@ struct Reader {
     Token t;
     for (;;) {
       if (!in.next_in_line(t)) {
+        // a blank line: at_end() skips it (and any that follow) up to the
+        // next line's first token
         if (in.at_end()) return fail(in.line(), "no problem line (\"p edge N M\") in the file");
-        in.skip_line();
         continue;
       }
       if (t.text != "p") {
@@ -163,6 +164,7 @@ struct Reader {
       return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
     graph.find_repeated_neighbours();
+    graph.build_forward_lists();
     size_reduction_work();
     return true;
   }

@@ -72,6 +72,7 @@ TEST(Reader, EquivalentLayoutsLoadTheSame) {
       "p\tedge 3\nv\n1\n10\nv\n2\n20\nv\n3\n30\ne\n1\n2\ne\n2\n3\n",    // one token a line, tabs
       "c x\r\np edge 3 2\r\nv 1 10\r\nv 2 20\r\nv 3 30\r\ne 1 2\r\ne 2 3\r\n",  // CR LF
       "px edge 9\nP edge 9\np edge 3 junk\nv 1 10\nv 2 20\nv 3 30\nx 1 2\ne 2 3\n",  // look-alike lines, any edge tag
+      "\n  \n\t\r\np edge 3 2\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 2 3\n",             // blank lines before the problem line
   };
   for (const char* text : layouts) {
     SCOPED_TRACE(text);

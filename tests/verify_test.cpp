@@ -59,7 +59,7 @@ TEST(VerifySimple, Verdicts) {
 }
 
 TEST(VerifySimple, LaterVertexLineWinsAndLoopsJoinNothing) {
-  const std::string file = "p edge 2 2\nv 2 5\nv 2 7\ne 2 2\n";
+  const std::string file = "\n\np edge 2 2\nv 2 5\nv 2 7\ne 2 2\n";
   EXPECT_TRUE(verify_file(file, {2}, 7).passed);
   EXPECT_FALSE(verify_file(file, {2}, 5).passed);
   EXPECT_FALSE(verify_file(file, {2, 2}, 14).passed);
