@@ -26,15 +26,8 @@ namespace {
 inline uint64_t draw(uint64_t m) { return uint64_t(std::rand()) % m; }
 
 // Initial candidate neighbour weights of a construction from s: for the
-// candidate c at position k, cnw[c] gains X(c), the weight of c's neighbours
-// that are candidates, and the running value is cached at slot k of s.
-//
-// X is computed in one of two ways with equal results. Walking every
-// candidate's list costs the sum of their degrees, which is large when s
-// has hubs as neighbours. Walking forward lists instead finds every edge
-// between two candidates once, at its lower end, and credits both ends; the
-// forward lists of hubs are short. Multiplicities come out the same: an edge
-// given m times is m entries in both lists and m in the forward list.
+// candidate c at position k, cnw[c] gains the weight of c's neighbours that
+// are candidates, and the running value is cached at slot k of s.
 void compute_initial_weights(Vertex s, const Vertex* ls, uint32_t ds) {
   Graph_store& g = graph;
   Construction_workspace& w = workspace;
@@ -42,60 +35,15 @@ void compute_initial_weights(Vertex s, const Vertex* ls, uint32_t ds) {
   const Weight* wt = g.vertex_weight.data();
   Weight* cnw = w.cand_neighbor_weight.data();
   Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
-
-  uint64_t walk_cost = 0, forward_cost = 0;
   for (uint32_t k = 0; k < ds; ++k) {
-    walk_cost += g.adj_len[ls[k]];
-    forward_cost += g.forward_degree(ls[k]);
-  }
-  if (walk_cost <= forward_cost + ds) {
-    for (uint32_t k = 0; k < ds; ++k) {
-      const Vertex c = ls[k];
-      const Vertex* lc = g.list(c);
-      const uint32_t dc = g.adj_len[c];
-      Weight sum = 0;
-      for (uint32_t i = 0; i < dc; ++i)
-        if (in_cand[lc[i]]) sum += wt[lc[i]];
-      cnw[c] += sum;
-      cache[k] = cnw[c];
-    }
-  } else {
-    // X(c) into cnw[c], each distinct candidate once (is_addv_neighbor,
-    // clear between growth steps, marks the ones done when s repeats one)
-    const bool repeats = g.has_repeated[s];
-    uint8_t* done = w.is_addv_neighbor.data();
-    for (uint32_t k = 0; k < ds; ++k) {
-      const Vertex c = ls[k];
-      if (repeats) {
-        if (done[c]) continue;
-        done[c] = 1;
-      }
-      const Vertex* f = g.fwd.data() + g.fwd_begin[c];
-      const uint32_t dc = g.forward_degree(c);
-      const Weight wc = wt[c];
-      Weight sum = 0;
-      for (uint32_t i = 0; i < dc; ++i) {
-        const Vertex y = f[i];
-        if (in_cand[y]) {
-          sum += wt[y];
-          cnw[y] += wc;
-        }
-      }
-      cnw[c] += sum;
-    }
-    for (uint32_t k = 0; k < ds; ++k) cache[k] = cnw[ls[k]];
-    if (repeats) {
-      // a candidate at m positions ends with m X(c), its k-th position
-      // caching the running value, as the walk would leave them
-      for (uint32_t k = 0; k < ds; ++k) {
-        done[ls[k]] = 0;
-        cnw[ls[k]] = 0;
-      }
-      for (uint32_t k = 0; k < ds; ++k) {
-        cnw[ls[k]] += cache[k];
-        cache[k] = cnw[ls[k]];
-      }
-    }
+    const Vertex c = ls[k];
+    const Vertex* lc = g.list(c);
+    const uint32_t dc = g.adj_len[c];
+    Weight sum = 0;
+    for (uint32_t i = 0; i < dc; ++i)
+      if (in_cand[lc[i]]) sum += wt[lc[i]];
+    cnw[c] += sum;
+    cache[k] = cnw[c];
   }
   w.is_computed[s] = 1;
 }

@@ -104,28 +104,6 @@ void Graph_store::find_repeated_neighbours() {
   }
 }
 
-void Graph_store::build_forward_lists() {
-  const size_t slots = size_t(n) + 1;
-  auto before = [&](Vertex a, Vertex b) {
-    return adj_len[a] < adj_len[b] || (adj_len[a] == adj_len[b] && a < b);
-  };
-  fwd_begin.assign(slots + 1, 0);
-  for (Vertex v = 1; v <= n; ++v) {
-    uint32_t count = 0;
-    const Vertex* l = list(v);
-    for (uint32_t k = 0; k < adj_len[v]; ++k) count += before(v, l[k]);
-    fwd_begin[v + 1] = count;
-  }
-  for (size_t v = 0; v < slots; ++v) fwd_begin[v + 1] += fwd_begin[v];
-  fwd.assign(fwd_begin[slots], 0);
-  for (Vertex v = 1; v <= n; ++v) {
-    uint32_t at = fwd_begin[v];
-    const Vertex* l = list(v);
-    for (uint32_t k = 0; k < adj_len[v]; ++k)
-      if (before(v, l[k])) fwd[at++] = l[k];
-  }
-}
-
 void Graph_store::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
   const uint32_t begin = adj_begin[u];
   const uint32_t len = adj_len[u];

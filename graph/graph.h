@@ -50,13 +50,6 @@ struct Graph_store {
   // 1 when the vertex's list held some neighbour more than once at loading
   // (a repeated edge line); 0 means every neighbour occurs once.
   std::vector<uint8_t> has_repeated;
-  // Each edge once, at its lower end by (loaded degree, number): the forward
-  // list of v is fwd[fwd_begin[v] .. fwd_begin[v + 1]), fixed after loading.
-  // Entries of deleted vertices stay; readers filter them out. Forward lists
-  // of high-degree vertices are short, which makes counting the edges among
-  // a set of vertices cheap.
-  std::vector<uint32_t> fwd_begin;
-  std::vector<Vertex> fwd;
   // input vertex number of the vertex in slot v, 0 when it is v itself
   std::vector<int64_t> linear_vertice_map;
   Remaining_vertex remaining_vertex;
@@ -78,9 +71,6 @@ struct Graph_store {
               const std::vector<Vertex>& edge_ends);
   // Finds the vertices whose lists repeat a neighbour (call after assign).
   void find_repeated_neighbours();
-  // Fills fwd and fwd_begin from the lists (call after assign).
-  void build_forward_lists();
-  uint32_t forward_degree(Vertex v) const { return fwd_begin[v + 1] - fwd_begin[v]; }
   // Removes the first entry equal to x from N(u), the last entry taking its
   // place. `reverse` is the position in adj of an entry for u in N(x).
   void delete_entry(Vertex u, Vertex x, uint32_t reverse);

@@ -164,7 +164,6 @@ struct Reader {
       return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
     graph.find_repeated_neighbours();
-    graph.build_forward_lists();
     size_reduction_work();
     return true;
   }
