@@ -1,0 +1,135 @@
+// Robustness: files at the limits of the format and inputs that once broke a
+// program (tests/data/robust/), and a long run on a large generated graph,
+// which the sanitizer build runs under AddressSanitizer and UBSan.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <sstream>
+
+#include "driver/run.h"
+#include "driver/search.h"
+#include "graph/graph.h"
+#include "tests/test_util.h"
+
+namespace {
+
+const std::string kMwc = MWC_BINARY;
+
+std::string robust(const std::string& name) { return data_path("robust/" + name); }
+
+// Every fixture with the end of a whole run on it: status 1 and one error
+// line "mwc: FILE:LINE: ..." holding `says`, or status 0, a verified clique
+// and `says` in the output.
+struct Fixture_case {
+  const char* file;
+  int status;
+  const char* says;
+};
+
+const Fixture_case kFixtures[] = {
+    // vertex counts: above the limit, wrapping 32 bits, near and past 64 bits
+    {"count_above_limit.txt", 1, ":1: vertex count 2147483647 is too large to allocate"},
+    {"count_beyond_32_bits.txt", 1, ":1: vertex count 4294967297 is too large to allocate"},
+    {"count_int64_max.txt", 1, ":1: vertex count 9223372036854775807 is too large to allocate"},
+    {"count_beyond_64_bits.txt", 1, ":1: vertex count \"18446744073709551617\" is not a number"},
+    // vertex numbers at the 64-bit limits, and one that wraps to 1 in 32 bits
+    {"vertex_int64_max.txt", 1, ":3: vertex number 9223372036854775807 outside 1..2"},
+    {"vertex_int64_min.txt", 1, ":3: vertex number -9223372036854775808 outside 1..2"},
+    {"vertex_beyond_int64.txt", 1, ":3: vertex number \"9223372036854775808\" is not a number"},
+    {"edge_end_wraps_32_bits.txt", 1, ":4: vertex number 4294967297 outside 1..2"},
+    {"edge_end_int64_min.txt", 1, ":4: vertex number -9223372036854775808 outside 1..2"},
+    // weights and their sums around 2^61 and 2^63
+    {"weight_int64_max.txt", 1, ":2: weight 9223372036854775807 is above 2^61"},
+    {"weight_beyond_int64.txt", 1, ":2: weight \"9223372036854775808\" is not a number"},
+    {"weights_add_up_over_limit.txt", 1, ":4: the vertex weights add up to more than 2^61"},
+    {"weights_wrap_int64.txt", 1, ":6: the vertex weights add up to more than 2^61"},
+    {"neighbours_over_limit.txt", 1, ":8: a vertex and its neighbours weigh more than 2^61 together"},
+    {"weight_at_limit.txt", 0, "the best found clique has weight 2305843009213693952\n1 \n"},
+    {"weight_sums_at_limit.txt", 0, "the best found clique has weight 1152921504606846976\n1 2 \n"},
+};
+
+TEST(RobustFiles, EachEndsWithItsOutcome) {
+  for (const Fixture_case& c : kFixtures) {
+    SCOPED_TRACE(c.file);
+    const std::string path = robust(c.file);
+    const Run_output r = run_program(kMwc, {path, "1", "10", "1", "64"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.out, "1 \n");
+      EXPECT_EQ(r.err.rfind("mwc: " + path + ":", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(r.out.find("\nsolution verified.\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST(RobustFiles, EveryFixtureIsInTheTable) {
+  std::set<std::string> listed;
+  for (const Fixture_case& c : kFixtures) listed.insert(c.file);
+  DIR* dir = opendir(data_path("robust").c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name[0] != '.') EXPECT_EQ(listed.count(name), 1u) << name << " is not exercised";
+  }
+  closedir(dir);
+}
+
+#ifdef MWC_GEN_BINARY
+// A run on a graph of more than 100000 vertices, long enough for several
+// reduction passes of both kinds: the full pass while more than
+// size_threshold vertices remain, the queue-driven pass below. The run is
+// taken one try at a time, so that the size before every pass is seen, then
+// repeated as one whole run, which must come to the same result.
+TEST(RobustRun, LargeGraphRunsBothKindsOfReduction) {
+  const std::string path = temp_file("");
+  const Run_output gen =
+      run_program(MWC_GEN_BINARY, {"powerlaw", "200000", "1000000", "2.3", "--seed", "5", "-o", path});
+  ASSERT_EQ(gen.status, 0) << gen.err;
+
+  // try 1, with everything before the search loop as the program does it
+  const std::vector<std::string> args{path, "1", "1000000", "1", "64"};
+  const Run_output first = run_in_process(args, 1);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_GT(graph.n, 200000u - 1);
+  const uint64_t threshold = uint64_t(search_state.size_threshold);
+  int full = search_state.simp_count, queue = 0;  // try 1 reduced the whole graph
+  int64_t tries = 1;
+  while ((full < 2 || queue < 2) && tries < 5000) {
+    const size_t before = graph.remaining_vertex.size();
+    const int64_t passes = search_state.simp_count;
+    search(std::clock(), 1000000, 1, 1);  // one more try of the same loop
+    ++tries;
+    if (search_state.simp_count > passes) ++(before > threshold ? full : queue);
+    if (graph.remaining_vertex.empty()) break;
+  }
+  const Weight weight = graph.best_solution_weight;
+  const int64_t passes = search_state.simp_count;
+  EXPECT_GE(full, 2);
+  EXPECT_GE(queue, 2);
+
+  const Run_output whole = run_in_process(args, tries);
+  unlink(path.c_str());
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_NE(whole.out.find("\nsolution verified.\n"), std::string::npos) << whole.out;
+  // run report: SEED WEIGHT TIME TRY MARK TRIES PASSES
+  std::istringstream report(whole.out);
+  std::string seed, time, try_found, mark, tries_field;
+  Weight reported = -1;
+  int64_t reported_passes = -1;
+  report >> seed >> reported >> time >> try_found >> mark >> tries_field >> reported_passes;
+  EXPECT_EQ(reported, weight);
+  EXPECT_EQ(reported_passes, passes);
+  EXPECT_EQ(reported_passes, full + queue);
+}
+#endif
+
+}  // namespace
