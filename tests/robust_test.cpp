@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "driver/search.h"
 #include "graph/graph.h"
 #include "tests/test_util.h"
+#include "verify/verify.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ const Fixture_case kFixtures[] = {
     {"neighbours_over_limit.txt", 1, ":8: a vertex and its neighbours weigh more than 2^61 together"},
     {"weight_at_limit.txt", 0, "the best found clique has weight 2305843009213693952\n1 \n"},
     {"weight_sums_at_limit.txt", 0, "the best found clique has weight 1152921504606846976\n1 2 \n"},
+    {"triangle_and_pendant.txt", 0, "the best found clique has weight 60\n1 2 3 \n"},
 };
 
 TEST(RobustFiles, EachEndsWithItsOutcome) {
@@ -81,6 +84,28 @@ TEST(RobustFiles, EveryFixtureIsInTheTable) {
     if (name[0] != '.') EXPECT_EQ(listed.count(name), 1u) << name << " is not exercised";
   }
   closedir(dir);
+}
+
+// Claims the verifier must refuse before it reads an edge: vertex numbers
+// outside 1..N. Vertex 0 weighs 0 and has no edges, so {0} with weight 0
+// used to pass as a clique.
+TEST(RobustVerifier, RefusesVerticesOutsideTheFile) {
+  const std::vector<std::vector<int64_t>> claims = {{0}, {1, 0}, {-1}, {5}, {INT64_MIN}, {3, INT64_MAX}};
+  for (const std::vector<int64_t>& claim : claims) {
+    SCOPED_TRACE(::testing::PrintToString(claim));
+    reset_all_state();
+    graph.best_solution = claim;
+    graph.best_solution_weight = claim.size() == 1 ? 0 : 30;
+    std::stringstream out, err;
+    std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* old_err = std::cerr.rdbuf(err.rdbuf());
+    const bool passed = verify_simple(robust("triangle_and_pendant.txt"));
+    std::cout.rdbuf(old_out);
+    std::cerr.rdbuf(old_err);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(out.str(), "verifying...\n");
+    EXPECT_NE(err.str().find("is not in the file"), std::string::npos) << err.str();
+  }
 }
 
 #ifdef MWC_GEN_BINARY

@@ -57,7 +57,7 @@ bool verify_simple(const std::string& path) {
 
   const std::vector<int64_t>& clique = graph.best_solution;
   for (int64_t v : clique)
-    if (v < 0 || v > n) return give_up(path, "clique vertex " + std::to_string(v) + " is not in the file");
+    if (v < 1 || v > n) return give_up(path, "clique vertex " + std::to_string(v) + " is not in the file");
   // The clique's distinct vertices, sorted: a vertex's index here names it.
   std::vector<int64_t> members(clique);
   std::sort(members.begin(), members.end());
