@@ -8,6 +8,7 @@
 
 #include "construct/workspace.h"
 #include "driver/args.h"
+#include "driver/progress.h"
 #include "driver/search.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
@@ -39,11 +40,16 @@ int run_main(int argc, const char* const* argv, int64_t try_limit) {
   std::cout << args.seed << ' ';
   workspace.t = 2;
   search_state.size_threshold = 100000;
-  build(args.graph_file);
+  progress_start();
+  const Load_report loaded = load_graph(args.graph_file);
+  progress_clear();
+  finish_load(loaded);
 
   const std::clock_t start = std::clock();
   init();
   const char mark = search(start, args.time_limit, args.seed, try_limit);
+  progress_clear();
+  load_progress = nullptr;
   const Search_state& s = search_state;
   std::cout << graph.best_solution_weight << ' ' << s.best_solution_time << ' ' << s.best_solution_try
             << ' ' << mark << ' ' << s.tries << ' ' << s.simp_count << std::endl;

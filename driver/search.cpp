@@ -7,6 +7,7 @@
 
 #include "construct/construct.h"
 #include "construct/workspace.h"
+#include "driver/progress.h"
 #include "graph/graph.h"
 #include "reduce/reduce.h"
 
@@ -29,6 +30,7 @@ char search(std::clock_t start, int32_t time_limit, int32_t seed, int64_t try_li
   s.tries = 1;
   for (;;) {
     if (seconds_since(start) > double(time_limit)) return 'h';
+    if (progress.enabled) progress_try(s.tries);
     construct();
     workspace.is_new_graph = false;
     bool reduce = s.better_since_simp;

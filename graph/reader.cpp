@@ -128,7 +128,8 @@ struct Reader {
     std::vector<Vertex> ends;
     // An edge line has at least 6 bytes; reserved but untouched memory is free.
     if (in.file_size() > 0) ends.reserve(std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
-    for (;;) {
+    for (uint64_t group = 0;; ++group) {
+      if (load_progress && (group & 0xffff) == 0) load_progress(in.bytes_consumed(), in.file_size());
       char simple_tag;
       int64_t u = 0, v = 0;
       uint64_t line;
@@ -171,6 +172,8 @@ struct Reader {
 
 }  // namespace
 
+void (*load_progress)(uint64_t, uint64_t) = nullptr;
+
 Load_report load_graph(const std::string& path) {
   Reader r{path, Token_reader(), Load_report()};
   try {
@@ -182,8 +185,9 @@ Load_report load_graph(const std::string& path) {
   return r.report;
 }
 
-void build(const std::string& path) {
-  const Load_report report = load_graph(path);
+void build(const std::string& path) { finish_load(load_graph(path)); }
+
+void finish_load(const Load_report& report) {
   if (report.status == Load_status::cannot_open) {
     std::cout << "in_file error" << std::endl;
     std::exit(1);

@@ -1,6 +1,8 @@
 // The mwc program end to end: command line, exit statuses, whole outputs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "tests/test_util.h"
 
 namespace {
@@ -119,6 +121,28 @@ TEST(Cli, ExtremeSampleCountsRun) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("solution verified."), std::string::npos) << c[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With standard error on a terminal a status line is drawn and erased; the
+// lines of the run are the same.
+TEST(Cli, StatusLineOnATerminal) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+  const std::string cmd = kMwc + " " + data_path("bio-yeast.txt") + " 3 100 1 64";
+  const Run_output r = run_program("/usr/bin/script", {"-qec", cmd, "/dev/null"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\033[Kloading: "), std::string::npos);
+  const Run_output plain = run_program(kMwc, {data_path("bio-yeast.txt"), "3", "100", "1", "64"});
+  // the terminal turns each line break into CR LF; the status is erased
+  // before the run report, which the seed's "3 " begins
+  std::string expected;
+  for (char c : mask_time(plain.out)) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const size_t erased = r.out.rfind("\r\033[K");
+  ASSERT_NE(erased, std::string::npos);
+  EXPECT_EQ(mask_time(r.out.substr(erased + 4)), expected);
 }
 
 }  // namespace
