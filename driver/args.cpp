@@ -27,6 +27,36 @@ bool parse_leading_int(const char* s, int64_t lo, int64_t hi, int64_t& out) {
   return true;
 }
 
+namespace {
+
+// An argument as the error line shows it: control characters escaped, so the
+// message stays one line, and at most 40 characters.
+std::string shown(const char* s) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  size_t i = 0;
+  for (; s[i] && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  if (s[i]) out += "...";
+  return out;
+}
+
+}  // namespace
+
 bool parse_arguments(int argc, const char* const* argv, Arguments& args, std::string& error) {
   if (argc < 6) {
     error = "expected 5 arguments, got " + std::to_string(argc < 1 ? 0 : argc - 1);
@@ -37,7 +67,7 @@ bool parse_arguments(int argc, const char* const* argv, Arguments& args, std::st
   for (int i = 2; i <= 5; ++i) {
     const bool wide = i >= 4;
     if (!parse_leading_int(argv[i], wide ? INT64_MIN : INT32_MIN, wide ? INT64_MAX : INT32_MAX, value[i])) {
-      error = std::string(names[i]) + " \"" + argv[i] + "\" is not a " +
+      error = std::string(names[i]) + " \"" + shown(argv[i]) + "\" is not a " +
               (wide ? "64" : "32") + "-bit integer";
       return false;
     }

@@ -86,6 +86,28 @@ TEST(RobustFiles, EveryFixtureIsInTheTable) {
   closedir(dir);
 }
 
+// A number argument that is not one is named on one line, whatever it holds.
+TEST(RobustCommandLine, BadNumberIsShownOnOneLine) {
+  const std::string g = robust("triangle_and_pendant.txt");
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{g, "x\n2", "10", "1", "64"}, "mwc: SEED \"x\\n2\" is not a 32-bit integer"},
+      {{g, "1", "\t\r\x01\x7f", "1", "64"}, "mwc: TIME_LIMIT \"\\t\\r\\x01\\x7f\" is not a 32-bit integer"},
+      {{g, "1", "10", std::string(100, 'x'), "64"},
+       "mwc: MIN_SAMPLES \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a 64-bit integer"},
+      {{g, "1", "10", "1", "\xc3\xa9\n"}, "mwc: MAX_SAMPLES \"\xc3\xa9\\n\" is not a 64-bit integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Run_output r = run_program(kMwc, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(c.line) + "\nusage: mwc GRAPH_FILE SEED TIME_LIMIT MIN_SAMPLES MAX_SAMPLES\n");
+  }
+}
+
 // Claims the verifier must refuse before it reads an edge: vertex numbers
 // outside 1..N. Vertex 0 weighs 0 and has no edges, so {0} with weight 0
 // used to pass as a clique.
