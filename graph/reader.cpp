@@ -106,7 +106,17 @@ struct Reader {
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);
 
-    std::vector<Weight> weights(size_t(n) + 1, 0);
+    // The count is only a claim until its vertex lines are there: the weight
+    // array (8 bytes a vertex) is allocated once a sixteenth of them has been
+    // read, the lines before kept aside, so that a short file claiming a huge
+    // count costs memory in proportion to its own size.
+    std::vector<Weight> weights;
+    struct Vertex_line {
+      Vertex v;
+      Weight w;
+    };
+    std::vector<Vertex_line> early;
+    const Vertex allocate_after = n / 16;
     Token tag;
     for (Vertex i = 1; i <= n; ++i) {
       if (!in.next(tag))
@@ -117,8 +127,18 @@ struct Reader {
                                   std::to_string(i) + " of " + std::to_string(n) + " should be");
       int64_t v, w;
       if (!read_vertex(tag, n, v, w)) return false;
-      weights[v] = w;
+      if (!weights.empty()) {
+        weights[v] = w;
+        continue;
+      }
+      early.push_back({Vertex(v), w});
+      if (i > allocate_after) {
+        weights.assign(size_t(n) + 1, 0);
+        for (const Vertex_line& e : early) weights[e.v] = e.w;  // in file order: the later line wins
+        std::vector<Vertex_line>().swap(early);
+      }
     }
+    if (weights.empty()) weights.assign(size_t(n) + 1, 0);  // n == 0
     Weight total = 0;
     for (Vertex v = 1; v <= n; ++v) {
       total += weights[v];  // each term is at most 2^61, the total checked at every step

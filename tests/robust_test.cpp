@@ -2,7 +2,10 @@
 // program (tests/data/robust/), and a long run on a large generated graph,
 // which the sanitizer build runs under AddressSanitizer and UBSan.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +54,8 @@ const Fixture_case kFixtures[] = {
     {"weights_wrap_int64.txt", 1, ":6: the vertex weights add up to more than 2^61"},
     {"neighbours_over_limit.txt", 1, ":8: a vertex and its neighbours weigh more than 2^61 together"},
     {"weight_at_limit.txt", 0, "the best found clique has weight 2305843009213693952\n1 \n"},
+    // a short file claiming 20 million vertices: refused without allocating for them
+    {"count_short_file.txt", 1, ":3: the file ends after 1 of 20000000 vertex lines"},
     {"weight_sums_at_limit.txt", 0, "the best found clique has weight 1152921504606846976\n1 2 \n"},
     {"triangle_and_pendant.txt", 0, "the best found clique has weight 60\n1 2 3 \n"},
 };
@@ -84,6 +89,46 @@ TEST(RobustFiles, EveryFixtureIsInTheTable) {
     if (name[0] != '.') EXPECT_EQ(listed.count(name), 1u) << name << " is not exercised";
   }
   closedir(dir);
+}
+
+// Peak resident memory of a run of the program, in kilobytes.
+long peak_rss_kb(const std::string& program, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  return usage.ru_maxrss;
+}
+
+// The weight array waits for the vertex lines: the count alone, 20 million
+// (160 MB of weights), must not make the process that large.
+TEST(RobustReader, ShortFileClaimingManyVerticesStaysSmall) {
+  EXPECT_LT(peak_rss_kb(kMwc, {robust("count_short_file.txt"), "1", "10", "1", "64"}), 64 * 1024);
+}
+
+// Vertex lines read before the weight array exists and after it must give
+// the same weights: a vertex given twice keeps its later weight.
+TEST(RobustReader, VertexGivenTwiceKeepsItsLaterWeight) {
+  std::string text = "p edge 40 0\nv 2 3\nv 1 5\nv 2 4\n";  // the first lines are kept aside
+  for (int v = 3; v <= 38; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v) + "\n";
+  text += "v 1 7\n";  // the 40th line; vertices 39 and 40 get none
+  load_text(text);
+  ASSERT_EQ(graph.vertex_weight.size(), 41u);
+  EXPECT_EQ(graph.vertex_weight[1], 7);
+  EXPECT_EQ(graph.vertex_weight[2], 4);
+  EXPECT_EQ(graph.vertex_weight[38], 38);
+  EXPECT_EQ(graph.vertex_weight[39], 0);
+  EXPECT_EQ(graph.vertex_weight[40], 0);
 }
 
 // A number argument that is not one is named on one line, whatever it holds.
