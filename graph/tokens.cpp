@@ -87,7 +87,10 @@ token:
     if (more) continue;
     if (eof_) break;  // the file ends inside the token
     // One token fills the whole buffer: keep its beginning, skip the rest.
+    // The "..." marks the cut, so the beginning of a long run of digits is
+    // not taken for the number.
     overlong_.assign(buf_, cap_ < 64 ? cap_ : 64);
+    overlong_ += "...";
     pos_ = end_;
     for (;;) {
       while (pos_ < end_ && !is_space(buf_[pos_])) ++pos_;

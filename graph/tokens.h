@@ -12,7 +12,9 @@
 struct Token {
   std::string_view text;
   uint64_t line = 0;       // 1-based line of the token's first character
-  bool truncated = false;  // longer than the buffer; `text` is its beginning
+  // Longer than the buffer: `text` is its first 64 bytes (fewer with a
+  // smaller buffer) and "...", so that it is never a number nor a tag.
+  bool truncated = false;
 };
 
 class Token_reader {

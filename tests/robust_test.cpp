@@ -17,6 +17,7 @@
 #include "driver/run.h"
 #include "driver/search.h"
 #include "graph/graph.h"
+#include "graph/reader.h"
 #include "tests/test_util.h"
 #include "verify/verify.h"
 
@@ -133,6 +134,27 @@ TEST(RobustReader, VertexGivenTwiceKeepsItsLaterWeight) {
   EXPECT_EQ(graph.vertex_weight[38], 38);
   EXPECT_EQ(graph.vertex_weight[39], 0);
   EXPECT_EQ(graph.vertex_weight[40], 0);
+}
+
+// A token longer than the reader's buffer (1 MiB) is cut; its beginning, a
+// run of zeros here, used to be read as the number (0 instead of 5).
+TEST(RobustReader, NumberLongerThanTheBufferIsNotANumber) {
+  const std::string zeros(size_t(1) << 21, '0');
+  reset_all_state();
+  std::string path = temp_file("p edge 1 0\nv 1 " + zeros + "5\n");
+  Load_report r = load_graph(path);
+  unlink(path.c_str());
+  EXPECT_EQ(r.status, Load_status::bad_file);
+  EXPECT_NE(r.error.find(":2: weight \"" + zeros.substr(0, 40) + "...\" is not a number"), std::string::npos)
+      << r.error.substr(0, 200);
+
+  reset_all_state();
+  path = temp_file("p edge 3 2\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2 " + zeros + "3\n");
+  r = load_graph(path);
+  unlink(path.c_str());
+  ASSERT_EQ(r.status, Load_status::ok) << r.error.substr(0, 200);
+  EXPECT_NE(r.warning.find(":6: edge line cannot be read"), std::string::npos) << r.warning;
+  EXPECT_EQ(graph.adj.size(), 2u);
 }
 
 // A number argument that is not one is named on one line, whatever it holds.
