@@ -18,35 +18,13 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "construct/initial_weights.h"
 #include "construct/workspace.h"
 #include "graph/graph.h"
 
 namespace {
 
 inline uint64_t draw(uint64_t m) { return uint64_t(std::rand()) % m; }
-
-// Initial candidate neighbour weights of a construction from s: for the
-// candidate c at position k, cnw[c] gains the weight of c's neighbours that
-// are candidates, and the running value is cached at slot k of s.
-void compute_initial_weights(Vertex s, const Vertex* ls, uint32_t ds) {
-  Graph_store& g = graph;
-  Construction_workspace& w = workspace;
-  const uint8_t* in_cand = w.is_in_candidates.data();
-  const Weight* wt = g.vertex_weight.data();
-  Weight* cnw = w.cand_neighbor_weight.data();
-  Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
-  for (uint32_t k = 0; k < ds; ++k) {
-    const Vertex c = ls[k];
-    const Vertex* lc = g.list(c);
-    const uint32_t dc = g.adj_len[c];
-    Weight sum = 0;
-    for (uint32_t i = 0; i < dc; ++i)
-      if (in_cand[lc[i]]) sum += wt[lc[i]];
-    cnw[c] += sum;
-    cache[k] = cnw[c];
-  }
-  w.is_computed[s] = 1;
-}
 
 }  // namespace
 
@@ -111,7 +89,7 @@ int construct() {
     const Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
     for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = cache[k];
   } else {
-    compute_initial_weights(s, ls, ds);
+    compute_initial_weights(s);
   }
 
   std::vector<Vertex>& cand = w.candidates;

@@ -1,6 +1,8 @@
 // Construction workspace: sized once for the loaded graph.
 #include "construct/workspace.h"
 
+#include "construct/initial_weights.h"
+
 Construction_workspace workspace;
 
 void init() {
@@ -16,4 +18,7 @@ void init() {
   w.start_vertices.reserve(slots);
   w.untest_pointer = 0;
   w.real_bms_count = w.min_bms_count;
+  w.fwd_built = false;
+  w.walk_spent = 0;
+  w.walk_budget = uint64_t(double(graph.adj.size()) * forward_list_budget);
 }

@@ -28,6 +28,13 @@ struct Construction_workspace {
   std::unique_ptr<Weight[]> adjacency_cand_neighbor_weight;
   std::vector<uint8_t> is_computed;
   std::vector<uint8_t> is_addv_neighbor;
+  // Forward lists (see initial_weights.cpp), built once the walks they would
+  // save have cost as much as building them.
+  std::vector<uint32_t> fwd_begin;
+  std::vector<Vertex> fwd;
+  bool fwd_built = false;
+  uint64_t walk_spent = 0;   // list entries walked for initial weights so far
+  uint64_t walk_budget = 0;  // walk_spent beyond which the lists are built
   int64_t real_bms_count = 0;
   int64_t min_bms_count = 0, max_bms_count = 0;
   int64_t start_bms_count = 1;

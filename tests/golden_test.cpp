@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "construct/initial_weights.h"
 #include "driver/search.h"
 #include "tests/test_util.h"
 
@@ -39,13 +40,29 @@ void PrintTo(const Golden_case& c, std::ostream* os) {
 
 class Golden : public ::testing::TestWithParam<Golden_case> {};
 
-TEST_P(Golden, WholeOutputMatches) {
-  const Golden_case& c = GetParam();
+Run_output run_case(const Golden_case& c) {
   const int64_t limit = c.tries == "all" ? kTryLimit : std::stoll(c.tries);
   const Run_output r = run_in_process(
       {data_path("golden/" + c.graph), c.seed, "1000000", c.min_samples, c.max_samples}, limit);
+  return r;
+}
+
+TEST_P(Golden, WholeOutputMatches) {
+  const Golden_case& c = GetParam();
+  const Run_output r = run_case(c);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
+}
+
+// The same runs with the initial candidate weights taken from forward lists
+// from the first try on, wherever that is the cheaper way.
+TEST_P(Golden, WholeOutputMatchesWithForwardLists) {
+  const Golden_case& c = GetParam();
+  const double saved = forward_list_budget;
+  forward_list_budget = 0;
+  const Run_output r = run_case(c);
+  forward_list_budget = saved;
   EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
 }
 

@@ -1,0 +1,125 @@
+// Initial candidate neighbour weights: X(c) for every neighbour c of the
+// start vertex s, the weight of c's neighbours that are also neighbours of s.
+//
+// The plain way walks the list of every candidate: the sum of their degrees,
+// which is large when s has hubs among its neighbours, and start vertices
+// are drawn by a score that favours hubs. The other way walks forward lists,
+// which hold every edge once, at its lower end by (degree, number): it finds
+// each edge between two candidates once and credits both ends, and the
+// forward lists of hubs are short. Both give the same values, multiplicities
+// included: an edge given m times is m entries in either list and m in the
+// forward list of its lower end.
+//
+// Forward lists cost a pass over the graph and 4 bytes per edge, so they are
+// built only once the walks have cost as much (forward_list_budget times
+// the list entries); from then on each construction takes the cheaper way.
+// They are built from the lists as they stand; a vertex deleted later stays
+// in them but is never a candidate, so it adds nothing.
+#include "construct/initial_weights.h"
+
+#include "construct/workspace.h"
+
+double forward_list_budget = 1.0;
+
+void build_forward_lists() {
+  Graph_store& g = graph;
+  Construction_workspace& w = workspace;
+  const size_t slots = size_t(g.n) + 1;
+  // rank key: degree, then number; compared without branches, as about half
+  // of all comparisons go either way
+  std::vector<uint64_t> key(slots);
+  for (size_t v = 0; v < slots; ++v) key[v] = (uint64_t(g.adj_len[v]) << 32) | v;
+  w.fwd_begin.assign(slots + 1, 0);
+  for (Vertex v = 1; v <= g.n; ++v) {
+    uint32_t count = 0;
+    const Vertex* l = g.list(v);
+    const uint64_t kv = key[v];
+    for (uint32_t k = 0; k < g.adj_len[v]; ++k) count += kv < key[l[k]];
+    w.fwd_begin[v + 1] = count;
+  }
+  for (size_t v = 0; v < slots; ++v) w.fwd_begin[v + 1] += w.fwd_begin[v];
+  w.fwd.assign(size_t(w.fwd_begin[slots]) + 1, 0);  // a spare slot for the branchless fill
+  for (Vertex v = 1; v <= g.n; ++v) {
+    uint32_t at = w.fwd_begin[v];
+    const Vertex* l = g.list(v);
+    const uint64_t kv = key[v];
+    for (uint32_t k = 0; k < g.adj_len[v]; ++k) {
+      w.fwd[at] = l[k];
+      at += kv < key[l[k]];
+    }
+  }
+  w.fwd_built = true;
+}
+
+void compute_initial_weights(Vertex s) {
+  Graph_store& g = graph;
+  Construction_workspace& w = workspace;
+  const Vertex* ls = g.list(s);
+  const uint32_t ds = g.adj_len[s];
+  const uint8_t* in_cand = w.is_in_candidates.data();
+  const Weight* wt = g.vertex_weight.data();
+  Weight* cnw = w.cand_neighbor_weight.data();
+  Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
+  w.is_computed[s] = 1;
+
+  uint64_t walk_cost = 0;
+  for (uint32_t k = 0; k < ds; ++k) walk_cost += g.adj_len[ls[k]];
+  if (!w.fwd_built && w.walk_spent + walk_cost > w.walk_budget) build_forward_lists();
+  bool walk = true;
+  if (w.fwd_built) {
+    uint64_t forward_cost = ds;
+    for (uint32_t k = 0; k < ds; ++k) forward_cost += w.fwd_begin[ls[k] + 1] - w.fwd_begin[ls[k]];
+    walk = walk_cost <= forward_cost;
+  }
+
+  if (walk) {
+    w.walk_spent += walk_cost;
+    for (uint32_t k = 0; k < ds; ++k) {
+      const Vertex c = ls[k];
+      const Vertex* lc = g.list(c);
+      const uint32_t dc = g.adj_len[c];
+      Weight sum = 0;
+      for (uint32_t i = 0; i < dc; ++i)
+        if (in_cand[lc[i]]) sum += wt[lc[i]];
+      cnw[c] += sum;
+      cache[k] = cnw[c];
+    }
+    return;
+  }
+
+  // X(c) into cnw[c], each distinct candidate once: when s repeats a
+  // neighbour, is_addv_neighbor (clear outside a growth step) marks those done
+  const bool repeats = g.has_repeated[s];
+  uint8_t* done = w.is_addv_neighbor.data();
+  for (uint32_t k = 0; k < ds; ++k) {
+    const Vertex c = ls[k];
+    if (repeats) {
+      if (done[c]) continue;
+      done[c] = 1;
+    }
+    const Vertex* f = w.fwd.data() + w.fwd_begin[c];
+    const uint32_t dc = w.fwd_begin[c + 1] - w.fwd_begin[c];
+    const Weight wc = wt[c];
+    Weight sum = 0;
+    for (uint32_t i = 0; i < dc; ++i) {
+      const Vertex y = f[i];
+      if (in_cand[y]) {
+        sum += wt[y];
+        cnw[y] += wc;
+      }
+    }
+    cnw[c] += sum;
+  }
+  for (uint32_t k = 0; k < ds; ++k) cache[k] = cnw[ls[k]];
+  if (!repeats) return;
+  // A candidate at m positions ends with m X(c), and its j-th position
+  // caches j X(c), as the walk leaves them.
+  for (uint32_t k = 0; k < ds; ++k) {
+    done[ls[k]] = 0;
+    cnw[ls[k]] = 0;
+  }
+  for (uint32_t k = 0; k < ds; ++k) {
+    cnw[ls[k]] += cache[k];
+    cache[k] = cnw[ls[k]];
+  }
+}
