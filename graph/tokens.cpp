@@ -27,7 +27,15 @@ bool Token_reader::open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
   struct stat st;
-  if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) size_ = uint64_t(st.st_size);
+  size_ = 0;
+  if (fstat(fileno(file_), &st) == 0) {
+    // a folder opens, but reading it fails as if it were empty
+    if (S_ISDIR(st.st_mode)) {
+      close();
+      return false;
+    }
+    if (S_ISREG(st.st_mode)) size_ = uint64_t(st.st_size);
+  }
   pos_ = end_ = 0;
   consumed_ = 0;
   line_ = 1;

@@ -179,6 +179,15 @@ TEST(RobustCommandLine, BadNumberIsShownOnOneLine) {
   }
 }
 
+// A folder opens like a file, but reads as empty: it was reported as a file
+// without a problem line.
+TEST(RobustFiles, FolderCannotBeOpened) {
+  const Run_output r = run_program(kMwc, {data_path("robust"), "4", "10", "1", "64"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "4 in_file error\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // Claims the verifier must refuse before it reads an edge: vertex numbers
 // outside 1..N. Vertex 0 weighs 0 and has no edges, so {0} with weight 0
 // used to pass as a clique.
