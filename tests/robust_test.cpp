@@ -91,7 +91,8 @@ TEST(RobustFiles, EveryFixtureIsInTheTable) {
   ASSERT_NE(dir, nullptr);
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
-    if (name[0] != '.') EXPECT_EQ(listed.count(name), 1u) << name << " is not exercised";
+    if (name[0] == '.') continue;
+    EXPECT_EQ(listed.count(name), 1u) << name << " is not exercised";
   }
   closedir(dir);
 }
