@@ -27,6 +27,30 @@ Weight upper_bound(Vertex v) {
     std::swap(scan, mark);
     std::swap(ds, dm);
   }
+  // When the marked list is a hub's, asking each scanned entry's own list
+  // for the marked list's owner can cost less than marking; the value is the
+  // same. The owner itself is in the scanned list but not in its own list,
+  // so it adds nothing and is not asked.
+  const Vertex other = scan == lv ? p : v;
+  uint64_t ask_cost = 0;
+  for (uint32_t k = 0; k < ds && ask_cost < dm; ++k)
+    if (scan[k] != other) ask_cost += g.adj_len[scan[k]];
+  if (ask_cost < dm) {
+    Weight common = 0;
+    for (uint32_t k = 0; k < ds; ++k) {
+      if (scan[k] == other) continue;
+      const Vertex* lx = g.list(scan[k]);
+      const uint32_t dx = g.adj_len[scan[k]];
+      for (uint32_t i = 0; i < dx; ++i)
+        if (lx[i] == other) {
+          common += wt[scan[k]];
+          break;
+        }
+    }
+    const Weight with_p = wt[v] + wt[p] + common;
+    const Weight without_p = wt[v] + g.vertex_neighbor_weight[v] - wt[p];
+    return with_p > without_p ? with_p : without_p;
+  }
   uint8_t* hit = reduction.hit_in_common_neighbor.data();
   for (uint32_t k = 0; k < ds; ++k) hit[scan[k]] = 0;
   for (uint32_t k = 0; k < dm; ++k) hit[mark[k]] = 1;

@@ -1,6 +1,9 @@
 // Upper bound and the two reduction passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "graph/graph.h"
 #include "reduce/reduce.h"
 #include "tests/test_util.h"
@@ -112,6 +115,46 @@ TEST(SimplifyIterative, BoundEqualToBestDeletes) {
   graph.best_solution_weight = 9;
   simplify_iterative();
   EXPECT_EQ(graph.remaining_vertex.size(), 0u);  // 9 bounds every clique here
+}
+
+}  // namespace
+
+namespace {
+
+// upper_bound against a plain rendering with a set for the marked list, on
+// graphs where either list of a pair can be the long one.
+Weight reference_bound(Vertex v) {
+  const Weight* w = graph.vertex_weight.data();
+  const std::vector<Vertex> nv(graph.list(v), graph.list(v) + graph.degree(v));
+  if (nv.empty()) return w[v];
+  Vertex p = nv[0];
+  for (Vertex x : nv)
+    if (w[x] > w[p]) p = x;
+  const std::vector<Vertex> np(graph.list(p), graph.list(p) + graph.degree(p));
+  const bool scan_v = nv.size() < np.size();
+  const std::vector<Vertex>& scan = scan_v ? nv : np;
+  const std::set<Vertex> marked(scan_v ? np.begin() : nv.begin(), scan_v ? np.end() : nv.end());
+  Weight common = 0;
+  for (Vertex x : scan) common += marked.count(x) ? w[x] : 0;
+  return std::max(w[v] + w[p] + common, w[v] + graph.vertex_neighbor_weight[v] - w[p]);
+}
+
+TEST(UpperBound, AgreesWithAPlainRendering) {
+  // a hub joined to everything, a dense core, and repeated edges
+  std::string hub = "p edge 300 0\n";
+  for (int v = 1; v <= 300; ++v) hub += "v " + std::to_string(v) + " " + std::to_string(v % 7 + (v == 1 ? 50 : 1)) + "\n";
+  for (int v = 2; v <= 300; ++v) hub += "e 1 " + std::to_string(v) + "\n";
+  for (int v = 2; v <= 40; ++v)
+    for (int u = v + 1; u <= 40; u += v % 3 + 1) hub += "e " + std::to_string(v) + " " + std::to_string(u) + "\n";
+  hub += "e 5 6\ne 5 6\ne 1 7\n";
+  for (const std::string& text : {hub, read_file(data_path("golden/g2.txt")), read_file(data_path("bio-yeast.txt"))}) {
+    load_text(text);
+    for (int round = 0; round < 2; ++round) {
+      for (Vertex v : graph.remaining_vertex.vertices) ASSERT_EQ(upper_bound(v), reference_bound(v)) << v;
+      graph.best_solution_weight = 40;  // shrink the lists and look again
+      simplify();
+    }
+  }
 }
 
 }  // namespace
