@@ -2,9 +2,18 @@
 // deletion. See graph.h for the invariants.
 #include "graph/graph.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 
 Graph_store graph;
+
+void advise_huge_pages(void* p, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (uintptr_t(p) + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+}
 
 void Remaining_vertex::fill(Vertex n) {
   vertices.clear();
@@ -39,6 +48,8 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
   adj_len_loaded = adj_len;
 
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
+  reserve_huge(adj, edge_ends.size());
+  reserve_huge(twin, edge_ends.size());
   adj.assign(edge_ends.size(), 0);
   twin.assign(edge_ends.size(), 0);
   {

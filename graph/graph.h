@@ -78,6 +78,20 @@ struct Graph_store {
 
 extern Graph_store graph;
 
+// Asks the kernel to back [p, p + bytes) with huge pages where it can: the
+// large arrays are written and read at random places, and with 4 KiB pages
+// most of those accesses also miss the address translation cache.
+void advise_huge_pages(void* p, size_t bytes);
+
+// Gives v room for n elements, backed by huge pages where possible (before
+// anything is written to it, so that the pages come huge from the start).
+template <class T>
+void reserve_huge(std::vector<T>& v, size_t n) {
+  if (v.capacity() >= n) return;
+  v.reserve(n);
+  advise_huge_pages(v.data(), n * sizeof(T));
+}
+
 // Largest weight sum the solver accepts: sums of up to three such values
 // still fit in a signed 64-bit integer.
 constexpr Weight kMaxWeightSum = Weight(1) << 61;

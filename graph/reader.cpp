@@ -147,7 +147,7 @@ struct Reader {
 
     std::vector<Vertex> ends;
     // An edge line has at least 6 bytes; reserved but untouched memory is free.
-    if (in.file_size() > 0) ends.reserve(std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
+    if (in.file_size() > 0) reserve_huge(ends, std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
     for (uint64_t group = 0;; ++group) {
       if (load_progress && (group & 0xffff) == 0) load_progress(in.bytes_consumed(), in.file_size());
       char simple_tag;
