@@ -8,6 +8,10 @@ Construction_workspace workspace;
 void init() {
   Construction_workspace& w = workspace;
   const size_t slots = size_t(graph.n) + 1;
+  // read and written at random places during every construction
+  reserve_huge(w.cand_neighbor_weight, slots);
+  reserve_huge(w.is_in_candidates, slots);
+  reserve_huge(w.is_addv_neighbor, slots);
   w.cand_neighbor_weight.assign(slots, 0);
   w.is_in_candidates.assign(slots, 0);
   w.is_computed.assign(slots, 0);

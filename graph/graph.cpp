@@ -41,6 +41,9 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
   n = count;
   const size_t slots = size_t(n) + 1;
   vertex_weight = std::move(weights);
+  reserve_huge(adj_len, slots);
+  reserve_huge(adj_begin, slots + 1);
+  reserve_huge(vertex_neighbor_weight, slots);
   adj_len.assign(slots, 0);
   for (Vertex x : edge_ends) ++adj_len[x];
   adj_begin.assign(slots + 1, 0);
