@@ -2,9 +2,7 @@
 // program (tests/data/robust/), and a long run on a large generated graph,
 // which the sanitizer build runs under AddressSanitizer and UBSan.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,29 +95,10 @@ TEST(RobustFiles, EveryFixtureIsInTheTable) {
   closedir(dir);
 }
 
-// Peak resident memory of a run of the program, in kilobytes.
-long peak_rss_kb(const std::string& program, const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  return usage.ru_maxrss;
-}
-
 // The weight array waits for the vertex lines: the count alone, 20 million
 // (160 MB of weights), must not make the process that large.
 TEST(RobustReader, ShortFileClaimingManyVerticesStaysSmall) {
-  EXPECT_LT(peak_rss_kb(kMwc, {robust("count_short_file.txt"), "1", "10", "1", "64"}), 64 * 1024);
+  EXPECT_LT(run_program(kMwc, {robust("count_short_file.txt"), "1", "10", "1", "64"}).peak_rss_kb, 64 * 1024);
 }
 
 // Vertex lines read before the weight array exists and after it must give

@@ -16,6 +16,7 @@ std::string temp_file(const std::string& text);
 struct Run_output {
   std::string out, err;
   int status = 0;
+  long peak_rss_kb = 0;  // of a program run (run_program)
 };
 
 // A whole run in this process, stopped after try_limit tries.
