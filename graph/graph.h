@@ -10,7 +10,10 @@
 //     repeated entries on both sides); no vertex is in its own list;
 //  2. neighbor_weight[v] is the sum of weight[x] over the entries x of N(v);
 //  3. a vertex removed from `remaining` has an empty list and is in no list;
-//  4. weight never changes during a run.
+//  4. weight never changes during a run;
+//  5. for every entry e of a remaining vertex's list, twin[e] is the entry
+//     of the same edge in the other end's list (twin[twin[e]] == e), so a
+//     deletion finds v in N(u) in constant time (checked there by assert).
 #pragma once
 
 #include <cstddef>
