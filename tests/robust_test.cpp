@@ -178,15 +178,10 @@ TEST(RobustVerifier, RefusesVerticesOutsideTheFile) {
     reset_all_state();
     graph.best_solution = claim;
     graph.best_solution_weight = claim.size() == 1 ? 0 : 30;
-    std::stringstream out, err;
-    std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* old_err = std::cerr.rdbuf(err.rdbuf());
-    const bool passed = verify_simple(robust("triangle_and_pendant.txt"));
-    std::cout.rdbuf(old_out);
-    std::cerr.rdbuf(old_err);
-    EXPECT_FALSE(passed);
-    EXPECT_EQ(out.str(), "verifying...\n");
-    EXPECT_NE(err.str().find("is not in the file"), std::string::npos) << err.str();
+    const Run_output r = capture_output([] { return int(verify_simple(robust("triangle_and_pendant.txt"))); });
+    EXPECT_EQ(r.status, 0);  // did not pass
+    EXPECT_EQ(r.out, "verifying...\n");
+    EXPECT_NE(r.err.find("is not in the file"), std::string::npos) << r.err;
   }
 }
 

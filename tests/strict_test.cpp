@@ -50,14 +50,9 @@ Verdict run_verify(const std::string& store_text, std::vector<int64_t> clique, W
   graph.best_solution = std::move(clique);
   graph.best_solution_weight = claimed;
   const std::string path = temp_file(file_text.empty() ? store_text : file_text);
-  std::stringstream out, err;
-  std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* old_err = std::cerr.rdbuf(err.rdbuf());
-  const bool passed = verify(path);
-  std::cout.rdbuf(old_out);
-  std::cerr.rdbuf(old_err);
+  const Run_output r = capture_output([&] { return int(verify(path)); });
   unlink(path.c_str());
-  return {passed, out.str(), err.str()};
+  return {r.status == 1, r.out, r.err};
 }
 
 const std::string kPassed = "verifying...\nsolution verified.\n";
@@ -144,12 +139,9 @@ TEST(StrictVerify, FileThatCannotBeOpened) {
   load_text(nine(""));
   graph.best_solution = {1};
   graph.best_solution_weight = 1;
-  std::stringstream out;
-  std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
-  const bool passed = verify("/nonexistent/graph.txt");
-  std::cout.rdbuf(old_out);
-  EXPECT_FALSE(passed);
-  EXPECT_EQ(out.str(), "verifying...\nin_file error\n");
+  const Run_output r = capture_output([] { return int(verify("/nonexistent/graph.txt")); });
+  EXPECT_EQ(r.status, 0);  // did not pass
+  EXPECT_EQ(r.out, "verifying...\nin_file error\n");
 }
 
 TEST(StrictVerify, RealGraphOptimum) {

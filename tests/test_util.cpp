@@ -37,20 +37,24 @@ std::string temp_file(const std::string& text) {
   return name;
 }
 
-Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit) {
-  std::vector<const char*> argv{"mwc"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
+Run_output capture_output(const std::function<int()>& body) {
   std::stringstream out, err;
   std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
   std::streambuf* old_err = std::cerr.rdbuf(err.rdbuf());
   Run_output r;
-  r.status = run_main(int(argv.size()) - 1, argv.data(), try_limit);
+  r.status = body();
   std::cout.rdbuf(old_out);
   std::cerr.rdbuf(old_err);
   r.out = out.str();
   r.err = err.str();
   return r;
+}
+
+Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit) {
+  std::vector<const char*> argv{"mwc"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return capture_output([&] { return run_main(int(argv.size()) - 1, argv.data(), try_limit); });
 }
 
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Run_output {
   long peak_rss_kb = 0;  // of a program run (run_program)
 };
 
+// Runs body with standard output and error captured; status is its result.
+Run_output capture_output(const std::function<int()>& body);
 // A whole run in this process, stopped after try_limit tries.
 Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit);
 // A run of a built program (path, arguments), with the exit status.

@@ -20,13 +20,8 @@ Captured verify_file(const std::string& text, std::vector<int64_t> clique, Weigh
   graph.best_solution = std::move(clique);
   graph.best_solution_weight = weight;
   const std::string path = temp_file(text);
-  std::stringstream out, err;
-  std::streambuf* o = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* e = std::cerr.rdbuf(err.rdbuf());
-  const bool passed = verify_simple(path);
-  std::cout.rdbuf(o);
-  std::cerr.rdbuf(e);
-  return {out.str(), err.str(), passed};
+  const Run_output r = capture_output([&] { return int(verify_simple(path)); });
+  return {r.out, r.err, r.status == 1};
 }
 
 TEST(VerifySimple, Verdicts) {
@@ -85,11 +80,11 @@ TEST(Output, SortedVerticesEachFollowedByABlank) {
     reset_all_state();
     graph.best_solution = c.clique;
     graph.best_solution_weight = c.weight;
-    std::stringstream out;
-    std::streambuf* o = std::cout.rdbuf(out.rdbuf());
-    output_best_solution();
-    std::cout.rdbuf(o);
-    EXPECT_EQ(out.str(), c.text);
+    EXPECT_EQ(capture_output([] {
+                output_best_solution();
+                return 0;
+              }).out,
+              c.text);
   }
 }
 
