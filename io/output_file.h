@@ -1,0 +1,2 @@
+// Safe output files (placeholder; filled in by the output-file work).
+#pragma once
