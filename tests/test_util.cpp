@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,21 +62,57 @@ Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limi
 
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stdin_text) {
-  const std::string in_path = temp_file(stdin_text);
+  Run_options o;
+  o.stdin_text = stdin_text;
+  return run_program(program, args, o);
+}
+
+Run_output run_program(const std::string& program, const std::vector<std::string>& args,
+                       const Run_options& o) {
+  const std::string in_path = o.stdin_path.empty() ? temp_file(o.stdin_text) : o.stdin_path;
   const std::string out_path = temp_file(""), err_path = temp_file("");
+  int broken[2] = {-1, -1};
+  if (o.broken_stdout) {
+    EXPECT_EQ(pipe(broken), 0);
+    close(broken[0]);  // the reader is gone before the program starts
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
     dup2(in, 0);
-    dup2(out, 1);
     dup2(err, 2);
+    if (o.close_stdout) {
+      close(1);
+    } else if (o.broken_stdout) {
+      dup2(broken[1], 1);
+      signal(SIGPIPE, SIG_IGN);
+    } else {
+      const int out = o.stdout_path.empty() ? open(out_path.c_str(), O_WRONLY | O_TRUNC)
+                                            : open(o.stdout_path.c_str(), O_WRONLY);
+      dup2(out, 1);
+    }
+    if (o.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit l{rlim_t(o.file_size_limit), rlim_t(o.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &l);
+    }
+    if (o.address_space_limit >= 0) {
+      struct rlimit l{rlim_t(o.address_space_limit), rlim_t(o.address_space_limit)};
+      setrlimit(RLIMIT_AS, &l);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (o.broken_stdout) close(broken[1]);
+  double slept = 0;
+  for (const auto& [sig, at] : o.signals) {
+    if (at > slept) usleep(useconds_t((at - slept) * 1e6));
+    slept = std::max(slept, at);
+    kill(pid, sig);
   }
   int status = 0;
   struct rusage usage {};
@@ -83,10 +122,21 @@ Run_output run_program(const std::string& program, const std::vector<std::string
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = read_file(out_path);
   r.err = read_file(err_path);
-  unlink(in_path.c_str());
+  if (o.stdin_path.empty()) unlink(in_path.c_str());
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return r;
+}
+
+std::string temp_dir() {
+  char name[] = "/tmp/mwc-test-dir-XXXXXX";
+  EXPECT_NE(mkdtemp(name), nullptr);
+  return name;
+}
+
+void remove_tree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
 }
 
 std::string mask_time(const std::string& out) {

@@ -27,6 +27,25 @@ Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limi
 // A run of a built program (path, arguments), with the exit status.
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stdin_text = "");
+
+// How a program is started, for the runs that test failures of its
+// surroundings. Defaults give run_program's plain run.
+struct Run_options {
+  std::string stdin_text;
+  std::string stdin_path;        // standard input from this path instead
+  std::string stdout_path;       // standard output to this path (not captured)
+  bool close_stdout = false;     // started with standard output closed
+  bool broken_stdout = false;    // a pipe whose reader has gone, SIGPIPE ignored
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  long address_space_limit = -1; // RLIMIT_AS in bytes
+  // signals sent to the program, each at its time in seconds after the start
+  std::vector<std::pair<int, double>> signals;
+};
+Run_output run_program(const std::string& program, const std::vector<std::string>& args,
+                       const Run_options& options);
+// A fresh temporary folder; the caller removes it (remove_tree).
+std::string temp_dir();
+void remove_tree(const std::string& path);
 // The run report with its time field (third field) replaced by "*".
 std::string mask_time(const std::string& out);
 // Loads a graph file text into the store (fails the test on a load error).
