@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "graph_input.hpp"
+#include "io/output_file.h"
 
 namespace mwc_convert {
 
@@ -213,13 +214,9 @@ std::vector<int64_t> file_weights(const Graph_input& g, const Numbering& num, co
   return w;
 }
 
-void write_output(const Options& opt, const Graph_input& g, const Numbering& num, const Edge_set& edges,
+void write_output(Output_file& file, const Graph_input& g, const Numbering& num, const Edge_set& edges,
                   Weights mode, const std::vector<int64_t>& weights, uint64_t loops) {
-  const bool to_stdout = opt.output.empty() || opt.output == "-";
-  const std::string name = to_stdout ? "<stdout>" : opt.output;
-  std::FILE* f = to_stdout ? stdout : std::fopen(opt.output.c_str(), "wb");
-  if (!f) fail(name, 0, std::string("cannot create: ") + std::strerror(errno));
-  Writer out(f);
+  Writer out(file);
 
   if (loops || edges.repeated) {
     out.put("c dropped ");
@@ -274,17 +271,22 @@ void write_output(const Options& opt, const Graph_input& g, const Numbering& num
     out.put_u64((x & low) + num.shift);
     out.put('\n');
   }
-  bool ok = out.finish();
-  if (!to_stdout) ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    if (!to_stdout) std::remove(opt.output.c_str());
-    fail(name, 0, "write error");
-  }
+  out.flush();
+  std::string error;
+  if (!file.commit(error)) fail("", 0, error);
 }
 
 }  // namespace
 
 void convert(const Options& opt) {
+  // Opened first, so that an output that is an input is refused before
+  // anything is read; the target itself changes only at the commit.
+  Output_file file;
+  std::vector<std::string> inputs{opt.input};
+  if (opt.weights == Weights::file) inputs.push_back(opt.weights_path);
+  std::string error;
+  if (!file.open(opt.output.empty() ? "-" : opt.output, inputs, error)) fail("", 0, error);
+
   Graph_input g;
   g.renumber = opt.renumber;
   g.track_seen = opt.weights == Weights::file && !opt.renumber && opt.format == Format::edgelist;
@@ -324,7 +326,7 @@ void convert(const Options& opt) {
   if (mode == Weights::file) weights = file_weights(g, num, opt.weights_path, input_name);
   g.own = std::vector<int64_t>();
 
-  write_output(opt, g, num, edges, mode, weights, loops);
+  write_output(file, g, num, edges, mode, weights, loops);
 }
 
 }  // namespace mwc_convert

@@ -33,9 +33,11 @@ Format guess_format(const std::string& path);
 bool can_carry_weights(Format f);
 
 // Runs one conversion. Faults in the input, in the weights file or in
-// writing the output throw Input_error (see io.hpp); the output file is
-// created only after the input has been read without fault, and removed
-// again if writing it fails.
+// writing the output throw Input_error (see io.hpp; for the output its file
+// is empty and its message the whole line). An output that is the input or
+// the weights file is refused before anything is read; a regular output
+// file is replaced only once it has been written completely (see
+// io/output_file.h), so a failed run leaves it as it was.
 void convert(const Options& options);
 
 }  // namespace mwc_convert

@@ -1,3 +1,4 @@
+// Line reading and token quoting for mwc-convert.
 #include "io.hpp"
 
 #include <cerrno>
@@ -75,28 +76,6 @@ std::string quote(const char* b, const char* e) {
   }
   if (e - b > 40) s += "...";
   return "'" + s + "'";
-}
-
-void Writer::put(const char* s) {
-  size_t k = std::strlen(s);
-  if (buf_.size() - len_ < k) drain();
-  if (k > buf_.size()) {
-    if (!failed_ && std::fwrite(s, 1, k, file_) != k) failed_ = true;
-    return;
-  }
-  std::memcpy(buf_.data() + len_, s, k);
-  len_ += k;
-}
-
-void Writer::drain() {
-  if (len_ && !failed_ && std::fwrite(buf_.data(), 1, len_, file_) != len_) failed_ = true;
-  len_ = 0;
-}
-
-bool Writer::finish() {
-  drain();
-  if (std::fflush(file_) != 0) failed_ = true;
-  return !failed_;
 }
 
 }  // namespace mwc_convert

@@ -1,5 +1,6 @@
-// Buffered line reading, token splitting, number parsing and buffered output
-// for mwc-convert. Everything here works on raw bytes: no locale, no iostream.
+// Buffered line reading, token splitting and number parsing for
+// mwc-convert. Everything here works on raw bytes: no locale, no iostream.
+// (Output goes through io/output_file.h, shared by all the programs.)
 #pragma once
 
 #include <cstdint>
@@ -101,49 +102,5 @@ inline Parse parse_u64(const char* b, const char* e, uint64_t& out) {
 
 // Token text for messages: at most 40 bytes, unprintable bytes as '?'.
 std::string quote(const char* b, const char* e);
-
-// Writes through a large buffer with hand-made integer formatting. Write
-// faults are remembered and reported by finish().
-class Writer {
- public:
-  explicit Writer(std::FILE* f) : file_(f), buf_(size_t(1) << 22) {}
-  void put(char c) {
-    if (len_ == buf_.size()) drain();
-    buf_[len_++] = c;
-  }
-  void put(const char* s);
-  void put_u64(uint64_t v) {
-    static const char pairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-    if (buf_.size() - len_ < 20) drain();
-    char tmp[20];
-    char* q = tmp + 20;
-    while (v >= 100) {
-      const char* d = pairs + 2 * (v % 100);
-      v /= 100;
-      *--q = d[1];
-      *--q = d[0];
-    }
-    if (v >= 10) {
-      *--q = pairs[2 * v + 1];
-      *--q = pairs[2 * v];
-    } else {
-      *--q = char('0' + v);
-    }
-    size_t k = size_t(tmp + 20 - q);
-    std::memcpy(buf_.data() + len_, q, k);
-    len_ += k;
-  }
-  // Flushes everything; false if any write failed.
-  bool finish();
-
- private:
-  void drain();
-  std::FILE* file_;
-  std::vector<char> buf_;
-  size_t len_ = 0;
-  bool failed_ = false;
-};
 
 }  // namespace mwc_convert

@@ -1,5 +1,5 @@
 // mwc-convert command line. Exit status: 0 done, 1 fault in an input or in
-// writing the output, 2 bad command line.
+// writing the output (standard output included), 2 bad command line.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -7,6 +7,7 @@
 
 #include "convert.hpp"
 #include "io.hpp"
+#include "io/output_file.h"
 
 namespace {
 
@@ -112,9 +113,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
+      Output_file out;
+      std::string error;
+      bool ok = out.open("-", {}, error);
+      if (ok) {
+        ok = out.write(kUsage, std::strlen(kUsage)) && out.write(kHelp, std::strlen(kHelp));
+        ok = out.commit(error) && ok;
+      }
+      if (!ok) std::fprintf(stderr, "mwc-convert: %s\n", error.c_str());
+      return ok ? 0 : 1;
     }
   }
   mwc_convert::Options opt;
@@ -127,7 +134,9 @@ int main(int argc, char** argv) {
   try {
     mwc_convert::convert(opt);
   } catch (const mwc_convert::Input_error& e) {
-    if (e.line)
+    if (e.file.empty())
+      std::fprintf(stderr, "mwc-convert: %s\n", e.message.c_str());
+    else if (e.line)
       std::fprintf(stderr, "mwc-convert: %s:%llu: %s\n", e.file.c_str(),
                    static_cast<unsigned long long>(e.line), e.message.c_str());
     else
