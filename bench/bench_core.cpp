@@ -256,7 +256,7 @@ void bm_verify(benchmark::State& state, std::string model) {
   std::streambuf* const out = std::cout.rdbuf(sink.rdbuf());
   bool ok = true;
   for (auto _ : state) {
-    ok = verify_simple(bg->path) && ok;
+    ok = verify_simple(bg->path, graph.best_solution, graph.best_solution_weight).kind == Verdict::verified && ok;
     sink.str("");
   }
   std::cout.rdbuf(out);

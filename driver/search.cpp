@@ -25,11 +25,13 @@ void update_best_solution() {
   }
 }
 
-char search(std::clock_t start, int32_t time_limit, int32_t seed, int64_t try_limit) {
+char search(std::clock_t start, int32_t time_limit, int32_t seed, int64_t try_limit,
+            const std::atomic<int>* stop) {
   Search_state& s = search_state;
   s.tries = 1;
   for (;;) {
     if (seconds_since(start) > double(time_limit)) return 'h';
+    if (stop && stop->load(std::memory_order_relaxed) != 0) return 'h';
     if (progress.enabled) progress_try(s.tries);
     construct();
     workspace.is_new_graph = false;

@@ -14,7 +14,9 @@
 // to itself joins nothing and is left out.
 #include "graph/reader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -32,9 +34,21 @@ constexpr uint64_t kBytesPerVertex = 96;
 // Edge ends are kept in 32-bit counters per vertex.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 
+// A token as messages show it: at most 40 bytes, those that are not
+// printable written as \xHH, so the message stays one readable line.
 std::string quote(std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
   std::string q = "\"";
-  q.append(s.substr(0, 40));
+  for (size_t i = 0; i < s.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      q += char(c);
+    } else {
+      q += "\\x";
+      q += hex[c >> 4];
+      q += hex[c & 15];
+    }
+  }
   if (s.size() > 40) q += "...";
   return q + "\"";
 }
@@ -49,6 +63,10 @@ struct Reader {
     report.error = path + ":" + std::to_string(line) + ": " + what;
     return false;
   }
+
+  // The edge count M of the problem line, when it has one; only compared
+  // with the edge lines read, for a warning.
+  int64_t announced_edges = -1;
 
   bool read_problem_line(int64_t& n) {
     Token t;
@@ -73,6 +91,9 @@ struct Reader {
       const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
       if (uint64_t(n) > kMaxVertexCount || uint64_t(n) > phys / kBytesPerVertex)
         return fail(line, "vertex count " + std::to_string(n) + " is too large to allocate");
+      Token edges;
+      int64_t m;
+      if (in.next_in_line(edges) && parse_int64(edges.text, m) && m >= 0) announced_edges = m;
       in.skip_line();
       return true;
     }
@@ -97,11 +118,13 @@ struct Reader {
 
   bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
-  bool run() {
+  bool run(std::FILE* copy) {
     if (!in.open(path)) {
       report.status = Load_status::cannot_open;
+      report.error = std::strerror(errno);
       return false;
     }
+    in.copy_to(copy);
     int64_t count = 0;
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);
@@ -148,7 +171,8 @@ struct Reader {
     std::vector<Vertex> ends;
     // An edge line has at least 6 bytes; reserved but untouched memory is free.
     if (in.file_size() > 0) reserve_huge(ends, std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
-    for (uint64_t group = 0;; ++group) {
+    uint64_t group = 0;  // edge groups read, loops included
+    for (;; ++group) {
       if (load_progress && (group & 0xffff) == 0) load_progress(in.bytes_consumed(), in.file_size());
       char simple_tag;
       int64_t u = 0, v = 0;
@@ -179,6 +203,13 @@ struct Reader {
       ends.push_back(Vertex(v));
     }
     const uint64_t last_line = in.line();
+    if (report.warning.empty() && announced_edges >= 0 && uint64_t(announced_edges) != group)
+      report.warning = path + ": the problem line announces " + std::to_string(announced_edges) +
+                       " edges, but the file has " + std::to_string(group) + " edge lines";
+    in.finish_copy();
+    if (in.copy_error()) {
+      report.copy_error = std::strerror(in.copy_error());
+    }
     in.close();
 
     if (!graph.assign(n, std::move(weights), ends))
@@ -224,10 +255,10 @@ struct Reader {
 
 void (*load_progress)(uint64_t, uint64_t) = nullptr;
 
-Load_report load_graph(const std::string& path) {
+Load_report load_graph(const std::string& path, std::FILE* copy) {
   Reader r{path, Token_reader(), Load_report()};
   try {
-    r.run();
+    r.run(copy);
   } catch (const std::bad_alloc&) {
     r.report.status = Load_status::bad_file;
     r.report.error = path + ": out of memory while loading the graph";
@@ -235,17 +266,3 @@ Load_report load_graph(const std::string& path) {
   return r.report;
 }
 
-void build(const std::string& path) { finish_load(load_graph(path)); }
-
-void finish_load(const Load_report& report) {
-  if (report.status == Load_status::cannot_open) {
-    std::cout << "in_file error" << std::endl;
-    std::exit(1);
-  }
-  if (report.status == Load_status::bad_file) {
-    std::cout << std::endl;  // ends the line that the seed began
-    std::cerr << "mwc: " << report.error << std::endl;
-    std::exit(1);
-  }
-  if (!report.warning.empty()) std::cerr << "mwc: warning: " << report.warning << std::endl;
-}

@@ -1,6 +1,7 @@
 // Token reader: buffered scanning of graph files.
 #include "graph/tokens.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,7 +25,13 @@ Token_reader::~Token_reader() {
 
 bool Token_reader::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  if (path == "-") {
+    file_ = stdin;
+    own_file_ = false;
+  } else {
+    file_ = std::fopen(path.c_str(), "rb");
+    own_file_ = true;
+  }
   if (!file_) return false;
   struct stat st;
   size_ = 0;
@@ -32,6 +39,7 @@ bool Token_reader::open(const std::string& path) {
     // a folder opens, but reading it fails as if it were empty
     if (S_ISDIR(st.st_mode)) {
       close();
+      errno = EISDIR;
       return false;
     }
     if (S_ISREG(st.st_mode)) size_ = uint64_t(st.st_size);
@@ -40,12 +48,32 @@ bool Token_reader::open(const std::string& path) {
   consumed_ = 0;
   line_ = 1;
   eof_ = false;
+  bom_checked_ = false;
+  copy_error_ = 0;
   return true;
 }
 
 void Token_reader::close() {
-  if (file_) std::fclose(file_);
+  if (file_ && own_file_) std::fclose(file_);
   file_ = nullptr;
+}
+
+void Token_reader::copy_out(const char* p, size_t n) {
+  if (!copy_ || copy_error_ || n == 0) return;
+  errno = 0;
+  if (std::fwrite(p, 1, n, copy_) != n) copy_error_ = errno ? errno : EIO;
+}
+
+void Token_reader::finish_copy() {
+  if (!copy_) return;
+  while (file_ && !eof_) {
+    const size_t got = std::fread(buf_, 1, cap_, file_);
+    if (got == 0) break;
+    copy_out(buf_, got);
+  }
+  pos_ = end_ = 0;
+  eof_ = true;
+  if (!copy_error_ && std::fflush(copy_) != 0) copy_error_ = errno ? errno : EIO;
 }
 
 bool Token_reader::refill() {
@@ -57,12 +85,25 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
-  const size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
+  size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
   if (got == 0) {
     eof_ = true;
     return false;
   }
+  copy_out(buf_ + end_, got);
   end_ += got;
+  if (!bom_checked_) {
+    // A UTF-8 byte order mark is skipped (the copy keeps it, and is read
+    // the same way again). A pipe may hand out fewer than 3 bytes at first.
+    bom_checked_ = true;
+    while (end_ < 3 && (got = std::fread(buf_ + end_, 1, cap_ - end_, file_)) > 0) {
+      copy_out(buf_ + end_, got);
+      end_ += got;
+    }
+    if (end_ >= 3 && static_cast<unsigned char>(buf_[0]) == 0xEF &&
+        static_cast<unsigned char>(buf_[1]) == 0xBB && static_cast<unsigned char>(buf_[2]) == 0xBF)
+      pos_ = 3;
+  }
   return true;
 }
 

@@ -24,8 +24,17 @@ class Token_reader {
   Token_reader(const Token_reader&) = delete;
   Token_reader& operator=(const Token_reader&) = delete;
 
-  bool open(const std::string& path);  // false when the file cannot be opened
+  // False when the file cannot be opened (errno tells why). "-" is standard
+  // input. A UTF-8 byte order mark at the start is skipped.
+  bool open(const std::string& path);
   void close();
+  // Writes every byte read from now on, and on finish_copy() the rest of the
+  // file, to `copy` (not owned): a file that cannot be read twice (a pipe)
+  // is kept for a second reading. copy_error() is the errno of the first
+  // failed write, 0 while all went well.
+  void copy_to(std::FILE* copy) { copy_ = copy; }
+  void finish_copy();
+  int copy_error() const { return copy_error_; }
   uint64_t file_size() const { return size_; }  // 0 when unknown
   uint64_t bytes_consumed() const { return consumed_ + pos_; }
 
@@ -52,8 +61,13 @@ class Token_reader {
  private:
   bool next_impl(Token& t, bool stop_at_newline);
   bool refill();  // keeps [pos_, end_), appends more; false when nothing came
+  void copy_out(const char* p, size_t n);
 
   std::FILE* file_ = nullptr;
+  bool own_file_ = false;  // false for standard input
+  std::FILE* copy_ = nullptr;
+  int copy_error_ = 0;
+  bool bom_checked_ = false;
   char* buf_;
   size_t cap_;
   size_t pos_ = 0, end_ = 0;

@@ -1,7 +1,14 @@
 // The mwc program end to end: command line, exit statuses, whole outputs.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "tests/test_util.h"
 
@@ -43,7 +50,7 @@ TEST(Cli, FileThatCannotBeOpened) {
   const Run_output r = run_program(kMwc, {"/nonexistent/g.txt", "5", "10", "1", "64"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "5 in_file error\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "mwc: cannot open /nonexistent/g.txt: No such file or directory\n");
 }
 
 TEST(Cli, MalformedFileNamesFileAndLine) {
@@ -143,6 +150,188 @@ TEST(Cli, StatusLineOnATerminal) {
   const size_t erased = r.out.rfind("\r\033[K");
   ASSERT_NE(erased, std::string::npos);
   EXPECT_EQ(mask_time(r.out.substr(erased + 4)), expected);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kTriangle = "p edge 3 3\nv 1 1\nv 2 2\nv 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+const std::string kTriangleOut =
+    "1 6 * 1 x 1 1\nverifying...\nsolution verified.\nthe best found clique has weight 6\n1 2 3 \n";
+
+// A report that cannot be written is a failure, never a silent success.
+TEST(CliFailures, StandardOutputThatCannotBeWritten) {
+  const std::string dir = temp_dir();
+  const std::string full = dir + "/full";
+  const bool have_full = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  const std::vector<std::vector<std::string>> commands = {
+      {data_path("bio-yeast.txt"), "1", "10", "1", "64"}, {"--help"}};
+  for (const auto& args : commands) {
+    for (int how = 0; how < 3; ++how) {
+      if (how == 1 && !have_full) continue;
+      SCOPED_TRACE(args[0] + " " + std::to_string(how));
+      Run_options o;
+      o.close_stdout = how == 0;
+      if (how == 1) o.stdout_path = full;
+      o.broken_stdout = how == 2;
+      const Run_output r = run_program(kMwc, args, o);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind("mwc: write error: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  if (have_full) {
+    struct stat st;
+    EXPECT_EQ(stat(full.c_str(), &st), 0);  // the device is still there
+  }
+  remove_tree(dir);
+}
+
+// The graph file changes or goes while the search runs: the run still
+// prints its clique, and the status says that the check did not pass.
+TEST(CliFailures, CheckThatFailsExitsWith3) {
+  const std::string facebook = read_file(data_path("facebook.txt"));
+  std::string reweighted = facebook;
+  const size_t line = reweighted.find("\nv 1017 ") + 1;  // 1017 is in the best clique
+  reweighted.replace(line, reweighted.find('\n', line) - line, "v 1017 999");
+  const std::string no_edges = "p edge 4039 0\n" + facebook.substr(facebook.find("\nv 1 ") + 1,
+                                                                      facebook.find("\ne ") - facebook.find("\nv 1 "));
+  struct Case {
+    const char* what;
+    std::string replacement;  // empty: the file is removed
+    std::string out, err;
+  } cases[] = {
+      {"removed", "", "verifying...\nin_file error\nthe best found clique has weight ",
+       "mwc: cannot verify against "},
+      {"edges gone", no_edges, "verifying...\nthe best found clique has weight ", "wrong anser: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp_file(facebook);
+    Run_options o;
+    o.actions.push_back({0.4, [&] {
+                           if (c.replacement.empty()) {
+                             unlink(path.c_str());
+                           } else {
+                             const std::string next = temp_file(c.replacement);
+                             rename(next.c_str(), path.c_str());
+                           }
+                         }});
+    const Run_output r = run_program(kMwc, {path, "1", "1", "1", "64"}, o);
+    unlink(path.c_str());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    // the clique is printed in full: a line of vertices after the weight line
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_NE(r.out.find(" \n", r.out.find("has weight")), std::string::npos) << r.out;
+  }
+  // a weight that changed: the weight line says so
+  const std::string path = temp_file(facebook);
+  Run_options o;
+  o.actions.push_back({0.4, [&] { rename(temp_file(reweighted).c_str(), path.c_str()); }});
+  const Run_output r = run_program(kMwc, {path, "1", "1", "1", "64"}, o);
+  unlink(path.c_str());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("verifying...\nwrong weight!\n"), std::string::npos) << r.out;
+}
+
+// SIGINT or SIGTERM stops the search at the next try; the run ends as at
+// the time limit, and the status names the signal.
+TEST(CliFailures, SignalStopsTheSearchAndTheRunFinishes) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    Run_options o;
+    o.signals.push_back({sig, 0.5});
+    const Run_output r = run_program(kMwc, {data_path("facebook.txt"), "1", "1000", "1", "64"}, o);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(" h "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nverifying...\nsolution verified.\nthe best found clique has weight "),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// A graph that cannot be read twice is copied while it loads; the check
+// reads the copy, which is gone at the end, also when a signal ends a run
+// whose graph is still coming in.
+TEST(CliFailures, GraphsFromPipes) {
+  const std::string dir = temp_dir();
+  const std::string tmp = "TMPDIR=" + dir;
+  auto dir_is_empty = [&] {
+    DIR* d = opendir(dir.c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    return entries == 0;
+  };
+  {
+    Run_options o;
+    o.stdin_text = kTriangle;
+    o.env = {tmp};
+    const Run_output r = run_program(kMwc, {"-", "1", "10", "1", "64"}, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mask_time(r.out), kTriangleOut);
+    EXPECT_TRUE(dir_is_empty());
+  }
+  const std::string fifo = dir + "-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted);
+    int writer_fd = -1;
+    Run_options o;
+    o.env = {tmp};
+    o.actions.push_back({0.1, [&] {
+                           writer_fd = open(fifo.c_str(), O_WRONLY);
+                           const std::string text = interrupted ? kTriangle.substr(0, 20) : kTriangle;
+                           EXPECT_EQ(write(writer_fd, text.data(), text.size()), ssize_t(text.size()));
+                           if (!interrupted) close(writer_fd);
+                         }});
+    if (interrupted) o.signals.push_back({SIGTERM, 0.4});
+    const Run_output r = run_program(kMwc, {fifo, "1", "10", "1", "64"}, o);
+    if (interrupted) {
+      close(writer_fd);
+      EXPECT_EQ(r.status, 128 + SIGTERM);
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(mask_time(r.out), kTriangleOut);
+    }
+    EXPECT_TRUE(dir_is_empty());
+  }
+  unlink(fifo.c_str());
+  remove_tree(dir);
+}
+
+// What the reader tells about odd files, and what it passes over.
+TEST(CliFailures, ReaderMessages) {
+  struct Case {
+    const char* what;
+    std::string graph;
+    int status;
+    std::string err;  // after "mwc: " and the path
+  } cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + kTriangle, 0, ""},
+      {"fewer edge lines than announced", "p edge 3 4\nv 1 1\nv 2 2\nv 3 3\ne 1 2\ne 2 3\ne 1 3\n", 0,
+       "warning: @: the problem line announces 4 edges, but the file has 3 edge lines\n"},
+      {"more edge lines than announced", "p edge 3 1\nv 1 1\nv 2 2\nv 3 3\ne 1 2\ne 2 3\ne 1 3\n", 0,
+       "warning: @: the problem line announces 1 edges, but the file has 3 edge lines\n"},
+      {"bytes that are not printable", std::string("p edge 2 1\nv 1 1\nv 2 x\x01\0y\ne 1 2\n", 37), 1,
+       "@:3: weight \"x\\x01\\x00y\" is not a number\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp_file(c.graph);
+    const Run_output r = run_program(kMwc, {path, "1", "10", "1", "64"});
+    unlink(path.c_str());
+    EXPECT_EQ(r.status, c.status);
+    std::string err = c.err;
+    if (!err.empty()) err = "mwc: " + err.replace(err.find('@'), 1, path);
+    EXPECT_EQ(r.err, err);
+    if (c.status == 0) EXPECT_EQ(mask_time(r.out), kTriangleOut);
+  }
 }
 
 }  // namespace

@@ -86,12 +86,13 @@ TEST(Reader, EquivalentLayoutsLoadTheSame) {
 
 TEST(Reader, TokensAcrossTheBufferBoundaryAreWhole) {
   // more than the reader's buffer of edge lines, so tokens straddle refills
-  std::string text = "p edge 1000 0\n";
+  std::string text;
   for (int v = 1; v <= 1000; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v) + "\n";
   int edges = 0;
   for (int u = 1; u <= 1000 && text.size() < (3u << 20); ++u)
     for (int v = u + 1; v <= u + 100 && v <= 1000; ++v, ++edges)
       text += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+  text = "p edge 1000 " + std::to_string(edges) + "\n" + text;
   const std::string path = temp_file(text);
   const Load_report r = load_graph(path);
   ASSERT_EQ(r.status, Load_status::ok) << r.error;

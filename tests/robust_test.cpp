@@ -165,7 +165,7 @@ TEST(RobustFiles, FolderCannotBeOpened) {
   const Run_output r = run_program(kMwc, {data_path("robust"), "4", "10", "1", "64"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "4 in_file error\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "mwc: cannot open " + data_path("robust") + ": Is a directory\n");
 }
 
 // Claims the verifier must refuse before it reads an edge: vertex numbers
@@ -175,13 +175,9 @@ TEST(RobustVerifier, RefusesVerticesOutsideTheFile) {
   const std::vector<std::vector<int64_t>> claims = {{0}, {1, 0}, {-1}, {5}, {INT64_MIN}, {3, INT64_MAX}};
   for (const std::vector<int64_t>& claim : claims) {
     SCOPED_TRACE(::testing::PrintToString(claim));
-    reset_all_state();
-    graph.best_solution = claim;
-    graph.best_solution_weight = claim.size() == 1 ? 0 : 30;
-    const Run_output r = capture_output([] { return int(verify_simple(robust("triangle_and_pendant.txt"))); });
-    EXPECT_EQ(r.status, 0);  // did not pass
-    EXPECT_EQ(r.out, "verifying...\n");
-    EXPECT_NE(r.err.find("is not in the file"), std::string::npos) << r.err;
+    const Verdict v = verify_simple(robust("triangle_and_pendant.txt"), claim, claim.size() == 1 ? 0 : 30);
+    EXPECT_EQ(v.kind, Verdict::cannot_check);
+    EXPECT_NE(v.reason.find("is not in the file"), std::string::npos) << v.reason;
   }
 }
 

@@ -101,6 +101,7 @@ Run_output run_program(const std::string& program, const std::vector<std::string
       struct rlimit l{rlim_t(o.address_space_limit), rlim_t(o.address_space_limit)};
       setrlimit(RLIMIT_AS, &l);
     }
+    for (const std::string& e : o.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -108,11 +109,15 @@ Run_output run_program(const std::string& program, const std::vector<std::string
     _exit(127);
   }
   if (o.broken_stdout) close(broken[1]);
+  std::vector<std::pair<double, std::function<void()>>> steps;
+  for (const auto& [sig, at] : o.signals) steps.push_back({at, [pid, sig = sig] { kill(pid, sig); }});
+  steps.insert(steps.end(), o.actions.begin(), o.actions.end());
+  std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   double slept = 0;
-  for (const auto& [sig, at] : o.signals) {
+  for (const auto& [at, step] : steps) {
     if (at > slept) usleep(useconds_t((at - slept) * 1e6));
     slept = std::max(slept, at);
-    kill(pid, sig);
+    step();
   }
   int status = 0;
   struct rusage usage {};

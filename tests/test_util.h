@@ -40,6 +40,10 @@ struct Run_options {
   long address_space_limit = -1; // RLIMIT_AS in bytes
   // signals sent to the program, each at its time in seconds after the start
   std::vector<std::pair<int, double>> signals;
+  // things done while the program runs, each at its time after the start
+  // (after the signals of the same time)
+  std::vector<std::pair<double, std::function<void()>>> actions;
+  std::vector<std::string> env;  // "NAME=VALUE" set for the program
 };
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,
                        const Run_options& options);

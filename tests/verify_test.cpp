@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graph/graph.h"
+#include "driver/report.h"
 #include "tests/test_util.h"
 #include "verify/verify.h"
 
@@ -15,12 +16,15 @@ struct Captured {
   bool passed;
 };
 
+// The check as a run writes it: "verifying...", then the verdict lines.
 Captured verify_file(const std::string& text, std::vector<int64_t> clique, Weight weight) {
-  reset_all_state();
-  graph.best_solution = std::move(clique);
-  graph.best_solution_weight = weight;
   const std::string path = temp_file(text);
-  const Run_output r = capture_output([&] { return int(verify_simple(path)); });
+  const Run_output r = capture_output([&] {
+    std::cout << "verifying..." << std::endl;
+    const Verdict v = verify_simple(path, clique, weight);
+    write_verdict(v, path, std::cout, std::cerr);
+    return int(v.kind == Verdict::verified);
+  });
   return {r.out, r.err, r.status == 1};
 }
 
@@ -77,11 +81,8 @@ TEST(Output, SortedVerticesEachFollowedByABlank) {
       {{7, 2, 19}, 312, "the best found clique has weight 312\n2 7 19 \n"},
   };
   for (const Case& c : cases) {
-    reset_all_state();
-    graph.best_solution = c.clique;
-    graph.best_solution_weight = c.weight;
-    EXPECT_EQ(capture_output([] {
-                output_best_solution();
+    EXPECT_EQ(capture_output([&] {
+                write_best_clique(c.clique, c.weight, std::cout);
                 return 0;
               }).out,
               c.text);

@@ -1,13 +1,21 @@
-// Verification and output of the best clique.
+// Verification of the best clique against the graph file itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "graph/graph.h"
+
+struct Verdict {
+  enum Kind { verified, wrong_weight, not_adjacent, cannot_check };
+  Kind kind = verified;
+  int64_t u = 0, v = 0;      // not_adjacent: the first pair, in clique order
+  std::string reason;        // cannot_check: why
+  bool cannot_open = false;  // cannot_check because the file would not open
+};
 
 // Reads the graph file again into tables of its own and checks that the
-// weights of best_solution add up to best_solution_weight and that every two
-// of its vertices are joined by an edge of the file. Writes "verifying..."
-// and one verdict line; true when the clique passed.
-bool verify_simple(const std::string& path);
-
-// Prints the weight line and the vertex line (ascending) of the best clique.
-void output_best_solution();
+// weights of `clique` (input vertex numbers) add up to `weight` and that
+// every two of its vertices are joined by an edge of the file.
+Verdict verify_simple(const std::string& path, const std::vector<int64_t>& clique, Weight weight);

@@ -9,8 +9,8 @@
 // examined), then edge groups until one cannot be read. An edge from a
 // vertex to itself joins nothing, as in the loader.
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 
 #include "graph/graph.h"
 #include "graph/tokens.h"
@@ -26,38 +26,39 @@ bool read_group(Token_reader& in, int64_t& a, int64_t& b) {
   return in.next(tag) && in.next_int(ta, a) == 1 && in.next_int(tb, b) == 1;
 }
 
-bool give_up(const std::string& path, const std::string& what) {
-  std::cerr << "mwc: cannot verify against " << path << ": " << what << std::endl;
-  return false;
+Verdict give_up(const std::string& what) {
+  Verdict v;
+  v.kind = Verdict::cannot_check;
+  v.reason = what;
+  return v;
 }
 
 }  // namespace
 
-bool verify_simple(const std::string& path) {
-  std::cout << "verifying..." << std::endl;
+Verdict verify_simple(const std::string& path, const std::vector<int64_t>& clique, Weight clique_weight) {
   Token_reader in;
   if (!in.open(path)) {
-    std::cout << "in_file error" << std::endl;
-    std::exit(1);
+    Verdict v = give_up(std::strerror(errno));
+    v.cannot_open = true;
+    return v;
   }
 
   int64_t n = -1;
   Token t, format, count;
   while (n < 0) {
     if (!in.next_in_line(t)) {
-      if (in.at_end()) return give_up(path, "no problem line");  // skips blank lines
+      if (in.at_end()) return give_up("no problem line");  // skips blank lines
     } else if (t.text != "p") {
       in.skip_line();
     } else {
       if (!in.next_in_line(format) || !in.next_in_line(count) || !parse_int64(count.text, n) || n < 0)
-        return give_up(path, "no vertex count on the problem line");
+        return give_up("no vertex count on the problem line");
       in.skip_line();
     }
   }
 
-  const std::vector<int64_t>& clique = graph.best_solution;
   for (int64_t v : clique)
-    if (v < 1 || v > n) return give_up(path, "clique vertex " + std::to_string(v) + " is not in the file");
+    if (v < 1 || v > n) return give_up("clique vertex " + std::to_string(v) + " is not in the file");
   // The clique's distinct vertices, sorted: a vertex's index here names it.
   std::vector<int64_t> members(clique);
   std::sort(members.begin(), members.end());
@@ -84,9 +85,10 @@ bool verify_simple(const std::string& path) {
   Weight sum = 0;
   bool wrapped = false;
   for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, weight[index_of(v)], &sum);
-  if (wrapped || sum != graph.best_solution_weight) {
-    std::cout << "wrong weight!" << std::endl;
-    return false;
+  if (wrapped || sum != clique_weight) {
+    Verdict v;
+    v.kind = Verdict::wrong_weight;
+    return v;
   }
 
   // Edges joining two clique vertices, as keys lower * k + higher.
@@ -110,11 +112,13 @@ bool verify_simple(const std::string& path) {
       const size_t x = index_of(clique[i]), y = index_of(clique[j]);
       const uint64_t key = x < y ? uint64_t(x) * k + y : uint64_t(y) * k + x;
       if (x == y || !std::binary_search(joined.begin(), joined.end(), key)) {
-        std::cerr << "wrong anser: " << clique[i] << " is not neighbor of " << clique[j] << "!" << std::endl;
-        return false;
+        Verdict v;
+        v.kind = Verdict::not_adjacent;
+        v.u = clique[i];
+        v.v = clique[j];
+        return v;
       }
     }
   }
-  std::cout << "solution verified." << std::endl;
-  return true;
+  return Verdict();
 }

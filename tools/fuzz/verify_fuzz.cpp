@@ -63,14 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool expected = loaded && expected_verdict(clique, claimed);
 
-  graph.best_solution = clique;
-  graph.best_solution_weight = claimed;
-  static fuzz::Null_buffer null;
-  std::streambuf* old_out = std::cout.rdbuf(&null);
-  std::streambuf* old_err = std::cerr.rdbuf(&null);
-  const bool verdict = verify_simple(path);
-  std::cout.rdbuf(old_out);
-  std::cerr.rdbuf(old_err);
+  const bool verdict = verify_simple(path, clique, claimed).kind == Verdict::verified;
   if (loaded) check(verdict == expected, expected ? "verifier rejects a true clique" : "verifier passes a false clique");
   return 0;
 }

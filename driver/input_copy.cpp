@@ -1,0 +1,51 @@
+#include "driver/input_copy.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/signals.h"
+
+Input_copy::~Input_copy() {
+  if (file_) std::fclose(file_);
+  if (!path_.empty()) {
+    set_signal_cleanup(nullptr);
+    unlink(path_.c_str());
+  }
+}
+
+bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
+  if (graph_path != "-") {
+    struct stat st;
+    // a file that cannot be opened, or a regular one, is left to the loader
+    if (stat(graph_path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return true;
+  }
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/mwc-input-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot make a temporary copy of " + graph_path + " in " + name.substr(0, name.size() - 17) +
+            ": " + std::strerror(errno);
+    return false;
+  }
+  path_ = name;
+  set_signal_cleanup(path_.c_str());
+  file_ = fdopen(fd, "w+b");
+  if (!file_) {
+    error = std::string("cannot make a temporary copy: ") + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool Input_copy::close(std::string& error) {
+  if (!file_) return true;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!ok) error = std::strerror(errno);
+  return ok;
+}

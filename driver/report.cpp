@@ -1,0 +1,37 @@
+#include "driver/report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+bool Checked_output::flush() {
+  errno = 0;
+  out_.flush();
+  if (!out_ && reason_.empty()) reason_ = errno ? std::strerror(errno) : "output error";
+  return reason_.empty();
+}
+
+void write_verdict(const Verdict& v, const std::string& graph_path, std::ostream& out, std::ostream& err) {
+  switch (v.kind) {
+    case Verdict::verified:
+      out << "solution verified." << std::endl;
+      break;
+    case Verdict::wrong_weight:
+      out << "wrong weight!" << std::endl;
+      break;
+    case Verdict::not_adjacent:
+      err << "wrong anser: " << v.u << " is not neighbor of " << v.v << "!" << std::endl;
+      break;
+    case Verdict::cannot_check:
+      if (v.cannot_open) out << "in_file error" << std::endl;
+      err << "mwc: cannot verify against " << graph_path << ": " << v.reason << std::endl;
+      break;
+  }
+}
+
+void write_best_clique(std::vector<int64_t> clique, Weight weight, std::ostream& out) {
+  out << "the best found clique has weight " << weight << std::endl;
+  std::sort(clique.begin(), clique.end());
+  for (int64_t v : clique) out << v << ' ';
+  out << std::endl;
+}
