@@ -16,7 +16,7 @@
 #include "models.hpp"
 #include "rng.hpp"
 #include "sample.hpp"
-#include "writer.hpp"
+#include "io/output_file.h"
 
 namespace {
 
@@ -226,32 +226,21 @@ Result generate(const Options& o) {
 
 std::uint64_t weight_of(std::uint64_t vertex1, bool unit) { return unit ? 1 : vertex1 % 200 + 1; }
 
-// Opens path ("-": standard output) and runs body on a Writer for it.
-// Returns false after printing an error. A partly written file is left as
-// it is: the path may name a device or a pipe, which must not be removed.
+// Writes path ("-": standard output) through body. A regular file is
+// replaced only once it is complete; on a failure the target is left as it
+// was (io/output_file.h). Returns false after printing one line.
 template <class Body>
 bool write_file(const std::string& path, Body body) {
-    const bool to_stdout = path == "-";
-    std::FILE* f = to_stdout ? stdout : std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "mwc-gen: cannot open '%s' for writing: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok;
-    {
-        Writer w(f);
+    Output_file out;
+    std::string error;
+    bool ok = out.open(path, {}, error);
+    if (ok) {
+        Writer w(out);
         body(w);
-        ok = w.flush();
+        w.flush();
+        ok = out.commit(error);
     }
-    int err = ok ? 0 : errno;
-    if (!to_stdout && std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "mwc-gen: cannot write '%s': %s\n", to_stdout ? "standard output" : path.c_str(),
-                     std::strerror(err));
-    }
+    if (!ok) std::fprintf(stderr, "mwc-gen: %s\n", error.c_str());
     return ok;
 }
 
@@ -261,8 +250,7 @@ int run(int argc, char** argv) {
     try {
         o = parse_command_line(argc, argv);
         if (o.help) {
-            std::fputs(kHelp, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return write_file("-", [](Writer& w) { w.put(kHelp); }) ? 0 : 1;
         }
         r = generate(o);
     } catch (const UsageError& e) {
@@ -272,24 +260,24 @@ int run(int argc, char** argv) {
 
     const bool unit = o.unit_weights;
     const bool graph_ok = write_file(o.output, [&](Writer& w) {
-        w.text("p edge ");
-        w.num(r.n);
-        w.ch(' ');
-        w.num(r.edges.size());
-        w.ch('\n');
+        w.put("p edge ");
+        w.put_u64(r.n);
+        w.put(' ');
+        w.put_u64(r.edges.size());
+        w.put('\n');
         for (std::uint64_t v = 1; v <= r.n; ++v) {
-            w.text("v ");
-            w.num(v);
-            w.ch(' ');
-            w.num(weight_of(v, unit));
-            w.ch('\n');
+            w.put("v ");
+            w.put_u64(v);
+            w.put(' ');
+            w.put_u64(weight_of(v, unit));
+            w.put('\n');
         }
         for (const std::uint64_t k : r.edges) {
-            w.text("e ");
-            w.num((k >> 32) + 1);
-            w.ch(' ');
-            w.num((k & 0xFFFFFFFFu) + 1);
-            w.ch('\n');
+            w.put("e ");
+            w.put_u64((k >> 32) + 1);
+            w.put(' ');
+            w.put_u64((k & 0xFFFFFFFFu) + 1);
+            w.put('\n');
         }
     });
     if (!graph_ok) return 1;
@@ -297,13 +285,13 @@ int run(int argc, char** argv) {
         std::uint64_t total = 0;
         for (const std::uint32_t v : r.clique) total += weight_of(std::uint64_t{v} + 1, unit);
         const bool ok = write_file(o.clique_output, [&](Writer& w) {
-            w.num(r.clique.size());
-            w.ch(' ');
-            w.num(total);
-            w.ch('\n');
+            w.put_u64(r.clique.size());
+            w.put(' ');
+            w.put_u64(total);
+            w.put('\n');
             for (const std::uint32_t v : r.clique) {
-                w.num(std::uint64_t{v} + 1);
-                w.ch('\n');
+                w.put_u64(std::uint64_t{v} + 1);
+                w.put('\n');
             }
         });
         if (!ok) return 1;
