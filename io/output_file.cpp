@@ -58,7 +58,24 @@ const std::string* same_file(const struct stat& out, const std::vector<std::stri
 
 std::string input_name(const std::string& in) { return in == "-" ? "standard input" : in; }
 
+std::string refusal(const std::string& path, const std::string& input) {
+  return (path == "-" ? std::string("standard output") : "output " + path) + " is the same file as input " +
+         input_name(input) + ": refusing to overwrite it";
+}
+
 }  // namespace
+
+bool output_is_not_an_input(const std::string& path, const std::vector<std::string>& inputs,
+                            std::string& error) {
+  struct stat st;
+  const int got = path == "-" ? fstat(STDOUT_FILENO, &st) : stat(path.c_str(), &st);
+  if (got != 0) return true;
+  if (const std::string* in = same_file(st, inputs)) {
+    error = refusal(path, *in);
+    return false;
+  }
+  return true;
+}
 
 bool Output_file::fail(Output_failure what, std::string message, std::string& error) {
   failure_ = what;
@@ -82,8 +99,7 @@ bool Output_file::open(const std::string& path, const std::vector<std::string>& 
     // would then receive what is meant for standard output.
     if (fstat(STDOUT_FILENO, &st) != 0) return fail(Output_failure::cannot_write, "write error: " + reason(errno), error);
     if (const std::string* in = same_file(st, inputs))
-      return fail(Output_failure::same_as_input,
-                  "standard output is the same file as input " + input_name(*in) + ": refusing to overwrite it", error);
+      return fail(Output_failure::same_as_input, refusal(path, *in), error);
     kind_ = Kind::standard_output;
     file_ = stdout;
     return true;
@@ -92,10 +108,7 @@ bool Output_file::open(const std::string& path, const std::vector<std::string>& 
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists) {
-    if (const std::string* in = same_file(st, inputs))
-      return fail(Output_failure::same_as_input,
-                  "output " + path + " is the same file as input " + input_name(*in) + ": refusing to overwrite it",
-                  error);
+    if (const std::string* in = same_file(st, inputs)) return fail(Output_failure::same_as_input, refusal(path, *in), error);
   }
   if (exists && !S_ISREG(st.st_mode)) {
     // A device, a FIFO: written in place, never replaced or removed.

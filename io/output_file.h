@@ -74,6 +74,12 @@ class Output_file {
   Output_failure failure_ = Output_failure::none;
 };
 
+// The check open() makes first, for a program that wants to refuse an
+// output before it reads its inputs: false with `error` set when `path`
+// ("-": standard output) is the same regular file as one of `inputs`.
+bool output_is_not_an_input(const std::string& path, const std::vector<std::string>& inputs,
+                            std::string& error);
+
 // Buffered text output to an Output_file, with hand-made integer formatting
 // (no locale, no stream state). flush() hands the buffer to the file; the
 // file's commit() reports any failure.

@@ -52,13 +52,14 @@ TEST(ReduceProgram, WrittenKernels) {
   }
 }
 
-TEST(ReduceProgram, OutputFileMayBeTheInput) {
-  const std::string path = temp_file(read_file(fixture()));
+TEST(ReduceProgram, OutputFileThatIsTheInputIsRefused) {
+  const std::string text = read_file(fixture());
+  const std::string path = temp_file(text);
   const Run_output r = run_program(MWC_REDUCE_BINARY, {path, "30", path});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "p edge 1 0\n");
-  EXPECT_EQ(read_file(path), "c v 1 2\np edge 1 0\nv 1 50\n");
+  EXPECT_EQ(r.err, "mwc-reduce: output " + path + " is the same file as input " + path + ": refusing to overwrite it\n");
+  EXPECT_EQ(read_file(path), text);
   unlink(path.c_str());
 }
 

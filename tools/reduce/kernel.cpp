@@ -2,8 +2,6 @@
 #include "tools/reduce/kernel.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -49,39 +47,6 @@ void renumber_kernel() {
 
 namespace {
 
-// Buffered text output through fwrite.
-class Writer {
- public:
-  explicit Writer(std::FILE* f) : file_(f) {}
-  ~Writer() { flush(); }
-  Writer& operator<<(const char* s) {
-    const size_t len = std::strlen(s);
-    reserve(len);
-    std::memcpy(buf_ + used_, s, len);
-    used_ += len;
-    return *this;
-  }
-  Writer& operator<<(int64_t x) {
-    reserve(24);
-    used_ = size_t(std::to_chars(buf_ + used_, buf_ + sizeof buf_, x).ptr - buf_);
-    return *this;
-  }
-  bool flush() {
-    if (used_ > 0 && std::fwrite(buf_, 1, used_, file_) != used_) ok_ = false;
-    used_ = 0;
-    return ok_;
-  }
-
- private:
-  void reserve(size_t len) {
-    if (used_ + len > sizeof buf_) flush();
-  }
-  std::FILE* file_;
-  char buf_[1 << 16];
-  size_t used_ = 0;
-  bool ok_ = true;
-};
-
 // Calls f(u, v) once for every pair of adjacent vertices u < v, however often
 // the edge is listed: seen[v] == u marks v as written from u.
 template <class F>
@@ -101,18 +66,36 @@ void for_each_edge(F&& f) {
 
 }  // namespace
 
-bool write_graph(std::FILE* out) {
+void write_graph(Writer& w) {
   const Graph_store& g = graph;
   uint64_t edges = 0;
   for_each_edge([&](Vertex, Vertex) { ++edges; });
 
-  Writer w(out);
   for (Vertex v = 1; v <= g.n; ++v) {
     const int64_t input = g.linear_vertice_map[v];
-    w << "c v " << int64_t(v) << " " << (input != 0 ? input : int64_t(v)) << "\n";
+    w.put("c v ");
+    w.put_u64(v);
+    w.put(' ');
+    w.put_i64(input != 0 ? input : int64_t(v));
+    w.put('\n');
   }
-  w << "p edge " << int64_t(g.n) << " " << int64_t(edges) << "\n";
-  for (Vertex v = 1; v <= g.n; ++v) w << "v " << int64_t(v) << " " << g.vertex_weight[v] << "\n";
-  for_each_edge([&](Vertex u, Vertex v) { w << "e " << int64_t(u) << " " << int64_t(v) << "\n"; });
-  return w.flush() && std::fflush(out) == 0 && !std::ferror(out);
+  w.put("p edge ");
+  w.put_u64(g.n);
+  w.put(' ');
+  w.put_u64(edges);
+  w.put('\n');
+  for (Vertex v = 1; v <= g.n; ++v) {
+    w.put("v ");
+    w.put_u64(v);
+    w.put(' ');
+    w.put_i64(g.vertex_weight[v]);
+    w.put('\n');
+  }
+  for_each_edge([&](Vertex u, Vertex v) {
+    w.put("e ");
+    w.put_u64(u);
+    w.put(' ');
+    w.put_u64(v);
+    w.put('\n');
+  });
 }

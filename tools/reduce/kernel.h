@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "graph/graph.h"
+#include "io/output_file.h"
 
 // Sets best_solution_weight = bound and runs reduction passes, as the search
 // would choose them by size (the queue-driven pass up to 100000 remaining
@@ -23,5 +24,6 @@ void renumber_kernel();
 // Writes vertices 1..graph.n of the store in the input format: one line
 // "c v NEW INPUT" per vertex, the problem line "p edge N M" (M distinct
 // edges), N lines "v i w", and every edge once as "e u v" with u < v
-// (u ascending, v in list order). Returns false on a write error.
-bool write_graph(std::FILE* out);
+// (u ascending, v in list order). Write errors are the Writer's file's to
+// report (at its commit).
+void write_graph(Writer& w);

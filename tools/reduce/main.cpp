@@ -3,8 +3,8 @@
 // graph file (to OUT, or standard output) with "c v NEW INPUT" lines mapping
 // its vertices back to GRAPH's.
 //
-// Exit status: 0 written, 1 a file could not be read or written, 2 bad
-// command line.
+// Exit status: 0 written, 1 a file could not be read or written (OUT is the
+// graph file, a write error, standard output included), 2 bad command line.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "graph/tokens.h"
+#include "io/output_file.h"
 #include "reduce/diagnostics.h"
 #include "tools/reduce/kernel.h"
 
@@ -42,7 +43,11 @@ bool parse_bound(const char* s, Weight& out) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::cout << kUsage << std::endl;
+    Output_file out;
+    std::string error;
+    if (!out.open("-", {}, error) || !out.write(kUsage, std::strlen(kUsage)) || !out.write("\n", 1) ||
+        !out.commit(error))
+      return fail(error);
     return 0;
   }
   if (argc != 3 && argc != 4) return usage("expected 2 or 3 arguments, got " + std::to_string(argc - 1));
@@ -50,6 +55,11 @@ int main(int argc, char** argv) {
   if (!parse_bound(argv[2], bound))
     return usage(std::string("BOUND \"") + argv[2] + "\" is not a non-negative 64-bit integer");
   const std::string graph_path = argv[1];
+  const std::string out_path = argc == 4 ? argv[3] : "-";
+  std::string error;
+  // Refused before the graph is read; the file itself is created only once
+  // the kernel is known, and replaces OUT only when complete.
+  if (!output_is_not_an_input(out_path, {graph_path}, error)) return fail(error);
 
   const Load_report report = load_graph(graph_path);
   if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
@@ -60,12 +70,14 @@ int main(int argc, char** argv) {
   output_graph_size(std::cerr);
   renumber_kernel();
 
-  // Opened only now: OUT may name GRAPH, which is fully read by this point.
-  std::FILE* out = stdout;
-  const std::string out_name = argc == 4 ? argv[3] : "standard output";
-  if (argc == 4 && !(out = std::fopen(argv[3], "wb"))) return fail("cannot open " + out_name + " for writing");
-  bool ok = write_graph(out);
-  if (out != stdout) ok = (std::fclose(out) == 0) && ok;
-  if (!ok) return fail("cannot write " + out_name);
+  Output_file out;
+  if (!out.open(out_path, {graph_path}, error)) {
+    if (out.failure() == Output_failure::cannot_open) return fail("cannot open " + out_path + " for writing");
+    return fail(error);
+  }
+  Writer w(out);
+  write_graph(w);
+  w.flush();
+  if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
   return 0;
 }
