@@ -26,9 +26,8 @@
 #include <vector>
 
 #include "construct/construct.h"
+#include "construct/rng.h"
 #include "construct/workspace.h"
-#include "driver/run.h"
-#include "driver/search.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "reduce/reduce.h"
@@ -78,23 +77,30 @@ struct Bench_graph {
   std::string error;
   std::string path;
   uint64_t bytes = 0;
-  Graph_store loaded;             // the store right after load_graph
-  Reduction_work loaded_reduction;
+  Graph loaded;                   // the store right after load_graph
   Weight w_first = 0, w_best = 0;
   std::vector<int64_t> best_clique;  // input vertex numbers, weight w_best
 };
 
-// Puts the freshly loaded store back and gives it a new workspace, as the
-// search has it before its first try.
-void restore(const Bench_graph& bg) {
-  graph = bg.loaded;
-  reduction = bg.loaded_reduction;
-  workspace = Construction_workspace();
-  workspace.min_bms_count = kMinSamples;
-  workspace.max_bms_count = kMaxSamples;
-  workspace.t = 2;
-  init();
-  srandom(1);
+// What a search works on, as it has it before its first try.
+struct Bench_run {
+  Graph graph;
+  Construction_workspace workspace;
+  Reduction_work reduction;
+  Rng rng{1};
+  Weight best = 0;
+};
+
+// A fresh copy of the loaded store with a new workspace.
+void restore(const Bench_graph& bg, Bench_run& run) {
+  run.graph = bg.loaded;
+  size_reduction_work(run.reduction, run.graph.n);
+  Construction_settings settings;
+  settings.min_samples = kMinSamples;
+  settings.max_samples = kMaxSamples;
+  init(run.workspace, run.graph, settings);
+  run.rng.seed_with(1);
+  run.best = 0;
 }
 
 bool generate(const std::string& model, const std::string& path, std::string& error) {
@@ -135,29 +141,27 @@ const Bench_graph& bench_graph(const std::string& model) {
   }
   bg.bytes = uint64_t(st.st_size);
 
-  reset_all_state();
-  const Load_report r = load_graph(bg.path);
+  const Load_report r = load_graph(bg.path, bg.loaded);
   if (r.status != Load_status::ok) {
     bg.error = "cannot load " + bg.path + ": " + r.error;
     return bg;
   }
-  bg.loaded = graph;
-  bg.loaded_reduction = reduction;
 
   // Reference weights: constructions on the unreduced graph, keeping the
   // best clique as the search does (so later tries are cut by the bound).
-  restore(bg);
+  Bench_run run;
+  restore(bg, run);
   for (int i = 0; i < kWarmupTries; ++i) {
-    construct();
-    workspace.is_new_graph = false;
-    if (i == 0) bg.w_first = graph.solution_weight;
-    if (graph.solution_weight > graph.best_solution_weight) {
-      update_best_solution();
-      graph.best_solution_weight = graph.solution_weight;
+    construct(run.graph, run.workspace, run.rng, run.best);
+    run.workspace.is_new_graph = false;
+    if (i == 0) bg.w_first = run.workspace.solution_weight;
+    if (run.workspace.solution_weight > run.best) {
+      bg.best_clique.clear();
+      for (Vertex v : run.workspace.solution) bg.best_clique.push_back(run.graph.input_number(v));
+      run.best = run.workspace.solution_weight;
     }
   }
-  bg.w_best = graph.best_solution_weight;
-  bg.best_clique = graph.best_solution;
+  bg.w_best = run.best;
   bg.ready = true;
   return bg;
 }
@@ -179,18 +183,21 @@ Weight reference_weight(const Bench_graph& bg, int which) {
 void bm_load(benchmark::State& state, std::string model) {
   const Bench_graph* bg = prepare(state, model);
   if (bg == nullptr) return;
+  size_t entries = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    reset_all_state();
-    state.ResumeTiming();
-    const Load_report r = load_graph(bg->path);
+    Graph graph;
+    const Load_report r = load_graph(bg->path, graph);
     if (r.status != Load_status::ok) {
       state.SkipWithError("load failed");
       break;
     }
+    entries = graph.adj.size();
+    state.PauseTiming();
+    graph = Graph();  // freed outside the timing
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bg->bytes));
-  state.counters["edges"] = double(graph.adj.size() / 2);
+  state.counters["edges"] = double(entries / 2);
 }
 
 // Tries from a fresh workspace on the unreduced graph, the pool and the
@@ -199,32 +206,33 @@ void bm_load(benchmark::State& state, std::string model) {
 void bm_construct(benchmark::State& state, std::string model, int which) {
   const Bench_graph* bg = prepare(state, model);
   if (bg == nullptr) return;
-  restore(*bg);
-  graph.best_solution_weight = reference_weight(*bg, which);
+  Bench_run run;
+  restore(*bg, run);
+  run.best = reference_weight(*bg, which);
   double clique_size = 0;
   for (auto _ : state) {
-    construct();
-    workspace.is_new_graph = false;
-    clique_size += double(graph.solution.size());
+    construct(run.graph, run.workspace, run.rng, run.best);
+    run.workspace.is_new_graph = false;
+    clique_size += double(run.workspace.solution.size());
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
   state.counters["size"] = benchmark::Counter(clique_size, benchmark::Counter::kAvgIterations);
 }
 
 // One reduction pass on a fresh copy of the loaded graph at a given W.
-template <void (*Pass)()>
+template <void (*Pass)(Graph&, Reduction_work&, Weight)>
 void bm_pass(benchmark::State& state, std::string model, int which) {
   const Bench_graph* bg = prepare(state, model);
   if (bg == nullptr) return;
   const Weight W = reference_weight(*bg, which);
   double left = 0;
+  Bench_run run;
   for (auto _ : state) {
     state.PauseTiming();
-    restore(*bg);
-    graph.best_solution_weight = W;
+    restore(*bg, run);
     state.ResumeTiming();
-    Pass();
-    left += double(graph.remaining_vertex.size());
+    Pass(run.graph, run.reduction, W);
+    left += double(run.graph.remaining_vertex.size());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bg->loaded.n));
   state.counters["left"] = benchmark::Counter(left, benchmark::Counter::kAvgIterations);
@@ -235,11 +243,12 @@ void bm_pass(benchmark::State& state, std::string model, int which) {
 void bm_upper_bound(benchmark::State& state, std::string model) {
   const Bench_graph* bg = prepare(state, model);
   if (bg == nullptr) return;
-  restore(*bg);
-  const std::vector<Vertex>& vertices = graph.remaining_vertex.vertices;
+  Bench_run run;
+  restore(*bg, run);
+  const std::vector<Vertex>& vertices = run.graph.remaining_vertex.vertices;
   for (auto _ : state) {
     Weight sum = 0;
-    for (Vertex v : vertices) sum += upper_bound(v);
+    for (Vertex v : vertices) sum += upper_bound(run.graph, run.reduction, v);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(vertices.size()));
@@ -249,17 +258,8 @@ void bm_upper_bound(benchmark::State& state, std::string model) {
 void bm_verify(benchmark::State& state, std::string model) {
   const Bench_graph* bg = prepare(state, model);
   if (bg == nullptr) return;
-  restore(*bg);
-  graph.best_solution = bg->best_clique;
-  graph.best_solution_weight = bg->w_best;
-  std::ostringstream sink;
-  std::streambuf* const out = std::cout.rdbuf(sink.rdbuf());
   bool ok = true;
-  for (auto _ : state) {
-    ok = verify_simple(bg->path, graph.best_solution, graph.best_solution_weight).kind == Verdict::verified && ok;
-    sink.str("");
-  }
-  std::cout.rdbuf(out);
+  for (auto _ : state) ok = verify_simple(bg->path, bg->best_clique, bg->w_best).kind == Verdict::verified && ok;
   if (!ok) state.SkipWithError("the clique did not verify");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bg->bytes));
   state.counters["k"] = double(bg->best_clique.size());

@@ -2,13 +2,13 @@
 //
 // The start vertex is the better (by nw/t + w) of two random draws from the
 // unused part of the start-vertex pool; its neighbours become the candidates.
-// Each growth step takes the best of real_bms_count random candidates (by
+// Each growth step takes the best of `samples` random candidates (by
 // cnw/t + w, cnw being the weight of a candidate's neighbours among the
 // candidates), or the best of all when fewer remain, and keeps only the
 // candidates adjacent to it. The construction stops early once the clique,
 // the chosen candidate and its candidate neighbours weigh no more than the
 // best clique known. The sample count doubles with every full pass over the
-// pool, up to max_bms_count, then starts again at min_bms_count.
+// pool, up to max_samples, then starts again at min_samples.
 //
 // Positions are drawn, not vertices, so the orders of the pool, of the
 // candidate list and of the adjacency lists are part of the result; every
@@ -16,53 +16,45 @@
 #include "construct/construct.h"
 
 #include <cassert>
-#include <cstdlib>
 
 #include "construct/initial_weights.h"
 #include "construct/workspace.h"
 #include "graph/graph.h"
 
-namespace {
-
-inline uint64_t draw(uint64_t m) { return uint64_t(std::rand()) % m; }
-
-}  // namespace
-
-int construct() {
-  Graph_store& g = graph;
-  Construction_workspace& w = workspace;
+int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight) {
   const Weight* wt = g.vertex_weight.data();
   const Weight* nw = g.vertex_neighbor_weight.data();
-  const int64_t t = w.t;
+  const int64_t t = w.settings.score_divisor;
+  auto draw = [&rng](uint64_t m) { return rng.position(m); };
 
-  g.solution_weight = 0;
-  g.solution.clear();
+  w.solution_weight = 0;
+  w.solution.clear();
   w.candidates.clear();
 
   if (w.is_new_graph) {
     w.start_vertices.assign(g.remaining_vertex.vertices.begin(), g.remaining_vertex.vertices.end());
-    w.untest_pointer = 0;
-    // Cache entries of vertices whose lists changed were dropped by the
-    // reduction itself; the others still hold the values they would get.
+    w.pool_used = 0;
+    // Cached weights of vertices whose lists changed are stale by their
+    // length; the others still hold the values they would get.
   }
   if (w.start_vertices.empty()) return 0;  // a graph without vertices: empty clique
 
-  if (w.untest_pointer == w.start_vertices.size()) {
-    w.untest_pointer = 0;
+  if (w.pool_used == w.start_vertices.size()) {
+    w.pool_used = 0;
     int64_t doubled;
-    if (!__builtin_mul_overflow(w.real_bms_count, int64_t(2), &doubled))
-      w.real_bms_count = doubled > w.max_bms_count ? w.min_bms_count : doubled;
+    if (!__builtin_mul_overflow(w.samples, int64_t(2), &doubled))
+      w.samples = doubled > w.settings.max_samples ? w.settings.min_samples : doubled;
     else  // a doubled value beyond the 64-bit range
-      w.real_bms_count = w.real_bms_count > 0 ? w.min_bms_count : INT64_MIN;
+      w.samples = w.samples > 0 ? w.settings.min_samples : INT64_MIN;
   }
 
-  // Start vertex: best of 1 + start_bms_count draws, the earliest among equals.
+  // Start vertex: best of 1 + start_draws draws, the earliest among equals.
   Vertex* pool = w.start_vertices.data();
-  const uint64_t u = w.untest_pointer;
+  const uint64_t u = w.pool_used;
   const uint64_t m = w.start_vertices.size() - u;
   uint64_t best = u + draw(m);
   Weight best_score = nw[pool[best]] / t + wt[pool[best]];
-  for (int64_t i = 0; i < w.start_bms_count; ++i) {
+  for (int64_t i = 0; i < w.settings.start_draws; ++i) {
     const uint64_t p = u + draw(m);
     const Weight score = nw[pool[p]] / t + wt[pool[p]];
     if (score > best_score) {
@@ -71,29 +63,29 @@ int construct() {
     }
   }
   std::swap(pool[best], pool[u]);
-  ++w.untest_pointer;
+  ++w.pool_used;
   const Vertex s = pool[u];
 
-  g.solution.push_back(s);
-  g.solution_weight += wt[s];
+  w.solution.push_back(s);
+  w.solution_weight += wt[s];
 
   const Vertex* ls = g.list(s);
   const uint32_t ds = g.adj_len[s];
   uint8_t* in_cand = w.is_in_candidates.data();
-  uint8_t* addv = w.is_addv_neighbor.data();
+  uint8_t* adjacent = w.is_neighbor_of_added.data();
   Weight* cnw = w.cand_neighbor_weight.data();
   w.candidates.assign(ls, ls + ds);
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
-  if (w.is_computed[s]) {
+  if (w.is_cached(g, s)) {
     const Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
     for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = cache[k];
   } else {
-    compute_initial_weights(s);
+    compute_initial_weights(g, w, s);
   }
 
   std::vector<Vertex>& cand = w.candidates;
-  const int64_t bms = w.real_bms_count;
+  const int64_t bms = w.samples;
   while (!cand.empty()) {
     const uint64_t n = cand.size();
     uint64_t p;
@@ -122,14 +114,14 @@ int construct() {
     const Vertex c = cand[p];
 
     // Bound check: the clique, c and c's candidate neighbours at most W.
-    if (g.solution_weight + cnw[c] + wt[c] <= g.best_solution_weight) {
+    if (w.solution_weight + cnw[c] + wt[c] <= best_weight) {
       for (Vertex x : cand) in_cand[x] = 0;
       for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;
       return -1;
     }
 
-    g.solution.push_back(c);
-    g.solution_weight += wt[c];
+    w.solution.push_back(c);
+    w.solution_weight += wt[c];
     const Vertex* lc = g.list(c);
     const uint32_t dc = g.adj_len[c];
     const Weight wc = wt[c];
@@ -139,13 +131,13 @@ int construct() {
     cand[p] = cand.back();
     cand.pop_back();
     for (uint32_t i = 0; i < dc; ++i)
-      if (in_cand[lc[i]]) addv[lc[i]] = 1;
+      if (in_cand[lc[i]]) adjacent[lc[i]] = 1;
 
     // Keep the candidates adjacent to c; the others leave the set.
     for (size_t j = 0; j < cand.size();) {
       const Vertex x = cand[j];
-      if (addv[x]) {
-        addv[x] = 0;
+      if (adjacent[x]) {
+        adjacent[x] = 0;
         ++j;
         continue;
       }

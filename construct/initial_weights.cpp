@@ -11,19 +11,15 @@
 // forward list of its lower end.
 //
 // Forward lists cost a pass over the graph and 4 bytes per edge, so they are
-// built only once the walks have cost as much (forward_list_budget times
-// the list entries); from then on each construction takes the cheaper way.
+// built only once the walks have cost as much (settings.forward_list_budget
+// times the list entries); from then on each construction takes the cheaper way.
 // They are built from the lists as they stand; a vertex deleted later stays
 // in them but is never a candidate, so it adds nothing.
 #include "construct/initial_weights.h"
 
 #include "construct/workspace.h"
 
-double forward_list_budget = 1.0;
-
-void build_forward_lists() {
-  Graph_store& g = graph;
-  Construction_workspace& w = workspace;
+void build_forward_lists(const Graph& g, Construction_workspace& w) {
   const size_t slots = size_t(g.n) + 1;
   // rank key: degree, then number; compared without branches, as about half
   // of all comparisons go either way
@@ -51,20 +47,18 @@ void build_forward_lists() {
   w.fwd_built = true;
 }
 
-void compute_initial_weights(Vertex s) {
-  Graph_store& g = graph;
-  Construction_workspace& w = workspace;
+void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s) {
   const Vertex* ls = g.list(s);
   const uint32_t ds = g.adj_len[s];
   const uint8_t* in_cand = w.is_in_candidates.data();
   const Weight* wt = g.vertex_weight.data();
   Weight* cnw = w.cand_neighbor_weight.data();
   Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
-  w.is_computed[s] = 1;
+  w.cached_length[s] = ds;
 
   uint64_t walk_cost = 0;
   for (uint32_t k = 0; k < ds; ++k) walk_cost += g.adj_len[ls[k]];
-  if (!w.fwd_built && w.walk_spent + walk_cost > w.walk_budget) build_forward_lists();
+  if (!w.fwd_built && w.walk_spent + walk_cost > w.walk_budget) build_forward_lists(g, w);
   bool walk = true;
   if (w.fwd_built) {
     uint64_t forward_cost = ds;
@@ -88,9 +82,9 @@ void compute_initial_weights(Vertex s) {
   }
 
   // X(c) into cnw[c], each distinct candidate once: when s repeats a
-  // neighbour, is_addv_neighbor (clear outside a growth step) marks those done
+  // neighbour, is_neighbor_of_added (clear outside a growth step) marks those done
   const bool repeats = g.has_repeated[s];
-  uint8_t* done = w.is_addv_neighbor.data();
+  uint8_t* done = w.is_neighbor_of_added.data();
   for (uint32_t k = 0; k < ds; ++k) {
     const Vertex c = ls[k];
     if (repeats) {

@@ -1,9 +1,10 @@
 // Construction workspace: the arrays one clique construction works on, sized
-// once by init() and kept, with their invariants, from try to try.
+// once by init() for a graph and kept, with their invariants, from try to
+// try, together with the construction's settings and the clique it built.
 //
 // Invariants whenever no construction runs:
 //  1. every is_in_candidates flag is 0;
-//  2. every is_addv_neighbor flag is 0;
+//  2. every is_neighbor_of_added flag is 0;
 //  3. every cand_neighbor_weight is 0.
 #pragma once
 
@@ -13,21 +14,32 @@
 
 #include "graph/graph.h"
 
+struct Construction_settings {
+  int64_t min_samples = 0, max_samples = 0;  // candidates compared per growth step
+  int64_t start_draws = 1;       // draws of a start vertex beyond the first
+  int32_t score_divisor = 2;     // scores are w + (neighbour weight) / score_divisor
+  // walked list entries, in multiples of the graph's list entries, after
+  // which the forward lists are built (0: at the first construction)
+  double forward_list_budget = 1.0;
+};
+
 struct Construction_workspace {
+  Construction_settings settings;
   std::vector<Vertex> start_vertices;  // start-vertex pool
-  uint64_t untest_pointer = 0;         // pool entries used in this pass
+  uint64_t pool_used = 0;              // pool entries used as start in this round
   std::vector<Vertex> candidates;
   std::vector<uint8_t> is_in_candidates;
   std::vector<Weight> cand_neighbor_weight;
   // Per-start-vertex cache, parallel to the adjacency layout: slot
   // adj_begin[s] + k holds the initial cand_neighbor_weight of the k-th
-  // neighbour of s. Valid while is_computed[s] is 1; a reduction that shrinks
-  // N(s) clears is_computed[s] (nothing else can change those values).
+  // neighbour of s, computed when N(s) had cached_length[s] entries. Lists
+  // only shrink, and nothing but a change of N(s) changes those values, so
+  // the cache of s is valid exactly while adj_len[s] == cached_length[s].
   // Slots are written before they are read, so the array is left
   // uninitialised: pages of vertices never used as start stay untouched.
   std::unique_ptr<Weight[]> adjacency_cand_neighbor_weight;
-  std::vector<uint8_t> is_computed;
-  std::vector<uint8_t> is_addv_neighbor;
+  std::vector<uint32_t> cached_length;  // kNotCached: nothing cached
+  std::vector<uint8_t> is_neighbor_of_added;  // scratch of a growth step
   // Forward lists (see initial_weights.cpp), built once the walks they would
   // save have cost as much as building them.
   std::vector<uint32_t> fwd_begin;
@@ -35,19 +47,17 @@ struct Construction_workspace {
   bool fwd_built = false;
   uint64_t walk_spent = 0;   // list entries walked for initial weights so far
   uint64_t walk_budget = 0;  // walk_spent beyond which the lists are built
-  int64_t real_bms_count = 0;
-  int64_t min_bms_count = 0, max_bms_count = 0;
-  int64_t start_bms_count = 1;
-  int32_t t = 2;
-  bool is_new_graph = true;
+  int64_t samples = 0;       // candidates compared per growth step in this round
+  bool is_new_graph = true;  // set by the search after a reduction pass
+
+  // The clique of the last construction, in order of addition.
+  std::vector<Vertex> solution;
+  Weight solution_weight = 0;
+
+  static constexpr uint32_t kNotCached = UINT32_MAX;
+  bool is_cached(const Graph& g, Vertex s) const { return cached_length[s] == g.adj_len[s]; }
 };
 
-extern Construction_workspace workspace;
-
-// Sizes the workspace for the loaded graph; real_bms_count = min_bms_count.
-void init();
-
-// Called by the reduction for every vertex whose list loses an entry.
-inline void invalidate_cache(Vertex u) {
-  if (u < workspace.is_computed.size()) workspace.is_computed[u] = 0;
-}
+// Sizes the workspace for `g`, with the given settings; samples starts at
+// min_samples.
+void init(Construction_workspace& w, const Graph& g, const Construction_settings& settings);

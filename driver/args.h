@@ -8,8 +8,8 @@ struct Arguments {
   std::string graph_file;
   int32_t seed = 0;
   int32_t time_limit = 0;   // seconds of processor time
-  int64_t min_bms_count = 0;
-  int64_t max_bms_count = 0;
+  int64_t min_samples = 0;
+  int64_t max_samples = 0;
 };
 
 extern const char* const kUsage;
@@ -18,4 +18,3 @@ extern const char* const kUsage;
 // sign, at least one digit; anything after the number is ignored. A number
 // that does not fit its type is an error. On failure `error` says why.
 bool parse_arguments(int argc, const char* const* argv, Arguments& args, std::string& error);
-bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out);

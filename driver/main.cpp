@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "driver/run.h"
-#include "driver/search.h"
 #include "driver/signals.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +15,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   Stop_signals& signals = install_stop_signals();
-  return run_main(argc, argv, kTryLimit, &signals.caught);
+  return run_main(argc, argv, Config(), &signals.caught);
 }

@@ -6,17 +6,23 @@
 
 #include <cstdint>
 
-struct Progress {
-  bool enabled = false;
-  bool shown = false;
-  double last_draw = 0;        // wall-clock seconds of the last drawing
+struct Solver;
+
+class Progress {
+ public:
+  Progress();  // enabled when standard error is a terminal
+  bool enabled() const { return enabled_; }
+  // Erases the status line, if one is shown.
+  void clear();
+  // Callbacks for the loader and for the search, with the Progress as context.
+  static void on_load(void* self, uint64_t bytes_read, uint64_t file_size);
+  static void on_try(void* self, const Solver& solver);
+
+ private:
+  bool due();  // true at most four times a second
+  void draw(const char* text);
+
+  bool enabled_ = false;
+  bool shown_ = false;
+  double last_draw_ = 0;  // wall-clock seconds of the last drawing
 };
-
-extern Progress progress;
-
-// Turns the status line on when standard error is a terminal.
-void progress_start();
-// Erases the status line, if one is shown.
-void progress_clear();
-// Called once per try of the search when enabled.
-void progress_try(int64_t tries);

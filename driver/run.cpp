@@ -5,27 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 
-#include "construct/workspace.h"
 #include "driver/args.h"
 #include "driver/input_copy.h"
 #include "driver/progress.h"
 #include "driver/report.h"
-#include "driver/search.h"
 #include "driver/signals.h"
-#include "graph/graph.h"
 #include "graph/reader.h"
-#include "reduce/reduce.h"
+#include "solver/solver.h"
 #include "verify/verify.h"
-
-void reset_all_state() {
-  graph = Graph_store();
-  workspace = Construction_workspace();
-  reduction = Reduction_work();
-  search_state = Search_state();
-}
 
 namespace {
 
@@ -36,29 +25,29 @@ int write_error(const Checked_output& out) {
 
 }  // namespace
 
-int run_main(int argc, const char* const* argv, int64_t try_limit, const std::atomic<int>* stop) {
+int run_main(int argc, const char* const* argv, const Config& base, const std::atomic<int>* stop) {
   Checked_output out(std::cout);
   if (argc >= 2 && argc < 6 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::cout << kUsage << '\n';
     return out.flush() ? 0 : write_error(out);
   }
-  reset_all_state();
-  srandom(1);
   Arguments args;
   std::string error;
   if (!parse_arguments(argc, argv, args, error)) {
     std::cerr << "mwc: " << error << "\n" << kUsage << std::endl;
     return 2;
   }
-  workspace.min_bms_count = args.min_bms_count;
-  workspace.max_bms_count = args.max_bms_count;
+  Config config = base;
+  config.seed = args.seed;
+  config.time_limit = double(args.time_limit);
+  config.min_samples = args.min_samples;
+  config.max_samples = args.max_samples;
+  Solver solver(config);  // its generator starts seeded with 1
   // Flushed at once, so that an output that cannot be written stops the
   // run before any work; not on a terminal, where the status line would
   // erase it.
   std::cout << args.seed << ' ';
   if (!isatty(STDOUT_FILENO) && !out.flush()) return write_error(out);
-  workspace.t = 2;
-  search_state.size_threshold = 100000;
 
   Input_copy copy;
   if (!copy.prepare(args.graph_file, error)) {
@@ -66,10 +55,15 @@ int run_main(int argc, const char* const* argv, int64_t try_limit, const std::at
     std::cerr << "mwc: " << error << std::endl;
     return 1;
   }
-  progress_start();
-  const Load_report loaded = load_graph(args.graph_file, copy.file());
-  progress_clear();
-  load_progress = nullptr;
+  Progress progress;
+  Load_options load;
+  load.copy = copy.file();
+  if (progress.enabled()) {
+    load.progress = Progress::on_load;
+    load.progress_context = &progress;
+  }
+  const Load_report loaded = load_graph(args.graph_file, solver.graph, load);
+  progress.clear();
   if (loaded.status == Load_status::cannot_open) {
     std::cout << "in_file error" << std::endl;
     std::cerr << "mwc: cannot open " << args.graph_file << ": " << loaded.error << std::endl;
@@ -85,13 +79,16 @@ int run_main(int argc, const char* const* argv, int64_t try_limit, const std::at
   if (!copy.close(error) && copy_error.empty()) copy_error = error;
 
   arm_stop_signals();
-  const std::clock_t start = std::clock();
-  init();
-  const char mark = search(start, args.time_limit, args.seed, try_limit, stop);
-  progress_clear();
-  const Search_state& s = search_state;
-  std::cout << graph.best_solution_weight << ' ' << s.best_solution_time << ' ' << s.best_solution_try
-            << ' ' << mark << ' ' << s.tries << ' ' << s.simp_count << std::endl;
+  solver.stop = stop;
+  if (progress.enabled()) {
+    solver.on_try = Progress::on_try;
+    solver.on_try_context = &progress;
+  }
+  const char mark = solver.run();
+  progress.clear();
+  const Search_state& s = solver.search;
+  std::cout << solver.best_solution_weight << ' ' << s.best_solution_time << ' ' << s.best_solution_try << ' '
+            << mark << ' ' << s.tries << ' ' << s.reduction_passes << std::endl;
   if (!out.flush()) return write_error(out);
 
   std::cout << "verifying..." << std::endl;
@@ -100,10 +97,10 @@ int run_main(int argc, const char* const* argv, int64_t try_limit, const std::at
     verdict.kind = Verdict::cannot_check;
     verdict.reason = "the copy of the graph for the check could not be written: " + copy_error;
   } else {
-    verdict = verify_simple(copy.check_path(args.graph_file), graph.best_solution, graph.best_solution_weight);
+    verdict = verify_simple(copy.check_path(args.graph_file), solver.best_solution, solver.best_solution_weight);
   }
   write_verdict(verdict, args.graph_file, std::cout, std::cerr);
-  write_best_clique(graph.best_solution, graph.best_solution_weight, std::cout);
+  write_best_clique(solver.best_solution, solver.best_solution_weight, std::cout);
   if (!out.flush()) return write_error(out);
   if (verdict.kind != Verdict::verified) return 3;
   const int signal_number = stop ? stop->load() : 0;

@@ -6,8 +6,6 @@
 
 #include <cassert>
 
-Graph_store graph;
-
 void advise_huge_pages(void* p, size_t bytes) {
   constexpr uintptr_t kPage = 4096;
   const uintptr_t begin = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
@@ -34,7 +32,7 @@ void Remaining_vertex::remove(Vertex v) {
   vertices.pop_back();
 }
 
-bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
+bool Graph::assign(Vertex count, std::vector<Weight> weights,
                          const std::vector<Vertex>& edge_ends) {
   assert(weights.size() == size_t(count) + 1);
   assert(edge_ends.size() < (uint64_t(1) << 32));
@@ -95,18 +93,12 @@ bool Graph_store::assign(Vertex count, std::vector<Weight> weights,
     }
     vertex_neighbor_weight[v] = sum;
   }
-  linear_vertice_map.assign(slots, 0);
+  input_vertex.assign(slots, 0);
   remaining_vertex.fill(n);
-  solution.clear();
-  solution.reserve(slots);
-  best_solution.clear();
-  best_solution.reserve(slots);
-  solution_weight = 0;
-  best_solution_weight = 0;
   return true;
 }
 
-void Graph_store::find_repeated_neighbours() {
+void Graph::find_repeated_neighbours() {
   has_repeated.assign(size_t(n) + 1, 0);
   std::vector<Vertex> seen_at(size_t(n) + 1, 0);  // last list that held the vertex
   for (Vertex v = 1; v <= n; ++v) {
@@ -118,7 +110,7 @@ void Graph_store::find_repeated_neighbours() {
   }
 }
 
-void Graph_store::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
+void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
   const uint32_t begin = adj_begin[u];
   const uint32_t len = adj_len[u];
   uint32_t p;

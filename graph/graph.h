@@ -1,4 +1,5 @@
-// Graph store: the one in-memory graph that construction and reduction share.
+// Graph store: the in-memory graph that construction and reduction share.
+// A value: one per run, or several (a graph and its kernel) in one process.
 //
 // Every per-vertex array has n + 1 slots, indexed by vertex number; slot 0 is
 // not a vertex. Adjacency lives in one flat array: the list of v occupies
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/numbers.h"
+
 using Vertex = uint32_t;   // vertex numbers 1..n, n < 2^31
 using Weight = int64_t;    // weights and every sum of weights
 
@@ -38,7 +41,7 @@ class Remaining_vertex {
   void remove(Vertex v);
 };
 
-struct Graph_store {
+struct Graph {
   Vertex n = 0;                          // vertex count of the file
   std::vector<Weight> vertex_weight;     // w(v)
   std::vector<Weight> vertex_neighbor_weight;  // nw(v)
@@ -54,14 +57,10 @@ struct Graph_store {
   // (a repeated edge line); 0 means every neighbour occurs once.
   std::vector<uint8_t> has_repeated;
   // input vertex number of the vertex in slot v, 0 when it is v itself
-  std::vector<int64_t> linear_vertice_map;
+  std::vector<int64_t> input_vertex;
   Remaining_vertex remaining_vertex;
 
-  // clique records
-  std::vector<Vertex> solution;         // last construction, in order of addition
-  Weight solution_weight = 0;
-  std::vector<int64_t> best_solution;   // best clique, input vertex numbers
-  Weight best_solution_weight = 0;
+  int64_t input_number(Vertex v) const { return input_vertex[v] != 0 ? input_vertex[v] : int64_t(v); }
 
   uint32_t degree(Vertex v) const { return adj_len[v]; }
   Vertex* list(Vertex v) { return adj.data() + adj_begin[v]; }
@@ -79,8 +78,6 @@ struct Graph_store {
   void delete_entry(Vertex u, Vertex x, uint32_t reverse);
 };
 
-extern Graph_store graph;
-
 // Asks the kernel to back [p, p + bytes) with huge pages where it can: the
 // large arrays are written and read at random places, and with 4 KiB pages
 // most of those accesses also miss the address translation cache.
@@ -94,8 +91,3 @@ void reserve_huge(std::vector<T>& v, size_t n) {
   v.reserve(n);
   advise_huge_pages(v.data(), n * sizeof(T));
 }
-
-// Largest weight sum the solver accepts: sums of up to three such values
-// still fit in a signed 64-bit integer.
-constexpr Weight kMaxWeightSum = Weight(1) << 61;
-constexpr Vertex kMaxVertexCount = 2147483646u;

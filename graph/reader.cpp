@@ -18,13 +18,12 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 #include <unistd.h>
 
 #include "graph/graph.h"
-#include "graph/tokens.h"
-#include "reduce/reduce.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 
 namespace {
 
@@ -34,27 +33,10 @@ constexpr uint64_t kBytesPerVertex = 96;
 // Edge ends are kept in 32-bit counters per vertex.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 
-// A token as messages show it: at most 40 bytes, those that are not
-// printable written as \xHH, so the message stays one readable line.
-std::string quote(std::string_view s) {
-  static const char hex[] = "0123456789abcdef";
-  std::string q = "\"";
-  for (size_t i = 0; i < s.size() && i < 40; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      q += char(c);
-    } else {
-      q += "\\x";
-      q += hex[c >> 4];
-      q += hex[c & 15];
-    }
-  }
-  if (s.size() > 40) q += "...";
-  return q + "\"";
-}
-
 struct Reader {
   const std::string& path;
+  Graph& graph;
+  const Load_options& options;
   Token_reader in;
   Load_report report;
 
@@ -118,13 +100,13 @@ struct Reader {
 
   bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
-  bool run(std::FILE* copy) {
+  bool run() {
     if (!in.open(path)) {
       report.status = Load_status::cannot_open;
       report.error = std::strerror(errno);
       return false;
     }
-    in.copy_to(copy);
+    in.copy_to(options.copy);
     int64_t count = 0;
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);
@@ -173,7 +155,8 @@ struct Reader {
     if (in.file_size() > 0) reserve_huge(ends, std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
     uint64_t group = 0;  // edge groups read, loops included
     for (;; ++group) {
-      if (load_progress && (group & 0xffff) == 0) load_progress(in.bytes_consumed(), in.file_size());
+      if (options.progress && (group & 0xffff) == 0)
+        options.progress(options.progress_context, in.bytes_consumed(), in.file_size());
       char simple_tag;
       int64_t u = 0, v = 0;
       uint64_t line;
@@ -216,9 +199,7 @@ struct Reader {
       return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
     graph.find_repeated_neighbours();
-    if (!repeats_fit(last_line)) return false;
-    size_reduction_work();
-    return true;
+    return repeats_fit(last_line);
   }
 
   // A neighbour u listed m times in N(v) (an edge line given m times) counts
@@ -226,7 +207,7 @@ struct Reader {
   // reach m times the weight of u's neighbours other than v. Like
   // w(v) + nw(v), that must stay within 2^61.
   bool repeats_fit(uint64_t line) {
-    const Graph_store& g = graph;
+    const Graph& g = graph;
     std::vector<uint32_t> times;  // entries of each vertex in the list at hand
     for (Vertex v = 1; v <= g.n; ++v) {
       if (!g.has_repeated[v]) continue;
@@ -253,12 +234,10 @@ struct Reader {
 
 }  // namespace
 
-void (*load_progress)(uint64_t, uint64_t) = nullptr;
-
-Load_report load_graph(const std::string& path, std::FILE* copy) {
-  Reader r{path, Token_reader(), Load_report()};
+Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options) {
+  Reader r{path, graph, options, Token_reader(), Load_report()};
   try {
-    r.run(copy);
+    r.run();
   } catch (const std::bad_alloc&) {
     r.report.status = Load_status::bad_file;
     r.report.error = path + ": out of memory while loading the graph";

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "graph/graph.h"
+
 enum class Load_status { ok, cannot_open, bad_file };
 
 struct Load_report {
@@ -15,10 +17,14 @@ struct Load_report {
   std::string copy_error;  // why the copy could not be written; empty when it was
 };
 
-// Called now and then while the edges are read, with the bytes read so far
-// and the file size (0 when unknown); null by default.
-extern void (*load_progress)(uint64_t bytes_read, uint64_t file_size);
+struct Load_options {
+  // every byte of the file also goes here, when set (see Token_reader::copy_to)
+  std::FILE* copy = nullptr;
+  // called now and then while the edges are read, with the bytes read so far
+  // and the file size (0 when unknown)
+  void (*progress)(void* context, uint64_t bytes_read, uint64_t file_size) = nullptr;
+  void* progress_context = nullptr;
+};
 
-// Reads the file ("-": standard input) into `graph` and sizes the
-// reduction's work arrays. With `copy`, every byte of the file goes there too.
-Load_report load_graph(const std::string& path, std::FILE* copy = nullptr);
+// Reads the file ("-": standard input) into `graph`, which it replaces.
+Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options = Load_options());

@@ -1,5 +1,5 @@
 // Graph reduction: deletes vertices that cannot lie in a clique heavier than
-// the best one known (W = best_solution_weight).
+// a known weight W.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +18,21 @@ struct Reduction_work {
   std::vector<Vertex> vertex_to_removed;
 };
 
-extern Reduction_work reduction;
-
-// Sizes the work arrays for the loaded graph (called by the reader).
-void size_reduction_work();
+// Sizes the work arrays for a graph of n vertices.
+void size_reduction_work(Reduction_work& r, Vertex n);
 
 // Bound on the weight of every clique through v in the current graph.
-Weight upper_bound(Vertex v);
+Weight upper_bound(const Graph& g, Reduction_work& r, Vertex v);
 // Full pass: deletes until every vertex has w(v) + nw(v) > W.
-void simplify();
+void simplify(Graph& g, Reduction_work& r, Weight W);
 // Queue-driven pass: neighbour-sum check, then the upper bound.
-void simplify_iterative();
+void simplify_iterative(Graph& g, Reduction_work& r, Weight W);
 
 // Deletes v: removes it from its neighbours' lists (lowering their neighbour
 // weight and calling rule(u) for each), empties N(v), removes v from the
 // remaining set. Entries of v in its own list are skipped.
 template <class Rule>
-void delete_vertex(Vertex v, Rule&& rule);
-
-#include "construct/workspace.h"
-
-template <class Rule>
-void delete_vertex(Vertex v, Rule&& rule) {
-  Graph_store& g = graph;
+void delete_vertex(Graph& g, Vertex v, Rule&& rule) {
   const Vertex* lv = g.list(v);
   const uint32_t dv = g.adj_len[v];
   const Weight wv = g.vertex_weight[v];
@@ -49,7 +41,6 @@ void delete_vertex(Vertex v, Rule&& rule) {
     if (u == v) continue;
     g.delete_entry(u, v, g.adj_begin[v] + k);
     g.vertex_neighbor_weight[u] -= wv;
-    invalidate_cache(u);
     rule(u);
   }
   g.adj_len[v] = 0;

@@ -8,11 +8,8 @@
 // the orders of the remaining set and of the lists that the construction sees.
 #include "reduce/reduce.h"
 
-Reduction_work reduction;
-
-void size_reduction_work() {
-  const size_t slots = size_t(graph.n) + 1;
-  Reduction_work& r = reduction;
+void size_reduction_work(Reduction_work& r, Vertex n) {
+  const size_t slots = size_t(n) + 1;
   r.hit_in_common_neighbor.assign(slots, 0);
   r.hit.assign(slots, 0);
   r.index_in_working_vertex.assign(slots, 0);
@@ -23,18 +20,17 @@ void size_reduction_work() {
   r.vertex_to_removed.clear();
 }
 
-void simplify() {
-  const Weight W = graph.best_solution_weight;
-  const Weight* wt = graph.vertex_weight.data();
-  const Weight* nw = graph.vertex_neighbor_weight.data();
-  std::vector<Vertex>& stack = reduction.vertex_to_removed;
-  for (Vertex v : graph.remaining_vertex.vertices)
+void simplify(Graph& g, Reduction_work& r, Weight W) {
+  const Weight* wt = g.vertex_weight.data();
+  const Weight* nw = g.vertex_neighbor_weight.data();
+  std::vector<Vertex>& stack = r.vertex_to_removed;
+  for (Vertex v : g.remaining_vertex.vertices)
     if (wt[v] + nw[v] <= W) stack.push_back(v);
   while (!stack.empty()) {
     const Vertex v = stack.back();
     stack.pop_back();
     const Weight wv = wt[v];
-    delete_vertex(v, [&](Vertex u) {
+    delete_vertex(g, v, [&](Vertex u) {
       if (wt[u] + nw[u] <= W && wt[u] + nw[u] + wv > W) stack.push_back(u);
     });
   }

@@ -10,10 +10,7 @@
 // the position left by an earlier sweep or pass decides.
 #include "reduce/reduce.h"
 
-void simplify_iterative() {
-  Graph_store& g = graph;
-  Reduction_work& r = reduction;
-  const Weight W = g.best_solution_weight;
+void simplify_iterative(Graph& g, Reduction_work& r, Weight W) {
   const Weight* wt = g.vertex_weight.data();
   const Weight* nw = g.vertex_neighbor_weight.data();
   uint8_t* hit = r.hit.data();
@@ -31,8 +28,8 @@ void simplify_iterative() {
     for (uint64_t i = 0; i < L; ++i) index[r.working_vertex[i]] = uint32_t(i);
     for (uint64_t i = 0; i < L; ++i) {
       const Vertex v = r.working_vertex[i];
-      if (wt[v] + nw[v] > W && upper_bound(v) > W) continue;
-      delete_vertex(v, [&](Vertex u) {
+      if (wt[v] + nw[v] > W && upper_bound(g, r, v) > W) continue;
+      delete_vertex(g, v, [&](Vertex u) {
         if (hit[u]) return;
         const uint64_t p = index[u];
         if (p <= L && p >= i) return;  // still ahead in this sweep

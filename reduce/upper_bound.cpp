@@ -6,8 +6,7 @@
 // p at most w(v) + nw(v) - w(p). The bound is the larger of the two.
 #include "reduce/reduce.h"
 
-Weight upper_bound(Vertex v) {
-  const Graph_store& g = graph;
+Weight upper_bound(const Graph& g, Reduction_work& r, Vertex v) {
   const Weight* wt = g.vertex_weight.data();
   const Vertex* lv = g.list(v);
   const uint32_t dv = g.adj_len[v];
@@ -51,7 +50,7 @@ Weight upper_bound(Vertex v) {
     const Weight without_p = wt[v] + g.vertex_neighbor_weight[v] - wt[p];
     return with_p > without_p ? with_p : without_p;
   }
-  uint8_t* hit = reduction.hit_in_common_neighbor.data();
+  uint8_t* hit = r.hit_in_common_neighbor.data();
   for (uint32_t k = 0; k < ds; ++k) hit[scan[k]] = 0;
   for (uint32_t k = 0; k < dm; ++k) hit[mark[k]] = 1;
   Weight common = 0;

@@ -4,86 +4,99 @@
 #include <cstdlib>
 
 #include "construct/construct.h"
+#include "construct/rng.h"
 #include "construct/workspace.h"
 #include "graph/graph.h"
 #include "tests/test_util.h"
 
 namespace {
 
-void start(const std::string& text, int64_t min_bms, int64_t max_bms) {
-  load_text(text);
-  workspace.min_bms_count = min_bms;
-  workspace.max_bms_count = max_bms;
-  init();
-  srandom(1);
-}
+// A graph with its workspace and generator, as a run has them.
+struct Trial {
+  Graph graph;
+  Construction_workspace workspace;
+  Rng rng{1};
+  Weight best = 0;
 
-bool joined(Vertex a, Vertex b) {
-  for (uint32_t k = 0; k < graph.degree(a); ++k)
-    if (graph.list(a)[k] == b) return true;
-  return false;
-}
+  Trial(const std::string& text, int64_t min_samples, int64_t max_samples) {
+    load_text(text, graph);
+    Construction_settings settings;
+    settings.min_samples = min_samples;
+    settings.max_samples = max_samples;
+    init(workspace, graph, settings);
+  }
+  int construct() {
+    const int result = ::construct(graph, workspace, rng, best);
+    workspace.is_new_graph = false;
+    return result;
+  }
+  bool joined(Vertex a, Vertex b) const {
+    for (uint32_t k = 0; k < graph.degree(a); ++k)
+      if (graph.list(a)[k] == b) return true;
+    return false;
+  }
+};
 
 TEST(Construct, BuildsCliquesAndRestoresTheWorkspace) {
-  start(read_file(data_path("bio-yeast.txt")), 1, 64);
+  Trial t(read_file(data_path("bio-yeast.txt")), 1, 64);
   for (int i = 0; i < 3000; ++i) {
-    const int result = construct();
-    workspace.is_new_graph = false;
-    const std::vector<Vertex>& s = graph.solution;
+    const int result = t.construct();
+    const std::vector<Vertex>& s = t.workspace.solution;
     Weight sum = 0;
     for (size_t a = 0; a < s.size(); ++a) {
-      sum += graph.vertex_weight[s[a]];
-      for (size_t b = 0; b < a; ++b) ASSERT_TRUE(joined(s[a], s[b]));
+      sum += t.graph.vertex_weight[s[a]];
+      for (size_t b = 0; b < a; ++b) ASSERT_TRUE(t.joined(s[a], s[b]));
     }
-    ASSERT_EQ(sum, graph.solution_weight);
+    ASSERT_EQ(sum, t.workspace.solution_weight);
     if (result == -1) {
-      ASSERT_LE(sum, graph.best_solution_weight);
+      ASSERT_LE(sum, t.best);
     }
-    if (graph.solution_weight > graph.best_solution_weight) graph.best_solution_weight = graph.solution_weight;
+    if (t.workspace.solution_weight > t.best) t.best = t.workspace.solution_weight;
   }
-  for (Vertex v = 0; v <= graph.n; ++v) {
-    ASSERT_EQ(workspace.is_in_candidates[v], 0);
-    ASSERT_EQ(workspace.is_addv_neighbor[v], 0);
-    ASSERT_EQ(workspace.cand_neighbor_weight[v], 0);
+  for (Vertex v = 0; v <= t.graph.n; ++v) {
+    ASSERT_EQ(t.workspace.is_in_candidates[v], 0);
+    ASSERT_EQ(t.workspace.is_neighbor_of_added[v], 0);
+    ASSERT_EQ(t.workspace.cand_neighbor_weight[v], 0);
   }
-  EXPECT_GT(graph.best_solution_weight, 500);
+  EXPECT_GT(t.best, 500);
 }
 
 TEST(Construct, CachedAndRecomputedWeightsGiveTheSameCliques) {
   const std::string text = read_file(data_path("golden/g2.txt"));
   std::vector<std::vector<Vertex>> cliques[2];
   for (int fresh = 0; fresh < 2; ++fresh) {
-    start(text, 1, 8);
+    Trial t(text, 1, 8);
     for (int i = 0; i < 500; ++i) {
-      if (fresh) std::fill(workspace.is_computed.begin(), workspace.is_computed.end(), 0);
-      construct();
-      workspace.is_new_graph = false;
-      cliques[fresh].push_back(graph.solution);
+      if (fresh)
+        std::fill(t.workspace.cached_length.begin(), t.workspace.cached_length.end(),
+                  Construction_workspace::kNotCached);
+      t.construct();
+      cliques[fresh].push_back(t.workspace.solution);
     }
   }
   EXPECT_EQ(cliques[0], cliques[1]);
 }
 
 TEST(Construct, IsolatedStartVertexMakesTwoDrawsOnly) {
-  start("p edge 1 0\nv 1 5\n", 1, 8);
-  EXPECT_EQ(construct(), 0);
-  EXPECT_EQ(graph.solution, (std::vector<Vertex>{1}));
-  EXPECT_EQ(graph.solution_weight, 5);
-  const int next = std::rand();
-  srandom(1);
-  std::rand();
-  std::rand();
-  EXPECT_EQ(std::rand(), next);
+  Trial t("p edge 1 0\nv 1 5\n", 1, 8);
+  EXPECT_EQ(t.construct(), 0);
+  EXPECT_EQ(t.workspace.solution, (std::vector<Vertex>{1}));
+  EXPECT_EQ(t.workspace.solution_weight, 5);
+  const int32_t next = t.rng.next();
+  Rng fresh(1);
+  fresh.next();
+  fresh.next();
+  EXPECT_EQ(fresh.next(), next);
 }
 
 TEST(Construct, BoundCheckAbandonsAtEquality) {
-  start("p edge 2 1\nv 1 5\nv 2 5\ne 1 2\n", 1, 8);
-  graph.best_solution_weight = 10;
-  EXPECT_EQ(construct(), -1);
-  EXPECT_EQ(graph.solution.size(), 1u);
-  EXPECT_EQ(graph.solution_weight, 5);
-  EXPECT_EQ(workspace.is_in_candidates[1] + workspace.is_in_candidates[2], 0);
-  EXPECT_EQ(workspace.cand_neighbor_weight[1] + workspace.cand_neighbor_weight[2], 0);
+  Trial t("p edge 2 1\nv 1 5\nv 2 5\ne 1 2\n", 1, 8);
+  t.best = 10;
+  EXPECT_EQ(t.construct(), -1);
+  EXPECT_EQ(t.workspace.solution.size(), 1u);
+  EXPECT_EQ(t.workspace.solution_weight, 5);
+  EXPECT_EQ(t.workspace.is_in_candidates[1] + t.workspace.is_in_candidates[2], 0);
+  EXPECT_EQ(t.workspace.cand_neighbor_weight[1] + t.workspace.cand_neighbor_weight[2], 0);
 }
 
 TEST(Construct, SampleCountDoublesPerPassAndWraps) {
@@ -101,20 +114,50 @@ TEST(Construct, SampleCountDoublesPerPassAndWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.min);
-    start("p edge 1 0\nv 1 5\n", c.min, c.max);  // a pool of one: every call is a new pass
+    Trial t("p edge 1 0\nv 1 5\n", c.min, c.max);  // a pool of one: every call is a new pass
     for (int64_t expected : c.passes) {
-      construct();
-      workspace.is_new_graph = false;
-      EXPECT_EQ(workspace.real_bms_count, expected);
+      t.construct();
+      EXPECT_EQ(t.workspace.samples, expected);
     }
   }
 }
 
 TEST(Construct, EmptyGraphGivesEmptyClique) {
-  start("p edge 0 0\n", 1, 8);
-  EXPECT_EQ(construct(), 0);
-  EXPECT_TRUE(graph.solution.empty());
-  EXPECT_EQ(graph.solution_weight, 0);
+  Trial t("p edge 0 0\n", 1, 8);
+  EXPECT_EQ(t.construct(), 0);
+  EXPECT_TRUE(t.workspace.solution.empty());
+  EXPECT_EQ(t.workspace.solution_weight, 0);
+}
+
+// The generator is the C library's, draw for draw, also across reseeding.
+TEST(Rng, DrawsAsTheCLibraryDoes) {
+  const uint32_t seeds[] = {1, 0, 2, 7, 42, 12345, 2147483647u, 2147483648u, 4294967295u, 3000000000u};
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE(seed);
+    Rng rng(seed);
+    srandom(seed);
+    const int draws = seed < 8 ? 10000000 : 100000;
+    int mismatches = 0;
+    for (int i = 0; i < draws; ++i) mismatches += rng.next() != std::rand();
+    ASSERT_EQ(mismatches, 0);
+  }
+  // reseeding every millionth try, as the search does: seed, seed + 1, ...
+  Rng rng(1);
+  srandom(1);
+  int32_t seed = -5;
+  int mismatches = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 1000000; ++i) mismatches += rng.next() != std::rand();
+    rng.seed_with(uint32_t(seed));
+    srandom(unsigned(seed));
+    ++seed;
+  }
+  EXPECT_EQ(mismatches, 0);
+  for (int s = 0; s < 2000; ++s) {
+    rng.seed_with(uint32_t(s) * 2654435761u);
+    srandom(uint32_t(s) * 2654435761u);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(rng.next(), std::rand()) << s;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "construct/initial_weights.h"
-#include "driver/search.h"
+#include "solver/config.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -40,10 +39,10 @@ void PrintTo(const Golden_case& c, std::ostream* os) {
 
 class Golden : public ::testing::TestWithParam<Golden_case> {};
 
-Run_output run_case(const Golden_case& c) {
-  const int64_t limit = c.tries == "all" ? kTryLimit : std::stoll(c.tries);
+Run_output run_case(const Golden_case& c, const Config& base = Config()) {
+  const int64_t limit = c.tries == "all" ? base.try_limit : std::stoll(c.tries);
   const Run_output r = run_in_process(
-      {data_path("golden/" + c.graph), c.seed, "1000000", c.min_samples, c.max_samples}, limit);
+      {data_path("golden/" + c.graph), c.seed, "1000000", c.min_samples, c.max_samples}, limit, base);
   return r;
 }
 
@@ -59,10 +58,9 @@ TEST_P(Golden, WholeOutputMatches) {
 // from the first try on, wherever that is the cheaper way.
 TEST_P(Golden, WholeOutputMatchesWithForwardLists) {
   const Golden_case& c = GetParam();
-  const double saved = forward_list_budget;
-  forward_list_budget = 0;
-  const Run_output r = run_case(c);
-  forward_list_budget = saved;
+  Config eager;
+  eager.forward_list_budget = 0;
+  const Run_output r = run_case(c, eager);
   EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<Vertex> list_of(Vertex v) {
+std::vector<Vertex> list_of(const Graph& graph, Vertex v) {
   return std::vector<Vertex>(graph.list(v), graph.list(v) + graph.degree(v));
 }
 
@@ -29,32 +29,36 @@ TEST(RemainingVertex, RemoveMovesLastIntoPlace) {
 const char* const kPath = "c a comment\n\nc another\np edge 3 2\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 2 3\n";
 
 TEST(Reader, ListsWeightsAndRemainingSetAsInTheFile) {
-  load_text(kPath);
+  Graph graph;
+  load_text(kPath, graph);
   EXPECT_EQ(graph.n, 3u);
-  EXPECT_EQ(list_of(1), (std::vector<Vertex>{2}));
-  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 3}));
-  EXPECT_EQ(list_of(3), (std::vector<Vertex>{2}));
+  EXPECT_EQ(list_of(graph, 1), (std::vector<Vertex>{2}));
+  EXPECT_EQ(list_of(graph, 2), (std::vector<Vertex>{1, 3}));
+  EXPECT_EQ(list_of(graph, 3), (std::vector<Vertex>{2}));
   EXPECT_EQ(graph.vertex_neighbor_weight, (std::vector<Weight>{0, 20, 40, 20}));
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2, 3}));
   EXPECT_EQ(graph.vertex_weight, (std::vector<Weight>{0, 10, 20, 30}));
 }
 
 TEST(Reader, RepeatedEdgeLinesGiveRepeatedEntries) {
-  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 1 2\ne 2 3\n");
-  EXPECT_EQ(list_of(1), (std::vector<Vertex>{2, 2}));
-  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 1, 3}));
+  Graph graph;
+  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 1 2\ne 2 3\n", graph);
+  EXPECT_EQ(list_of(graph, 1), (std::vector<Vertex>{2, 2}));
+  EXPECT_EQ(list_of(graph, 2), (std::vector<Vertex>{1, 1, 3}));
   EXPECT_EQ(graph.vertex_neighbor_weight[1], 40);
   EXPECT_EQ(graph.vertex_neighbor_weight[2], 50);
 }
 
 TEST(Reader, LoopsAreLeftOut) {
-  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 2 2\ne 1 2\n");
-  EXPECT_EQ(list_of(2), (std::vector<Vertex>{1}));
+  Graph graph;
+  load_text("p edge 3 3\nv 1 10\nv 2 20\nv 3 30\ne 2 2\ne 1 2\n", graph);
+  EXPECT_EQ(list_of(graph, 2), (std::vector<Vertex>{1}));
   EXPECT_EQ(graph.vertex_neighbor_weight[2], 10);
 }
 
 TEST(Reader, TwinsPairTheTwoEntriesOfEveryEdge) {
-  load_text("p edge 4 5\nv 1 1\nv 2 1\nv 3 1\nv 4 1\ne 3 1\ne 4 2\ne 2 3\ne 4 1\ne 1 3\n");
+  Graph graph;
+  load_text("p edge 4 5\nv 1 1\nv 2 1\nv 3 1\nv 4 1\ne 3 1\ne 4 2\ne 2 3\ne 4 1\ne 1 3\n", graph);
   for (Vertex u = 1; u <= 4; ++u)
     for (uint32_t k = 0; k < graph.degree(u); ++k) {
       const uint64_t e = graph.adj_begin[u] + k;
@@ -76,10 +80,11 @@ TEST(Reader, EquivalentLayoutsLoadTheSame) {
   };
   for (const char* text : layouts) {
     SCOPED_TRACE(text);
-    load_text(text);
+    Graph graph;
+    load_text(text, graph);
     EXPECT_EQ(graph.n, 3u);
     EXPECT_EQ(graph.vertex_weight, (std::vector<Weight>{0, 10, 20, 30}));
-    EXPECT_EQ(list_of(2), (std::vector<Vertex>{1, 3}));
+    EXPECT_EQ(list_of(graph, 2), (std::vector<Vertex>{1, 3}));
     EXPECT_EQ(graph.vertex_neighbor_weight, (std::vector<Weight>{0, 20, 40, 20}));
   }
 }
@@ -94,7 +99,8 @@ TEST(Reader, TokensAcrossTheBufferBoundaryAreWhole) {
       text += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
   text = "p edge 1000 " + std::to_string(edges) + "\n" + text;
   const std::string path = temp_file(text);
-  const Load_report r = load_graph(path);
+  Graph graph;
+  const Load_report r = load_graph(path, graph);
   ASSERT_EQ(r.status, Load_status::ok) << r.error;
   EXPECT_EQ(r.warning, "");
   EXPECT_EQ(graph.adj.size(), size_t(2 * edges));
@@ -130,9 +136,9 @@ TEST(Reader, RejectsMalformedFilesWithTheLine) {
   };
   for (const Bad_file& c : cases) {
     SCOPED_TRACE(c.text);
-    reset_all_state();
+    Graph graph;
     const std::string path = temp_file(c.text);
-    const Load_report r = load_graph(path);
+    const Load_report r = load_graph(path, graph);
     EXPECT_EQ(r.status, Load_status::bad_file);
     EXPECT_EQ(r.error.rfind(path + ":", 0), 0u) << r.error;
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
@@ -145,9 +151,9 @@ TEST(Reader, UnreadableEdgeGroupEndsTheEdgesWithAWarning) {
       "p edge 3 3\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2",
   };
   for (const char* text : cases) {
-    reset_all_state();
+    Graph graph;
     const std::string path = temp_file(text);
-    const Load_report r = load_graph(path);
+    const Load_report r = load_graph(path, graph);
     ASSERT_EQ(r.status, Load_status::ok);
     EXPECT_NE(r.warning.find(path + ":6: edge line cannot be read"), std::string::npos) << r.warning;
     EXPECT_EQ(graph.adj.size(), 2u);
@@ -155,12 +161,13 @@ TEST(Reader, UnreadableEdgeGroupEndsTheEdgesWithAWarning) {
 }
 
 TEST(Reader, FileThatCannotBeOpened) {
-  reset_all_state();
-  EXPECT_EQ(load_graph("/nonexistent/graph.txt").status, Load_status::cannot_open);
+  Graph graph;
+  EXPECT_EQ(load_graph("/nonexistent/graph.txt", graph).status, Load_status::cannot_open);
 }
 
 TEST(Reader, EmptyGraph) {
-  load_text("p edge 0 0\n");
+  Graph graph;
+  load_text("p edge 0 0\n", graph);
   EXPECT_EQ(graph.n, 0u);
   EXPECT_TRUE(graph.remaining_vertex.empty());
   EXPECT_EQ(graph.vertex_weight.size(), 1u);

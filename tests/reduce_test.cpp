@@ -17,6 +17,11 @@ std::string graph_text(const std::vector<Weight>& w, const std::vector<std::pair
   return s;
 }
 
+void load(Graph& graph, Reduction_work& reduction, const std::string& text) {
+  load_text(text, graph);
+  size_reduction_work(reduction, graph.n);
+}
+
 TEST(UpperBound, Cases) {
   struct Case {
     const char* what;
@@ -36,51 +41,69 @@ TEST(UpperBound, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load_text(graph_text(c.w, c.edges));
-    EXPECT_EQ(upper_bound(1), c.bound);
+    Graph graph;
+    Reduction_work reduction;
+    Weight best = 0;
+    load(graph, reduction, graph_text(c.w, c.edges));
+    EXPECT_EQ(upper_bound(graph, reduction, 1), c.bound);
   }
 }
 
 TEST(UpperBound, StaleMarksDoNotCount) {
-  load_text(graph_text({1, 9, 5, 5}, {{1, 2}, {1, 3}, {2, 4}}));
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({1, 9, 5, 5}, {{1, 2}, {1, 3}, {2, 4}}));
   reduction.hit_in_common_neighbor.assign(5, 1);  // left over from earlier calls
   // N(1) = 2, 3 and N(2) = 1, 4 share nothing: A = 10, B = 1 + 14 - 9 = 6
-  EXPECT_EQ(upper_bound(1), 10);
+  EXPECT_EQ(upper_bound(graph, reduction, 1), 10);
 }
 
 TEST(Simplify, PathCollapsesInStackOrder) {
-  load_text(graph_text({1, 10, 1}, {{1, 2}, {2, 3}}));
-  graph.best_solution_weight = 11;
-  simplify();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({1, 10, 1}, {{1, 2}, {2, 3}}));
+  best = 11;
+  simplify(graph, reduction, best);
   EXPECT_TRUE(graph.remaining_vertex.empty());
   for (Vertex v = 1; v <= 3; ++v) EXPECT_EQ(graph.degree(v), 0u);
 }
 
 TEST(Simplify, LastCollectedIsDeletedFirstAndCrossingNeighboursFollow) {
   // 2 and 4 fail at once; deleting 4 makes 5 cross; 1 and 3 stay
-  load_text(graph_text({5, 1, 20, 1, 5}, {{1, 3}, {4, 5}, {5, 1}}));
-  graph.best_solution_weight = 10;
-  simplify();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({5, 1, 20, 1, 5}, {{1, 3}, {4, 5}, {5, 1}}));
+  best = 10;
+  simplify(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 3}));
   EXPECT_EQ(graph.vertex_neighbor_weight[1], 20);
   EXPECT_EQ(std::vector<Vertex>(graph.list(1), graph.list(1) + graph.degree(1)), (std::vector<Vertex>{3}));
 }
 
 TEST(Simplify, NothingFailsNothingChanges) {
-  load_text(graph_text({5, 5, 5}, {{1, 2}, {2, 3}, {1, 3}}));
-  graph.best_solution_weight = 9;
-  simplify();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({5, 5, 5}, {{1, 2}, {2, 3}, {1, 3}}));
+  best = 9;
+  simplify(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2, 3}));
-  graph.best_solution_weight = 15;  // every vertex has w + nw = 15
-  simplify();
+  best = 15;  // every vertex has w + nw = 15
+  simplify(graph, reduction, best);
   EXPECT_TRUE(graph.remaining_vertex.empty());
 }
 
 TEST(Simplify, RepeatedEdgeLowersTwiceAndLeavesNoEntry) {
   // 2 is joined to 1 twice; only 2 fails (1 + 60 = 61)
-  load_text(graph_text({30, 1, 40}, {{1, 2}, {1, 2}, {1, 3}}));
-  graph.best_solution_weight = 61;
-  simplify();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({30, 1, 40}, {{1, 2}, {1, 2}, {1, 3}}));
+  best = 61;
+  simplify(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 3}));
   EXPECT_EQ(graph.vertex_neighbor_weight[1], 40);
   EXPECT_EQ(std::vector<Vertex>(graph.list(1), graph.list(1) + graph.degree(1)), (std::vector<Vertex>{3}));
@@ -89,9 +112,12 @@ TEST(Simplify, RepeatedEdgeLowersTwiceAndLeavesNoEntry) {
 TEST(SimplifyIterative, EarlierNeighbourWaitsLaterOneIsExaminedNow) {
   // queue 1 2 3 4: 2 falls by its bound; 1 (before it) is queued for the
   // next sweep, 3 (after it) is examined in this sweep and falls too
-  load_text(graph_text({10, 1, 10, 10}, {{1, 2}, {2, 3}, {1, 4}}));
-  graph.best_solution_weight = 11;
-  simplify_iterative();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({10, 1, 10, 10}, {{1, 2}, {2, 3}, {1, 4}}));
+  best = 11;
+  simplify_iterative(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 4}));
   EXPECT_TRUE(reduction.working_vertex.empty());
   EXPECT_EQ(reduction.index_in_working_vertex[1], 0u);  // written by the second sweep
@@ -100,20 +126,26 @@ TEST(SimplifyIterative, EarlierNeighbourWaitsLaterOneIsExaminedNow) {
 }
 
 TEST(SimplifyIterative, EmptyGraphAndNoDeletion) {
-  load_text("p edge 0 0\n");
-  simplify_iterative();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, "p edge 0 0\n");
+  simplify_iterative(graph, reduction, best);
   EXPECT_TRUE(graph.remaining_vertex.empty());
-  load_text(graph_text({5, 5}, {{1, 2}}));
-  graph.best_solution_weight = 9;
-  simplify_iterative();
+  load(graph, reduction, graph_text({5, 5}, {{1, 2}}));
+  best = 9;
+  simplify_iterative(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.vertices, (std::vector<Vertex>{1, 2}));
 }
 
 TEST(SimplifyIterative, BoundEqualToBestDeletes) {
   // triangle 1 2 3 weighing 3 each plus pendant 4 on 1: bound of 4 is 3 + 3
-  load_text(graph_text({3, 3, 3, 3}, {{1, 2}, {2, 3}, {1, 3}, {1, 4}}));
-  graph.best_solution_weight = 9;
-  simplify_iterative();
+  Graph graph;
+  Reduction_work reduction;
+  Weight best = 0;
+  load(graph, reduction, graph_text({3, 3, 3, 3}, {{1, 2}, {2, 3}, {1, 3}, {1, 4}}));
+  best = 9;
+  simplify_iterative(graph, reduction, best);
   EXPECT_EQ(graph.remaining_vertex.size(), 0u);  // 9 bounds every clique here
 }
 
@@ -123,7 +155,7 @@ namespace {
 
 // upper_bound against a plain rendering with a set for the marked list, on
 // graphs where either list of a pair can be the long one.
-Weight reference_bound(Vertex v) {
+Weight reference_bound(const Graph& graph, Vertex v) {
   const Weight* w = graph.vertex_weight.data();
   const std::vector<Vertex> nv(graph.list(v), graph.list(v) + graph.degree(v));
   if (nv.empty()) return w[v];
@@ -148,11 +180,14 @@ TEST(UpperBound, AgreesWithAPlainRendering) {
     for (int u = v + 1; u <= 40; u += v % 3 + 1) hub += "e " + std::to_string(v) + " " + std::to_string(u) + "\n";
   hub += "e 5 6\ne 5 6\ne 1 7\n";
   for (const std::string& text : {hub, read_file(data_path("golden/g2.txt")), read_file(data_path("bio-yeast.txt"))}) {
-    load_text(text);
+    Graph graph;
+    Reduction_work reduction;
+    Weight best = 0;
+    load(graph, reduction, text);
     for (int round = 0; round < 2; ++round) {
-      for (Vertex v : graph.remaining_vertex.vertices) ASSERT_EQ(upper_bound(v), reference_bound(v)) << v;
-      graph.best_solution_weight = 40;  // shrink the lists and look again
-      simplify();
+      for (Vertex v : graph.remaining_vertex.vertices) ASSERT_EQ(upper_bound(graph, reduction, v), reference_bound(graph, v)) << v;
+      best = 40;  // shrink the lists and look again
+      simplify(graph, reduction, best);
     }
   }
 }

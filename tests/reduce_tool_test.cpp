@@ -104,15 +104,16 @@ TEST(ReduceProgram, WriteErrorIsReported) {
 }
 
 // Renumbering in process: vertices left without neighbours by the reduction
-// keep their weights although compact() reuses their slots.
+// come after the kernel's, with their weights.
 TEST(Kernel, VerticesWithoutNeighboursKeepTheirWeights) {
-  // 1 and 2 alone and heavy, 3 alone and light, 4 5 a heavy edge: compact
-  // moves 5 into slot 1 and 4 into slot 2, over the weights of 1 and 2
-  load_text("p edge 5 1\nv 1 100\nv 2 200\nv 3 10\nv 4 60\nv 5 70\ne 4 5\n");
-  reduce_to_bound(50);
-  renumber_kernel();
+  // 1 and 2 alone and heavy, 3 alone and light, 4 5 a heavy edge: the
+  // kernel moves 5 into slot 1 and 4 into slot 2
+  Graph input;
+  load_text("p edge 5 1\nv 1 100\nv 2 200\nv 3 10\nv 4 60\nv 5 70\ne 4 5\n", input);
+  reduce_to_bound(input, 50);
+  const Graph graph = renumber_kernel(input);
   ASSERT_EQ(graph.n, 4u);
-  EXPECT_EQ(graph.linear_vertice_map, (std::vector<int64_t>{0, 5, 4, 1, 2}));
+  EXPECT_EQ(graph.input_vertex, (std::vector<int64_t>{0, 5, 4, 1, 2}));
   EXPECT_EQ(std::vector<Weight>(graph.vertex_weight.begin() + 1, graph.vertex_weight.begin() + 5),
             (std::vector<Weight>{70, 60, 100, 200}));
   for (Vertex v = 3; v <= 4; ++v) EXPECT_EQ(graph.adj_len[v], 0u);

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "driver/run.h"
-#include "driver/search.h"
 #include "graph/graph.h"
+#include "solver/solver.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
 #include "verify/verify.h"
@@ -107,7 +107,8 @@ TEST(RobustReader, VertexGivenTwiceKeepsItsLaterWeight) {
   std::string text = "p edge 40 0\nv 2 3\nv 1 5\nv 2 4\n";  // the first lines are kept aside
   for (int v = 3; v <= 38; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v) + "\n";
   text += "v 1 7\n";  // the 40th line; vertices 39 and 40 get none
-  load_text(text);
+  Graph graph;
+  load_text(text, graph);
   ASSERT_EQ(graph.vertex_weight.size(), 41u);
   EXPECT_EQ(graph.vertex_weight[1], 7);
   EXPECT_EQ(graph.vertex_weight[2], 4);
@@ -120,17 +121,17 @@ TEST(RobustReader, VertexGivenTwiceKeepsItsLaterWeight) {
 // run of zeros here, used to be read as the number (0 instead of 5).
 TEST(RobustReader, NumberLongerThanTheBufferIsNotANumber) {
   const std::string zeros(size_t(1) << 21, '0');
-  reset_all_state();
+  Graph graph;
   std::string path = temp_file("p edge 1 0\nv 1 " + zeros + "5\n");
-  Load_report r = load_graph(path);
+  Load_report r = load_graph(path, graph);
   unlink(path.c_str());
   EXPECT_EQ(r.status, Load_status::bad_file);
   EXPECT_NE(r.error.find(":2: weight \"" + zeros.substr(0, 40) + "...\" is not a number"), std::string::npos)
       << r.error.substr(0, 200);
 
-  reset_all_state();
+  graph = Graph();
   path = temp_file("p edge 3 2\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2 " + zeros + "3\n");
-  r = load_graph(path);
+  r = load_graph(path, graph);
   unlink(path.c_str());
   ASSERT_EQ(r.status, Load_status::ok) << r.error.substr(0, 200);
   EXPECT_NE(r.warning.find(":6: edge line cannot be read"), std::string::npos) << r.warning;
@@ -193,24 +194,30 @@ TEST(RobustRun, LargeGraphRunsBothKindsOfReduction) {
       run_program(MWC_GEN_BINARY, {"powerlaw", "200000", "1000000", "2.3", "--seed", "5", "-o", path});
   ASSERT_EQ(gen.status, 0) << gen.err;
 
-  // try 1, with everything before the search loop as the program does it
-  const std::vector<std::string> args{path, "1", "1000000", "1", "64"};
-  const Run_output first = run_in_process(args, 1);
-  ASSERT_EQ(first.status, 0) << first.err;
-  ASSERT_GT(graph.n, 200000u - 1);
-  const uint64_t threshold = uint64_t(search_state.size_threshold);
-  int full = search_state.simp_count, queue = 0;  // try 1 reduced the whole graph
-  int64_t tries = 1;
-  while ((full < 2 || queue < 2) && tries < 5000) {
-    const size_t before = graph.remaining_vertex.size();
-    const int64_t passes = search_state.simp_count;
-    search(std::clock(), 1000000, 1, 1);  // one more try of the same loop
+  // the same settings as the program's run below
+  Config config;
+  config.seed = 1;
+  config.time_limit = 1000000;
+  config.min_samples = 1;
+  config.max_samples = 64;
+  Solver solver(config);
+  ASSERT_EQ(load_graph(path, solver.graph).status, Load_status::ok);
+  ASSERT_GT(solver.graph.n, 200000u - 1);
+  const uint64_t threshold = uint64_t(config.full_pass_threshold);
+  solver.begin();
+  int full = 0, queue = 0;
+  int64_t tries = 0;
+  char stopped = 0;
+  while ((full < 2 || queue < 2) && tries < 5000 && stopped == 0) {
+    const size_t before = solver.graph.remaining_vertex.size();
+    const int64_t passes = solver.search.reduction_passes;
+    stopped = solver.step();
     ++tries;
-    if (search_state.simp_count > passes) ++(before > threshold ? full : queue);
-    if (graph.remaining_vertex.empty()) break;
+    if (solver.search.reduction_passes > passes) ++(before > threshold ? full : queue);
   }
-  const Weight weight = graph.best_solution_weight;
-  const int64_t passes = search_state.simp_count;
+  const std::vector<std::string> args{path, "1", "1000000", "1", "64"};
+  const Weight weight = solver.best_solution_weight;
+  const int64_t passes = solver.search.reduction_passes;
   EXPECT_GE(full, 2);
   EXPECT_GE(queue, 2);
 

@@ -8,7 +8,7 @@
 
 #include "graph/graph.h"
 #include "tests/test_util.h"
-#include "verify/verify_strict.h"
+#include "tools/check/verify_strict.h"
 
 namespace {
 
@@ -40,19 +40,19 @@ TEST(BinarySearch, PositionOrLength) {
 struct Verdict {
   bool passed;
   std::string out, err;
+  std::vector<int64_t> clique;  // as the verifier left it
 };
 
 // Loads `store_text` into the graph store, then verifies the claim against
 // `file_text` (the same graph when empty).
 Verdict run_verify(const std::string& store_text, std::vector<int64_t> clique, Weight claimed,
                    const std::string& file_text = "") {
-  load_text(store_text);
-  graph.best_solution = std::move(clique);
-  graph.best_solution_weight = claimed;
+  Graph graph;
+  load_text(store_text, graph);
   const std::string path = temp_file(file_text.empty() ? store_text : file_text);
-  const Run_output r = capture_output([&] { return int(verify(path)); });
+  const Run_output r = capture_output([&] { return int(verify(path, graph, clique, claimed)); });
   unlink(path.c_str());
-  return {r.status == 1, r.out, r.err};
+  return {r.status == 1, r.out, r.err, clique};
 }
 
 const std::string kPassed = "verifying...\nsolution verified.\n";
@@ -121,8 +121,7 @@ TEST(StrictVerify, Verdicts) {
 }
 
 TEST(StrictVerify, SortsTheCliqueInPlace) {
-  run_verify(nine("e 4 6\ne 6 9\n"), {9, 4, 6}, 19);
-  EXPECT_EQ(graph.best_solution, (std::vector<int64_t>{4, 6, 9}));
+  EXPECT_EQ(run_verify(nine("e 4 6\ne 6 9\n"), {9, 4, 6}, 19).clique, (std::vector<int64_t>{4, 6, 9}));
 }
 
 TEST(StrictVerify, EdgesFromTheFileWeightsFromTheStore) {
@@ -136,10 +135,10 @@ TEST(StrictVerify, EdgesFromTheFileWeightsFromTheStore) {
 }
 
 TEST(StrictVerify, FileThatCannotBeOpened) {
-  load_text(nine(""));
-  graph.best_solution = {1};
-  graph.best_solution_weight = 1;
-  const Run_output r = capture_output([] { return int(verify("/nonexistent/graph.txt")); });
+  Graph graph;
+  load_text(nine(""), graph);
+  std::vector<int64_t> clique{1};
+  const Run_output r = capture_output([&] { return int(verify("/nonexistent/graph.txt", graph, clique, 1)); });
   EXPECT_EQ(r.status, 0);  // did not pass
   EXPECT_EQ(r.out, "verifying...\nin_file error\n");
 }

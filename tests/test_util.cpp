@@ -53,11 +53,12 @@ Run_output capture_output(const std::function<int()>& body) {
   return r;
 }
 
-Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit) {
+Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit, Config base) {
   std::vector<const char*> argv{"mwc"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  return capture_output([&] { return run_main(int(argv.size()) - 1, argv.data(), try_limit); });
+  base.try_limit = try_limit;
+  return capture_output([&] { return run_main(int(argv.size()) - 1, argv.data(), base); });
 }
 
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,
@@ -152,10 +153,9 @@ std::string mask_time(const std::string& out) {
   return out.substr(0, second + 1) + "*" + out.substr(third);
 }
 
-void load_text(const std::string& text) {
-  reset_all_state();
+void load_text(const std::string& text, Graph& g) {
   const std::string path = temp_file(text);
-  const Load_report r = load_graph(path);
+  const Load_report r = load_graph(path, g);
   unlink(path.c_str());
   ASSERT_EQ(r.status, Load_status::ok) << r.error;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "graph/graph.h"
+#include "solver/config.h"
 
 std::string data_path(const std::string& name);
 std::string read_file(const std::string& path);
@@ -22,8 +24,9 @@ struct Run_output {
 
 // Runs body with standard output and error captured; status is its result.
 Run_output capture_output(const std::function<int()>& body);
-// A whole run in this process, stopped after try_limit tries.
-Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit);
+// A whole run in this process, stopped after try_limit tries; `base` gives
+// the other settings.
+Run_output run_in_process(const std::vector<std::string>& args, int64_t try_limit, Config base = Config());
 // A run of a built program (path, arguments), with the exit status.
 Run_output run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stdin_text = "");
@@ -52,5 +55,5 @@ std::string temp_dir();
 void remove_tree(const std::string& path);
 // The run report with its time field (third field) replaced by "*".
 std::string mask_time(const std::string& out);
-// Loads a graph file text into the store (fails the test on a load error).
-void load_text(const std::string& text);
+// Loads a graph file text into `g` (fails the test on a load error).
+void load_text(const std::string& text, Graph& g);

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "graph/graph.h"
-#include "graph/tokens.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 #include "verify/verify.h"
 
 namespace {

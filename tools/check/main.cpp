@@ -11,7 +11,7 @@
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tools/check/solution.h"
-#include "verify/verify_strict.h"
+#include "tools/check/verify_strict.h"
 
 namespace {
 
@@ -59,12 +59,11 @@ int main(int argc, char** argv) {
   if (!parse_solution(text, solution_name, claim, error)) return fail(error);
   std::string().swap(text);
 
-  const Load_report report = load_graph(graph_path);
+  Graph graph;
+  const Load_report report = load_graph(graph_path, graph);
   if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
   if (report.status == Load_status::bad_file) return fail(report.error);
   if (!report.warning.empty()) std::cerr << "mwc-check: warning: " << report.warning << std::endl;
 
-  graph.best_solution = std::move(claim.vertices);
-  graph.best_solution_weight = claim.weight;
-  return verify(graph_path) ? 0 : 1;
+  return verify(graph_path, graph, claim.vertices, claim.weight) ? 0 : 1;
 }

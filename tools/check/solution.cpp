@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "graph/tokens.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/args.h"
+#include "io/numbers.h"
 #include "tools/fuzz/fuzz_util.h"
 
 using fuzz::check;
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(ok == want, "command line verdict differs from its numbers'");
     if (ok)
       check(args.graph_file == words[1] && args.seed == v[2] && args.time_limit == v[3] &&
-                args.min_bms_count == v[4] && args.max_bms_count == v[5],
+                args.min_samples == v[4] && args.max_samples == v[5],
             "arguments stored differently");
   }
   if (!ok) check(!error.empty() && error.find('\n') == std::string::npos, "reason is not one line");

@@ -15,8 +15,7 @@ using fuzz::check;
 
 namespace {
 
-void check_store() {
-  const Graph_store& g = graph;
+void check_store(const Graph& g) {
   const size_t slots = size_t(g.n) + 1;
   check(g.vertex_weight.size() == slots && g.vertex_neighbor_weight.size() == slots &&
             g.adj_len.size() == slots && g.adj_begin.size() == slots + 1 &&
@@ -56,8 +55,8 @@ void check_store() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = fuzz::write_scratch(data, size);
-  reset_all_state();
-  const Load_report r = load_graph(path);
+  Graph graph;
+  const Load_report r = load_graph(path, graph);
   check(r.status != Load_status::cannot_open, "scratch file cannot be opened");
   if (r.status == Load_status::bad_file) {
     check(fuzz::one_line(r.error) && r.error.rfind(path + ":", 0) == 0, "error is not one line FILE:...");
@@ -66,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(r.error.empty(), "error text on a good load");
   check(r.warning.empty() || (fuzz::one_line(r.warning) && r.warning.rfind(path + ":", 0) == 0),
         "warning is not one line FILE:...");
-  check_store();
+  check_store(graph);
   return 0;
 }

@@ -54,9 +54,11 @@ trap cleanup EXIT
 
 # --- build -----------------------------------------------------------------
 flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=all -I "$repo")
-# The solver's own sources, as CMake builds them into mwc_core.
-mapfile -t core < <(sed -n '/^add_library(mwc_core/,/)/p' "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
-[ ${#core[@]} -gt 0 ] || { echo "run.sh: no mwc_core sources in CMakeLists.txt" >&2; exit 1; }
+# The solver's own sources, as CMake builds them into the layer libraries
+# (mwc_io ... mwc_driver) of the top CMakeLists.txt.
+mapfile -t core < <(awk '/^add_library\(mwc_[a-z]+ STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
+  "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
+[ ${#core[@]} -gt 0 ] || { echo "run.sh: no library sources in CMakeLists.txt" >&2; exit 1; }
 have_solution=0
 [ -f "$repo/tools/check/solution.cpp" ] && grep -q 'parse_solution' "$repo/tools/check/solution.h" 2>/dev/null && have_solution=1
 extra=()

@@ -44,8 +44,7 @@ struct Exact {
   }
 };
 
-Weight heaviest_clique() {
-  const Graph_store& g = graph;
+Weight heaviest_clique(const Graph& g) {
   Exact e;
   e.adjacent.assign(g.n, 0);
   e.weight.assign(g.n, 0);
@@ -64,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string min_samples = std::to_string(int(in.byte() % 8) - 1);
   const std::string max_samples = std::to_string(int(in.byte() % 64) - 1);
   const std::string& path = fuzz::write_scratch(in.data, in.size);
-  reset_all_state();
-  if (load_graph(path).status != Load_status::ok) return 0;  // the program stops at the error
-  const Weight exact = graph.n <= kExactUpTo ? heaviest_clique() : -1;
+  Weight exact = -1;
+  {
+    Graph graph;
+    if (load_graph(path, graph).status != Load_status::ok) return 0;  // the program stops at the error
+    if (graph.n <= kExactUpTo) exact = heaviest_clique(graph);
+  }
 
   const char* argv[] = {"mwc", path.c_str(), "1", "1000000", min_samples.c_str(), max_samples.c_str(), nullptr};
   static std::stringstream out, err;
@@ -74,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   err.str("");
   std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
   std::streambuf* old_err = std::cerr.rdbuf(err.rdbuf());
-  const int status = run_main(6, argv, kTries);
+  Config config;
+  config.try_limit = kTries;
+  const int status = run_main(6, argv, config);
   std::cout.rdbuf(old_out);
   std::cerr.rdbuf(old_err);
 
@@ -87,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Weight weight = -1;
   int64_t try_found = 0;
   report >> seed >> weight >> time >> try_found >> mark;
-  check(weight == graph.best_solution_weight, "reported weight is not the clique's");
+  const size_t line = text.find("the best found clique has weight ");
+  check(line != std::string::npos && std::stoll(text.substr(line + 33)) == weight,
+        "reported weight is not the clique's");
   if (mark == "x" && exact >= 0) check(weight == exact, "mark x on a graph with a heavier clique");
   if (exact >= 0) check(weight <= exact, "clique heavier than the heaviest");
   return 0;

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "graph/tokens.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 #include "tools/fuzz/fuzz_util.h"
 
 using fuzz::check;

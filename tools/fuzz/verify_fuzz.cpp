@@ -23,8 +23,7 @@ namespace {
 
 // The verdict the store gives: all vertices in 1..n, their weights add up to
 // the claim without wrapping, every two listed vertices distinct and joined.
-bool expected_verdict(const std::vector<int64_t>& clique, Weight claimed) {
-  const Graph_store& g = graph;
+bool expected_verdict(const Graph& g, const std::vector<int64_t>& clique, Weight claimed) {
   Weight sum = 0;
   for (int64_t v : clique) {
     if (v < 1 || v > int64_t(g.n)) return false;
@@ -52,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t raw_weight = wb == 255 ? in.raw64() : wb;
 
   const std::string& path = fuzz::write_scratch(in.data, in.size);
-  reset_all_state();
-  const bool loaded = load_graph(path).status == Load_status::ok;
+  Graph graph;
+  const bool loaded = load_graph(path, graph).status == Load_status::ok;
   Weight claimed = raw_weight;
   if (wb == 254) {
     claimed = 0;
@@ -61,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (loaded && v >= 1 && v <= int64_t(graph.n))  // may wrap: the verifier must see that too
         __builtin_add_overflow(claimed, graph.vertex_weight[size_t(v)], &claimed);
   }
-  const bool expected = loaded && expected_verdict(clique, claimed);
+  const bool expected = loaded && expected_verdict(graph, clique, claimed);
 
   const bool verdict = verify_simple(path, clique, claimed).kind == Verdict::verified;
   if (loaded) check(verdict == expected, expected ? "verifier rejects a true clique" : "verifier passes a false clique");

@@ -11,9 +11,10 @@
 
 #include "graph/graph.h"
 #include "graph/reader.h"
-#include "graph/tokens.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 #include "io/output_file.h"
-#include "reduce/diagnostics.h"
+#include "tools/reduce/diagnostics.h"
 #include "tools/reduce/kernel.h"
 
 namespace {
@@ -61,14 +62,15 @@ int main(int argc, char** argv) {
   // the kernel is known, and replaces OUT only when complete.
   if (!output_is_not_an_input(out_path, {graph_path}, error)) return fail(error);
 
-  const Load_report report = load_graph(graph_path);
+  Graph graph;
+  const Load_report report = load_graph(graph_path, graph);
   if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
   if (report.status == Load_status::bad_file) return fail(report.error);
   if (!report.warning.empty()) std::cerr << "mwc-reduce: warning: " << report.warning << std::endl;
 
-  reduce_to_bound(bound);
-  output_graph_size(std::cerr);
-  renumber_kernel();
+  reduce_to_bound(graph, bound);
+  output_graph_size(graph, std::cerr);
+  const Graph kernel = renumber_kernel(graph);
 
   Output_file out;
   if (!out.open(out_path, {graph_path}, error)) {
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     return fail(error);
   }
   Writer w(out);
-  write_graph(w);
+  write_graph(kernel, w);
   w.flush();
   if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
   return 0;

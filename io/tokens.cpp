@@ -1,5 +1,7 @@
 // Token reader: buffered scanning of graph files.
-#include "graph/tokens.h"
+#include "io/tokens.h"
+
+#include "io/numbers.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -255,21 +257,4 @@ bool Token_reader::at_end() {
     }
     if (!refill()) return true;
   }
-}
-
-bool parse_int64(std::string_view s, int64_t& out) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return false;
-  uint64_t value = 0;
-  const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-  for (; i < s.size(); ++i) {
-    const unsigned d = unsigned(s[i]) - '0';
-    if (d > 9) return false;
-    if (value > (limit - d) / 10) return false;
-    value = value * 10 + d;
-  }
-  out = negative ? int64_t(0 - value) : int64_t(value);
-  return true;
 }

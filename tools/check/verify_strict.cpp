@@ -8,13 +8,14 @@
 // diagonal (an edge from a vertex to itself, or the two copies of a vertex
 // listed twice, which both find the same position) are never examined and
 // are not kept.
-#include "verify/verify_strict.h"
+#include "tools/check/verify_strict.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "graph/graph.h"
-#include "graph/tokens.h"
+#include "io/numbers.h"
+#include "io/tokens.h"
 
 size_t binary_search(const std::vector<int64_t>& sorted, int64_t value) {
   size_t lo = 0, hi = sorted.size();
@@ -82,9 +83,8 @@ bool fail(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-bool verify(const std::string& path) {
+bool verify(const std::string& path, const Graph& graph, std::vector<int64_t>& clique, Weight claimed_weight) {
   std::cout << "verifying..." << std::endl;
-  std::vector<int64_t>& clique = graph.best_solution;
   std::sort(clique.begin(), clique.end());
   const size_t k = clique.size();
   const Weight* weight = graph.vertex_weight.data();
@@ -130,10 +130,10 @@ bool verify(const std::string& path) {
   // most 2^61 (the loader checks the total): the sum cannot wrap.
   Weight sum = 0;
   for (int64_t v : clique) sum += weight[v];
-  if (sum != graph.best_solution_weight) {
+  if (sum != claimed_weight) {
     std::cerr << "wrong answer: weight." << std::endl;
     std::cerr << "verified weight of best solution is " << sum << std::endl;
-    std::cerr << "but claimed weight of best solution is " << graph.best_solution_weight << std::endl;
+    std::cerr << "but claimed weight of best solution is " << claimed_weight << std::endl;
     return false;
   }
   std::cout << "solution verified." << std::endl;

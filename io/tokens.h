@@ -77,8 +77,3 @@ class Token_reader {
   bool eof_ = false;
   std::string overlong_;
 };
-
-// Decimal integer as stream extraction of a signed 64-bit integer reads it:
-// an optional sign and at least one digit. The whole token must be the
-// number, and it must fit in 64 bits.
-bool parse_int64(std::string_view s, int64_t& out);

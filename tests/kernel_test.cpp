@@ -1,13 +1,14 @@
-// Dense renumbering and the reduced-graph diagnostics.
+// The kernel as a graph of its own (dense renumbering), and the reduced-graph
+// diagnostics of mwc-reduce.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "graph/graph.h"
-#include "reduce/compact.h"
-#include "reduce/diagnostics.h"
+#include "graph/kernel.h"
 #include "reduce/reduce.h"
 #include "tests/test_util.h"
+#include "tools/reduce/diagnostics.h"
 
 namespace {
 
@@ -21,25 +22,25 @@ std::string graph_text(const std::vector<Weight>& w, const std::vector<std::pair
 }
 
 // N(1) .. N(n) as they stand.
-Lists lists() {
+Lists lists(const Graph& graph) {
   Lists l;
-  for (Vertex v = 1; v < graph.adj_len.size(); ++v) l.emplace_back(graph.list(v), graph.list(v) + graph.adj_len[v]);
+  for (Vertex v = 1; v <= graph.n; ++v) l.emplace_back(graph.list(v), graph.list(v) + graph.adj_len[v]);
   return l;
 }
 
 // Deletes v as a reduction would.
-void empty_list(Vertex v) { delete_vertex(v, [](Vertex) {}); }
+void empty_list(Graph& graph, Vertex v) { delete_vertex(graph, v, [](Vertex) {}); }
 
 struct Compact_case {
   const char* what;
   std::vector<Weight> w;
   std::vector<std::pair<int, int>> edges;
-  std::vector<Vertex> emptied;      // lists emptied before compact()
-  std::vector<int64_t> map;         // linear_vertice_map afterwards
-  Lists after;                      // N(1) .. N(k) afterwards
+  std::vector<Vertex> emptied;      // lists emptied before the kernel is taken
+  std::vector<int64_t> map;         // input_vertex of the kernel
+  Lists after;                      // N(1) .. N(k) of the kernel
 };
 
-TEST(Compact, WorkedCases) {
+TEST(Kernel, WorkedCases) {
   const Compact_case cases[] = {
       {"every vertex has a neighbour: nothing moves",
        {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {},
@@ -67,60 +68,60 @@ TEST(Compact, WorkedCases) {
   };
   for (const Compact_case& c : cases) {
     SCOPED_TRACE(c.what);
-    load_text(graph_text(c.w, c.edges));
-    for (Vertex v : c.emptied) empty_list(v);
-    const std::vector<Weight> w_before = graph.vertex_weight;
-    const std::vector<Weight> nw_before = graph.vertex_neighbor_weight;
-    compact();
+    Graph graph;
+    load_text(graph_text(c.w, c.edges), graph);
+    for (Vertex v : c.emptied) empty_list(graph, v);
+    const Lists lists_before = lists(graph);
+    const Graph kernel = extract_kernel(graph);
     const size_t k = c.after.size();
-    EXPECT_EQ(graph.n, k);
-    EXPECT_EQ(graph.adj_len.size(), k + 1);
-    EXPECT_EQ(graph.adj_len_loaded.size(), k + 1);
-    EXPECT_EQ(graph.adj_begin.size(), k + 2);
-    EXPECT_EQ(graph.adj_begin.back(), graph.adj.size());
-    EXPECT_EQ(graph.linear_vertice_map, c.map);
-    EXPECT_EQ(lists(), c.after);
-    // the vertex now numbered v brought its weights; the arrays keep their
-    // length and nothing above k + 1 changes (slot k + 1 may keep the weights
-    // of an empty list it received last)
-    ASSERT_EQ(graph.vertex_weight.size(), w_before.size());
-    ASSERT_EQ(graph.vertex_neighbor_weight.size(), nw_before.size());
-    for (size_t v = 1; v < w_before.size(); ++v) {
-      if (v == k + 1) continue;
-      const size_t from = v <= k && c.map[v] != 0 ? size_t(c.map[v]) : v;
-      EXPECT_EQ(graph.vertex_weight[v], w_before[from]) << "vertex " << v;
-      EXPECT_EQ(graph.vertex_neighbor_weight[v], nw_before[from]) << "vertex " << v;
+    EXPECT_EQ(kernel.n, k);
+    EXPECT_EQ(kernel.adj_len.size(), k + 1);
+    EXPECT_EQ(kernel.adj_begin.size(), k + 2);
+    EXPECT_EQ(kernel.adj_begin.back(), kernel.adj.size());
+    EXPECT_EQ(kernel.input_vertex, c.map);
+    EXPECT_EQ(lists(kernel), c.after);
+    EXPECT_EQ(kernel.remaining_vertex.size(), k);
+    // the vertex now numbered v brought its weights
+    ASSERT_EQ(kernel.vertex_weight.size(), k + 1);
+    for (size_t v = 1; v <= k; ++v) {
+      const size_t from = size_t(kernel.input_number(Vertex(v)));
+      EXPECT_EQ(kernel.vertex_weight[v], graph.vertex_weight[from]) << "vertex " << v;
+      EXPECT_EQ(kernel.vertex_neighbor_weight[v], graph.vertex_neighbor_weight[from]) << "vertex " << v;
     }
+    EXPECT_EQ(lists(graph), lists_before);  // the graph it came from is left as it was
   }
 }
 
-TEST(Compact, SecondRenumberingKeepsInputNumbers) {
+TEST(Kernel, KernelOfAKernelKeepsInputNumbers) {
   // triangle 1 2 4 and 3 alone: 4 moves into slot 3
-  load_text(graph_text({1, 2, 3, 4}, {{1, 2}, {2, 4}, {4, 1}}));
-  compact();
-  ASSERT_EQ(graph.linear_vertice_map, (std::vector<int64_t>{0, 0, 0, 4}));
+  Graph graph;
+  load_text(graph_text({1, 2, 3, 4}, {{1, 2}, {2, 4}, {4, 1}}), graph);
+  Graph kernel = extract_kernel(graph);
+  ASSERT_EQ(kernel.input_vertex, (std::vector<int64_t>{0, 0, 0, 4}));
   // now vertex 1 goes: slot 3 (input 4) moves into slot 1 and keeps input 4
-  empty_list(1);
-  compact();
-  EXPECT_EQ(graph.linear_vertice_map, (std::vector<int64_t>{0, 4, 0}));
-  EXPECT_EQ(lists(), (Lists{{2}, {1}}));
-  EXPECT_EQ(graph.vertex_weight[1], 4);
+  empty_list(kernel, 1);
+  const Graph second = extract_kernel(kernel);
+  EXPECT_EQ(second.input_vertex, (std::vector<int64_t>{0, 4, 0}));
+  EXPECT_EQ(lists(second), (Lists{{2}, {1}}));
+  EXPECT_EQ(second.vertex_weight[1], 4);
 }
 
-TEST(Compact, AfterReductionListsStaySymmetric) {
+TEST(Kernel, AfterReductionListsStaySymmetric) {
   // a reduction pass on the real graph leaves holes all over; afterwards
   // every entry is a vertex 1..k, the lists agree with each other and each
   // entry's twin is still the reverse entry
-  ASSERT_NO_FATAL_FAILURE(load_text(read_file(data_path("bio-yeast.txt"))));
-  graph.best_solution_weight = 300;
-  simplify_iterative();
-  const size_t remaining = graph.remaining_vertex.size();
+  Graph input;
+  ASSERT_NO_FATAL_FAILURE(load_text(read_file(data_path("bio-yeast.txt")), input));
+  Reduction_work work;
+  size_reduction_work(work, input.n);
+  simplify_iterative(input, work, 300);
+  const size_t remaining = input.remaining_vertex.size();
   ASSERT_GT(remaining, 10u);
   uint64_t ends = 0;
-  for (Vertex v : graph.remaining_vertex.vertices) ends += graph.adj_len[v];
-  compact();
+  for (Vertex v : input.remaining_vertex.vertices) ends += input.adj_len[v];
+  const Graph graph = extract_kernel(input);
   ASSERT_EQ(graph.n, remaining);  // no vertex is left without neighbours here
-  const Lists l = lists();
+  const Lists l = lists(graph);
   uint64_t ends_after = 0;
   for (Vertex v = 1; v <= graph.n; ++v) {
     ends_after += l[v - 1].size();
@@ -155,10 +156,11 @@ TEST(Diagnostics, GraphSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load_text(c.text);
-    for (Vertex v : c.deleted) delete_vertex(v, [](Vertex) {});
+    Graph graph;
+    load_text(c.text, graph);
+    for (Vertex v : c.deleted) delete_vertex(graph, v, [](Vertex) {});
     std::ostringstream out;
-    output_graph_size(out);
+    output_graph_size(graph, out);
     EXPECT_EQ(out.str(), c.expected);
   }
 }
@@ -177,9 +179,10 @@ TEST(Diagnostics, EmptyNodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    load_text(c.text);
+    Graph graph;
+    load_text(c.text, graph);
     std::ostringstream out;
-    EXPECT_EQ(exist_empty_node(out), !c.expected.empty());
+    EXPECT_EQ(exist_empty_node(graph, out), !c.expected.empty());
     EXPECT_EQ(out.str(), c.expected);
   }
 }

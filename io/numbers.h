@@ -1,0 +1,30 @@
+// Numbers and text as every program reads and shows them: the limits on
+// vertex counts and weight sums, the integer parsers, and the quoting of
+// input text in messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Largest weight, and largest weight sum, that is accepted: sums of up to
+// three such values still fit in a signed 64-bit integer.
+constexpr int64_t kMaxWeightSum = int64_t(1) << 61;
+// Largest vertex count: vertex numbers and list positions are 32 bits.
+constexpr uint64_t kMaxVertexCount = 2147483646u;
+
+// Decimal integer as stream extraction of a signed 64-bit integer reads it:
+// an optional sign and at least one digit. The whole text must be the
+// number, and it must fit in 64 bits.
+bool parse_int64(std::string_view s, int64_t& out);
+// Decimal integer as C's "%d" / "%ld" read it: leading white space, an
+// optional sign, at least one digit; what follows the digits is ignored.
+// False when there is no number or it lies outside [lo, hi].
+bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out);
+
+// Input text as a message shows it: at most `max` bytes, line breaks and
+// tabs as \n \r \t, other control bytes as \xHH (UTF-8 passes), and "..."
+// when it was cut, so that a message stays one readable line.
+std::string escaped(std::string_view s, size_t max = 40);
+// escaped() between double quotes.
+std::string quote(std::string_view s);
