@@ -69,8 +69,13 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   w.solution.push_back(s);
   w.solution_weight += wt[s];
 
-  const Vertex* ls = g.list(s);
-  const uint32_t ds = g.adj_len[s];
+  // Local copies of the arrays' addresses: the flag stores below are char
+  // stores, which the compiler must otherwise assume to change any of them.
+  const Vertex* const adj = g.adj.data();
+  const uint32_t* const adj_begin = g.adj_begin.data();
+  const uint32_t* const adj_len = g.adj_len.data();
+  const Vertex* ls = adj + adj_begin[s];
+  const uint32_t ds = adj_len[s];
   uint8_t* in_cand = w.is_in_candidates.data();
   uint8_t* adjacent = w.is_neighbor_of_added.data();
   Weight* cnw = w.cand_neighbor_weight.data();
@@ -78,16 +83,19 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
   if (w.is_cached(g, s)) {
-    const Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
+    const Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
     for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = cache[k];
   } else {
     compute_initial_weights(g, w, s);
   }
 
-  std::vector<Vertex>& cand = w.candidates;
+  // The candidate list only shrinks from here on: worked on in place, its
+  // length kept in n and written back at the end.
+  Vertex* cand = w.candidates.data();
+  uint64_t n = w.candidates.size();
+  Weight clique_weight = w.solution_weight;
   const int64_t bms = w.samples;
-  while (!cand.empty()) {
-    const uint64_t n = cand.size();
+  while (n != 0) {
     uint64_t p;
     if (n < uint64_t(bms)) {
       p = 0;
@@ -114,43 +122,45 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     const Vertex c = cand[p];
 
     // Bound check: the clique, c and c's candidate neighbours at most W.
-    if (w.solution_weight + cnw[c] + wt[c] <= best_weight) {
-      for (Vertex x : cand) in_cand[x] = 0;
+    if (clique_weight + cnw[c] + wt[c] <= best_weight) {
+      for (uint64_t j = 0; j < n; ++j) in_cand[cand[j]] = 0;
       for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;
+      w.candidates.resize(n);
+      w.solution_weight = clique_weight;
       return -1;
     }
 
     w.solution.push_back(c);
-    w.solution_weight += wt[c];
-    const Vertex* lc = g.list(c);
-    const uint32_t dc = g.adj_len[c];
+    clique_weight += wt[c];
+    const Vertex* lc = adj + adj_begin[c];
+    const uint32_t dc = adj_len[c];
     const Weight wc = wt[c];
     for (uint32_t i = 0; i < dc; ++i)
       if (in_cand[lc[i]]) cnw[lc[i]] -= wc;
     in_cand[c] = 0;
-    cand[p] = cand.back();
-    cand.pop_back();
+    cand[p] = cand[--n];
     for (uint32_t i = 0; i < dc; ++i)
       if (in_cand[lc[i]]) adjacent[lc[i]] = 1;
 
     // Keep the candidates adjacent to c; the others leave the set.
-    for (size_t j = 0; j < cand.size();) {
+    for (uint64_t j = 0; j < n;) {
       const Vertex x = cand[j];
       if (adjacent[x]) {
         adjacent[x] = 0;
         ++j;
         continue;
       }
-      const Vertex* lx = g.list(x);
-      const uint32_t dx = g.adj_len[x];
+      const Vertex* lx = adj + adj_begin[x];
+      const uint32_t dx = adj_len[x];
       const Weight wx = wt[x];
       for (uint32_t i = 0; i < dx; ++i)
         if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
       in_cand[x] = 0;
-      cand[j] = cand.back();
-      cand.pop_back();
+      cand[j] = cand[--n];
     }
   }
   for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;
+  w.candidates.resize(0);
+  w.solution_weight = clique_weight;
   return 0;
 }

@@ -48,16 +48,19 @@ void build_forward_lists(const Graph& g, Construction_workspace& w) {
 }
 
 void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s) {
-  const Vertex* ls = g.list(s);
-  const uint32_t ds = g.adj_len[s];
+  const Vertex* const adj = g.adj.data();
+  const uint32_t* const adj_begin = g.adj_begin.data();
+  const uint32_t* const adj_len = g.adj_len.data();
+  const Vertex* ls = adj + adj_begin[s];
+  const uint32_t ds = adj_len[s];
   const uint8_t* in_cand = w.is_in_candidates.data();
   const Weight* wt = g.vertex_weight.data();
   Weight* cnw = w.cand_neighbor_weight.data();
-  Weight* cache = w.adjacency_cand_neighbor_weight.get() + g.adj_begin[s];
+  Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
   w.cached_length[s] = ds;
 
   uint64_t walk_cost = 0;
-  for (uint32_t k = 0; k < ds; ++k) walk_cost += g.adj_len[ls[k]];
+  for (uint32_t k = 0; k < ds; ++k) walk_cost += adj_len[ls[k]];
   if (!w.fwd_built && w.walk_spent + walk_cost > w.walk_budget) build_forward_lists(g, w);
   bool walk = true;
   if (w.fwd_built) {
@@ -70,8 +73,8 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
     w.walk_spent += walk_cost;
     for (uint32_t k = 0; k < ds; ++k) {
       const Vertex c = ls[k];
-      const Vertex* lc = g.list(c);
-      const uint32_t dc = g.adj_len[c];
+      const Vertex* lc = adj + adj_begin[c];
+      const uint32_t dc = adj_len[c];
       Weight sum = 0;
       for (uint32_t i = 0; i < dc; ++i)
         if (in_cand[lc[i]]) sum += wt[lc[i]];
@@ -85,14 +88,16 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
   // neighbour, is_neighbor_of_added (clear outside a growth step) marks those done
   const bool repeats = g.has_repeated[s];
   uint8_t* done = w.is_neighbor_of_added.data();
+  const Vertex* const fwd = w.fwd.data();
+  const uint32_t* const fwd_begin = w.fwd_begin.data();
   for (uint32_t k = 0; k < ds; ++k) {
     const Vertex c = ls[k];
     if (repeats) {
       if (done[c]) continue;
       done[c] = 1;
     }
-    const Vertex* f = w.fwd.data() + w.fwd_begin[c];
-    const uint32_t dc = w.fwd_begin[c + 1] - w.fwd_begin[c];
+    const Vertex* f = fwd + fwd_begin[c];
+    const uint32_t dc = fwd_begin[c + 1] - fwd_begin[c];
     const Weight wc = wt[c];
     Weight sum = 0;
     for (uint32_t i = 0; i < dc; ++i) {
