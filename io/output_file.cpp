@@ -157,6 +157,13 @@ bool Output_file::write(const char* data, size_t n) {
   return true;
 }
 
+bool Output_file::flush() {
+  if (errno_ != 0 || !file_) return write(nullptr, 0);
+  errno = 0;
+  if (std::fflush(file_) != 0) errno_ = errno != 0 ? errno : EIO;
+  return errno_ == 0;
+}
+
 bool Output_file::commit(std::string& error) {
   if (kind_ == Kind::none) return fail(Output_failure::cannot_write, "no output open", error);
   errno = 0;

@@ -42,6 +42,10 @@ class Output_file {
   // after a failure are dropped).
   bool write(const char* data, size_t n);
 
+  // Hands what the C library holds to the system now (for a line that must
+  // show before a long step); false once any write has failed.
+  bool flush();
+
   // Flushes and closes, each step checked, then renames the temporary over
   // the target. False with `error` set ("cannot write OUT: REASON", for
   // standard output "write error: REASON"); then nothing of the target has

@@ -87,11 +87,11 @@ TEST(CheckProgram, Table) {
        "1 10 * 1 x 3 2\nverifying...\nsolution verified.\nthe best found clique has weight 10\n1 2 3 4 \n", 0,
        kPassed, ""},
       {"a smaller clique passes", {k4, "-"}, "8\n5 2 1\n", 0, kPassed, ""},
-      {"not a clique", {k4, "-"}, "12\n3 4 5\n", 1, "verifying...\n",
+      {"not a clique", {k4, "-"}, "12\n3 4 5\n", 3, "verifying...\n",
        "wrong answer: violate clique property\nvertcies 3 and 5 are not adjacent.\n"},
-      {"wrong weight", {k4, "-"}, "11\n1 2 3 4\n", 1, "verifying...\n",
+      {"wrong weight", {k4, "-"}, "11\n1 2 3 4\n", 3, "verifying...\n",
        "wrong answer: weight.\nverified weight of best solution is 10\nbut claimed weight of best solution is 11\n"},
-      {"vertex not in the graph", {k4, "-"}, "6\n1 6\n", 1, "verifying...\n",
+      {"vertex not in the graph", {k4, "-"}, "6\n1 6\n", 3, "verifying...\n",
        "wrong answer: vertex 6 is not a vertex of the graph (1..5)\n"},
       {"load warning, then the verdict", {data_path("check/cut_edge.txt"), "-"}, "3\n1 2\n", 0, kPassed,
        "mwc-check: warning: " + data_path("check/cut_edge.txt") +
@@ -142,7 +142,7 @@ TEST(CheckProgram, SolverOutput) {
   heavier.replace(at, std::string("the best found clique has weight 629").size(),
                   "the best found clique has weight 630");
   const Run_output r1 = run_program(MWC_CHECK_BINARY, {g, "-"}, heavier);
-  EXPECT_EQ(r1.status, 1);
+  EXPECT_EQ(r1.status, 3);
   EXPECT_EQ(r1.err,
             "wrong answer: weight.\nverified weight of best solution is 629\nbut claimed weight of best solution is 630\n");
 
@@ -151,7 +151,7 @@ TEST(CheckProgram, SolverOutput) {
   const size_t last = fewer.rfind(' ', fewer.size() - 3);
   fewer.erase(last + 1, fewer.size() - 2 - last);
   const Run_output r2 = run_program(MWC_CHECK_BINARY, {g, "-"}, fewer);
-  EXPECT_EQ(r2.status, 1) << fewer;
+  EXPECT_EQ(r2.status, 3) << fewer;
   EXPECT_NE(r2.err.find("wrong answer: weight."), std::string::npos);
 }
 

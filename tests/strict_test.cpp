@@ -39,7 +39,7 @@ TEST(BinarySearch, PositionOrLength) {
 
 struct Verdict {
   bool passed;
-  std::string out, err;
+  std::string err;              // the report
   std::vector<int64_t> clique;  // as the verifier left it
 };
 
@@ -50,12 +50,11 @@ Verdict run_verify(const std::string& store_text, std::vector<int64_t> clique, W
   Graph graph;
   load_text(store_text, graph);
   const std::string path = temp_file(file_text.empty() ? store_text : file_text);
-  const Run_output r = capture_output([&] { return int(verify(path, graph, clique, claimed)); });
+  const Strict_verdict v = verify_strict(path, graph, clique, claimed);
   unlink(path.c_str());
-  return {r.status == 1, r.out, r.err, clique};
+  EXPECT_TRUE(v.kind == Strict_verdict::passed || v.kind == Strict_verdict::failed);
+  return {v.kind == Strict_verdict::passed, v.report, clique};
 }
-
-const std::string kPassed = "verifying...\nsolution verified.\n";
 
 std::string not_adjacent(int64_t a, int64_t b) {
   return "wrong answer: violate clique property\nvertcies " + std::to_string(a) + " and " + std::to_string(b) +
@@ -103,6 +102,11 @@ TEST(StrictVerify, Verdicts) {
       {"lines before the first edge line skipped", "c 1 3\n" + nine("x 1 3\n  e 1 2\n"), {1, 3}, 4, false,
        not_adjacent(1, 3)},
       {"blank lines before the first edge line", nine("\n \n\ne 1 2\n"), {1, 2}, 3, true, ""},
+      // edges start after the vertex groups the problem line announces, as
+      // the reader places them
+      {"e lines before the problem line are not edges", "e 1 2\ne 1 3\n" + nine("e 2 3\n"), {1, 2}, 3, false,
+       not_adjacent(1, 2)},
+      {"vertex groups across line breaks", "c x\np edge 3 1\nv 1\n1 v 2 2\nv\n3 3 e 1 2\n", {1, 2}, 3, true, ""},
       {"a group that cannot be read ends the edges", nine("e 1 2\ne 2 3\ne 1 x\ne 1 3\n"), {1, 2, 3}, 6, false,
        not_adjacent(1, 3)},
       {"an edge line with one end ends the edges", nine("e 1\ne 1 2\n"), {1, 2}, 3, false, not_adjacent(1, 2)},
@@ -115,7 +119,6 @@ TEST(StrictVerify, Verdicts) {
     SCOPED_TRACE(c.what);
     const Verdict v = run_verify(c.text, c.clique, c.claimed);
     EXPECT_EQ(v.passed, c.passed);
-    EXPECT_EQ(v.out, c.passed ? kPassed : "verifying...\n");
     EXPECT_EQ(v.err, c.err);
   }
 }
@@ -138,9 +141,9 @@ TEST(StrictVerify, FileThatCannotBeOpened) {
   Graph graph;
   load_text(nine(""), graph);
   std::vector<int64_t> clique{1};
-  const Run_output r = capture_output([&] { return int(verify("/nonexistent/graph.txt", graph, clique, 1)); });
-  EXPECT_EQ(r.status, 0);  // did not pass
-  EXPECT_EQ(r.out, "verifying...\nin_file error\n");
+  const Strict_verdict v = verify_strict("/nonexistent/graph.txt", graph, clique, 1);
+  EXPECT_EQ(v.kind, Strict_verdict::cannot_open);
+  EXPECT_EQ(v.report, "");
 }
 
 TEST(StrictVerify, RealGraphOptimum) {

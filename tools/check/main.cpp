@@ -1,15 +1,23 @@
 // mwc-check GRAPH SOLUTION: checks a claimed clique, from any solver,
 // against a graph file with the strict verifier.
 //
-// Exit status: 0 the clique passed, 1 it failed or a file could not be read
-// or understood, 2 bad command line.
+// Exit status: 0 the clique passed, 3 it failed the check, 1 an error (a file
+// that cannot be read or understood, out of memory, a write error on
+// standard output), 2 bad command line. Running out of memory is never a
+// verdict.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/output_file.h"
 #include "tools/check/solution.h"
 #include "tools/check/verify_strict.h"
 
@@ -17,53 +25,104 @@ namespace {
 
 const char* const kUsage = "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)";
 
+// The whole file ("-": standard input). A regular file is read into a
+// string of its size; anything else grows by doubling. False on a read
+// error; std::bad_alloc when it does not fit, never a shortened text.
 bool read_all(const std::string& path, std::string& text) {
-  std::ostringstream ss;
-  if (path == "-") {
-    ss << std::cin.rdbuf();
-    if (std::cin.bad()) return false;
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // an empty file makes operator<< set failbit on ss; that is fine
-    ss << in.rdbuf();
-    if (in.bad()) return false;
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
+  text.clear();
+  text.resize(size_t(1) << 16);
+  size_t len = 0;
+  for (;;) {
+    if (len == text.size()) text.resize(text.size() * 2);
+    const ssize_t got = ::read(fd, &text[len], text.size() - len);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    len += size_t(got);
   }
-  text = ss.str();
+  text.resize(len);
   return true;
 }
 
 int fail(const std::string& what) {
-  std::cerr << "mwc-check: " << what << std::endl;
+  std::fprintf(stderr, "mwc-check: %s\n", what.c_str());
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::cout << kUsage << std::endl;
-    return 0;
-  }
-  if (argc != 3) {
-    std::cerr << "mwc-check: expected 2 arguments, got " << argc - 1 << "\n" << kUsage << std::endl;
-    return 2;
-  }
-  const std::string graph_path = argv[1], solution_path = argv[2];
+int check(const std::string& graph_path, const std::string& solution_path, Output_file& out) {
   const std::string solution_name = solution_path == "-" ? "(standard input)" : solution_path;
 
-  std::string text;
-  if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name);
   Claimed_clique claim;
-  std::string error;
-  if (!parse_solution(text, solution_name, claim, error)) return fail(error);
-  std::string().swap(text);
+  {
+    std::string text;
+    if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name);
+    std::string error;
+    if (!parse_solution(text, solution_name, claim, error)) return fail(error);
+  }
 
   Graph graph;
   const Load_report report = load_graph(graph_path, graph);
   if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
   if (report.status == Load_status::bad_file) return fail(report.error);
-  if (!report.warning.empty()) std::cerr << "mwc-check: warning: " << report.warning << std::endl;
+  if (!report.warning.empty()) std::fprintf(stderr, "mwc-check: warning: %s\n", report.warning.c_str());
 
-  return verify(graph_path, graph, claim.vertices, claim.weight) ? 0 : 1;
+  const char verifying[] = "verifying...\n";
+  out.write(verifying, sizeof verifying - 1);
+  out.flush();
+  const Strict_verdict v = verify_strict(graph_path, graph, claim.vertices, claim.weight);
+  switch (v.kind) {
+    case Strict_verdict::passed: {
+      const char verified[] = "solution verified.\n";
+      out.write(verified, sizeof verified - 1);
+      return 0;
+    }
+    case Strict_verdict::failed:
+      std::fputs(v.report.c_str(), stderr);
+      return 3;
+    case Strict_verdict::cannot_open: {
+      const char error[] = "in_file error\n";
+      out.write(error, sizeof error - 1);
+      return 1;
+    }
+    case Strict_verdict::out_of_memory:
+      break;
+  }
+  return fail("out of memory while checking the clique");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+  if (!help && argc != 3) {
+    std::fprintf(stderr, "mwc-check: expected 2 arguments, got %d\n%s\n", argc - 1, kUsage);
+    return 2;
+  }
+  Output_file out;
+  std::string error;
+  if (!out.open("-", {}, error)) return fail(error);
+  int status = 0;
+  if (help) {
+    if (out.write(kUsage, std::strlen(kUsage))) out.write("\n", 1);
+  } else {
+    try {
+      status = check(argv[1], argv[2], out);
+    } catch (const std::bad_alloc&) {
+      status = fail("out of memory");
+    } catch (const std::length_error&) {
+      status = fail("out of memory");
+    }
+  }
+  if (!out.commit(error)) return fail(error);
+  return status;
 }

@@ -11,7 +11,7 @@
 #include "tools/check/verify_strict.h"
 
 #include <algorithm>
-#include <iostream>
+#include <new>
 
 #include "graph/graph.h"
 #include "io/numbers.h"
@@ -53,8 +53,31 @@ struct Joined_pairs {
   }
 };
 
-// Reads the edges of the file into the joined pairs (see verify()).
+// Moves past the problem line and the vertex groups it announces; false
+// when the file ends first (then it has no edges).
+bool skip_to_edges(Token_reader& in) {
+  Token t;
+  for (;;) {
+    if (!in.next_in_line(t)) {
+      if (in.at_end()) return false;
+      continue;
+    }
+    if (t.text == "p") break;
+    in.skip_line();
+  }
+  Token format;
+  int64_t n;
+  if (!in.next_in_line(format) || !read_int(in, true, n) || n < 0) return false;
+  in.skip_line();
+  for (int64_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (!in.next(t)) return false;
+  return true;
+}
+
+// Reads the edges of the file into the joined pairs (see verify_strict()).
 void read_edges(Token_reader& in, Joined_pairs& joined) {
+  if (!skip_to_edges(in)) return;
   Token t;
   for (;;) {
     if (!in.next_in_line(t)) {
@@ -75,16 +98,16 @@ void read_edges(Token_reader& in, Joined_pairs& joined) {
   }
 }
 
-bool fail(const std::string& first, const std::string& second) {
-  std::cerr << first << std::endl;
-  if (!second.empty()) std::cerr << second << std::endl;
-  return false;
+Strict_verdict fail(const std::string& first, const std::string& second) {
+  Strict_verdict v;
+  v.kind = Strict_verdict::failed;
+  v.report = first + "\n";
+  if (!second.empty()) v.report += second + "\n";
+  return v;
 }
 
-}  // namespace
-
-bool verify(const std::string& path, const Graph& graph, std::vector<int64_t>& clique, Weight claimed_weight) {
-  std::cout << "verifying..." << std::endl;
+Strict_verdict check(const std::string& path, const Graph& graph, std::vector<int64_t>& clique,
+                     Weight claimed_weight) {
   std::sort(clique.begin(), clique.end());
   const size_t k = clique.size();
   const Weight* weight = graph.vertex_weight.data();
@@ -103,10 +126,7 @@ bool verify(const std::string& path, const Graph& graph, std::vector<int64_t>& c
                 "the clique lists " + std::to_string(k) + " vertices, the graph has " + std::to_string(n));
 
   Token_reader in;
-  if (!in.open(path)) {
-    std::cout << "in_file error" << std::endl;
-    return false;
-  }
+  if (!in.open(path)) return {Strict_verdict::cannot_open, ""};
   Joined_pairs joined{clique, {}};
   read_edges(in, joined);
   in.close();
@@ -130,12 +150,19 @@ bool verify(const std::string& path, const Graph& graph, std::vector<int64_t>& c
   // most 2^61 (the loader checks the total): the sum cannot wrap.
   Weight sum = 0;
   for (int64_t v : clique) sum += weight[v];
-  if (sum != claimed_weight) {
-    std::cerr << "wrong answer: weight." << std::endl;
-    std::cerr << "verified weight of best solution is " << sum << std::endl;
-    std::cerr << "but claimed weight of best solution is " << claimed_weight << std::endl;
-    return false;
+  if (sum != claimed_weight)
+    return fail("wrong answer: weight.\nverified weight of best solution is " + std::to_string(sum),
+                "but claimed weight of best solution is " + std::to_string(claimed_weight));
+  return {Strict_verdict::passed, ""};
+}
+
+}  // namespace
+
+Strict_verdict verify_strict(const std::string& path, const Graph& graph, std::vector<int64_t>& clique,
+                             Weight claimed_weight) {
+  try {
+    return check(path, graph, clique, claimed_weight);
+  } catch (const std::bad_alloc&) {
+    return {Strict_verdict::out_of_memory, ""};
   }
-  std::cout << "solution verified." << std::endl;
-  return true;
 }

@@ -13,7 +13,15 @@
 
 namespace mwc_convert {
 
-Format guess_format(const std::string& path) {
+Format guess_format(const std::string& name) {
+  // "graph.mtx.gz" is a Matrix Market file
+  std::string path = name;
+  if (path.size() > 3) {
+    std::string tail = path.substr(path.size() - 3);
+    for (char& c : tail)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (tail == ".gz") path.resize(path.size() - 3);
+  }
   size_t slash = path.find_last_of('/');
   size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::edgelist;

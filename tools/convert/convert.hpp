@@ -26,7 +26,8 @@ struct Options {
 };
 
 // Format from the file name: .mtx; .graph or .metis; .clq or .dimacs;
-// anything else is an edge list. The extension is matched in any case.
+// anything else is an edge list. The extension is matched in any case, and
+// a last ".gz" is looked past.
 Format guess_format(const std::string& path);
 
 // Whether the format can carry vertex weights of its own.

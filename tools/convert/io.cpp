@@ -1,7 +1,12 @@
 // Line reading and token quoting for mwc-convert.
 #include "io.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace mwc_convert {
@@ -11,18 +16,38 @@ void fail(const std::string& file, uint64_t line, const std::string& message) {
 }
 
 Line_reader::Line_reader(const std::string& path) : name_(path), buf_(size_t(1) << 22) {
-  if (path == "-") {
-    name_ = "<stdin>";
-    file_ = stdin;
-  } else {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) mwc_convert::fail(path, 0, std::string("cannot open: ") + std::strerror(errno));
-    close_ = true;
+  if (path == "-") name_ = "<stdin>";
+  // zlib closes the descriptor it is given: standard input is handed a copy.
+  const int fd = path == "-" ? dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) mwc_convert::fail(name_, 0, std::string("cannot open: ") + std::strerror(errno));
+  file_ = gzdopen(fd, "rb");
+  if (!file_) {
+    ::close(fd);
+    mwc_convert::fail(name_, 0, "cannot open: out of memory");
   }
+  // zlib's own input buffer; the default 8 KiB costs a system call per 8 KiB
+  gzbuffer(file_, 1u << 18);
 }
 
-Line_reader::~Line_reader() {
-  if (close_) std::fclose(file_);
+Line_reader::~Line_reader() { gzclose_r(file_); }
+
+size_t Line_reader::read(char* to, size_t n) {
+  const unsigned ask = unsigned(n < size_t(INT_MAX) ? n : size_t(INT_MAX));
+  errno = 0;
+  const int got = gzread(file_, to, ask);
+  int code = Z_OK;
+  const char* what = gzerror(file_, &code);
+  if (got > 0) return size_t(got);
+  if (code == Z_ERRNO || (got < 0 && code == Z_OK))
+    mwc_convert::fail(name_, line_ + 1, std::string("read error: ") + std::strerror(errno ? errno : EIO));
+  if (code == Z_BUF_ERROR) mwc_convert::fail(name_, 0, "gzip data cut short (the file ends inside the stream)");
+  if (code != Z_OK) {
+    // zlib's message starts with its own name for the file, "<fd:N>: "
+    const char* colon = std::strstr(what, ": ");
+    if (what[0] == '<' && colon) what = colon + 2;
+    mwc_convert::fail(name_, 0, std::string("corrupt gzip data: ") + what);
+  }
+  return 0;
 }
 
 bool Line_reader::next(const char*& begin, const char*& end) {
@@ -43,11 +68,8 @@ bool Line_reader::next(const char*& begin, const char*& end) {
       len_ = rest;
       scanned_ = rest;
       if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);
-      size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, file_);
-      if (got == 0) {
-        if (std::ferror(file_)) mwc_convert::fail(name_, line_ + 1, "read error");
-        eof_ = true;
-      }
+      size_t got = read(buf_.data() + len_, buf_.size() - len_);
+      if (got == 0) eof_ = true;
       len_ += got;
       if (!bom_checked_ && (len_ >= 3 || eof_)) {
         bom_checked_ = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct gzFile_s;
+
 namespace mwc_convert {
 
 // A fault in an input file. Printed as "FILE:LINE: message", or as
@@ -22,12 +24,16 @@ struct Input_error {
 [[noreturn]] void fail(const std::string& file, uint64_t line, const std::string& message);
 
 // Reads a file through a large buffer and hands it out one line at a time.
+// A file that starts with the gzip magic bytes (1f 8b) is decompressed on the
+// way, whatever its name (standard input too); a corrupt or cut gzip stream
+// is a fault of the file.
 // A line is given without its "\n" and without a "\r" right before it; a last
 // line without "\n" still counts. A UTF-8 byte order mark at the start of the
 // file is skipped. Line numbers start at 1.
 class Line_reader {
  public:
   // path "-" is standard input. Throws Input_error if the file can't be opened.
+  // Nothing is read before the first next().
   explicit Line_reader(const std::string& path);
   ~Line_reader();
   Line_reader(const Line_reader&) = delete;
@@ -41,9 +47,12 @@ class Line_reader {
   [[noreturn]] void fail(const std::string& message) const { mwc_convert::fail(name_, line_, message); }
 
  private:
+  // Appends up to n bytes at `to`; 0 at the end of the file. Throws
+  // Input_error for a read error or bad compressed data.
+  size_t read(char* to, size_t n);
+
   std::string name_;
-  std::FILE* file_ = nullptr;
-  bool close_ = false;
+  gzFile_s* file_ = nullptr;  // zlib's reader, plain files passed through
   std::vector<char> buf_;
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held
