@@ -1,0 +1,179 @@
+// Depth-first branch and bound inside a subproblem. At each node the
+// colouring bound (bound.cpp) splits the candidates into vertices that need
+// no branch and branch vertices b_1..b_m; branching on b_i with the
+// candidates N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique
+// that could beat the incumbent exactly once (in the branch of its last
+// branch vertex).
+//
+// Work sharing: while threads are idle, a node with branches left is
+// offered to them (a copy of its candidates and branch list); every thread
+// then takes that node's branches from one atomic counter. A subproblem is
+// finished when the last thread working in it leaves.
+#include <algorithm>
+
+#include "exact/bound.h"
+#include "exact/branch.h"
+
+namespace exact {
+
+bool must_stop(Worker& wk) {
+  Shared& sh = *wk.shared;
+  if (sh.aborted.load(std::memory_order_relaxed)) return true;
+  if (++wk.since_check < sh.settings.check_every) return false;
+  wk.since_check = 0;
+  sh.nodes.fetch_add(wk.nodes, std::memory_order_relaxed);
+  if (sh.progress) sh.progress->nodes.store(sh.nodes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  wk.nodes = 0;
+  if ((sh.stop && sh.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() >= sh.deadline) {
+    sh.aborted.store(true);
+    sh.share_cv.notify_all();
+    return true;
+  }
+  return false;
+}
+
+void offer_clique(Worker& wk, const Subproblem& sub, const std::vector<uint32_t>& clique, Weight weight) {
+  Shared& sh = *wk.shared;
+  if (weight <= sh.best.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> lock(sh.best_mutex);
+  if (weight <= sh.best.load()) return;
+  const Kernel& K = *sh.kernel;
+  sh.best_clique.clear();
+  sh.best_clique.push_back(K.original[sub.root]);
+  Weight check = K.weight[sub.root];
+  for (uint32_t v : clique) {
+    sh.best_clique.push_back(K.original[sub.vertex[v]]);
+    check += sub.weight[v];
+  }
+  assert(check == weight);
+  (void)check;
+  sh.best.store(weight);
+  if (sh.progress) sh.progress->best.store(weight);
+}
+
+namespace {
+
+Level& level(Worker& wk, uint32_t depth, uint32_t words) {
+  if (wk.levels.size() <= depth) wk.levels.resize(depth + 1);
+  Level& l = wk.levels[depth];
+  if (l.candidates.size() < words) l.candidates.resize(words);
+  return l;
+}
+
+void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw);
+
+// The child of branch vertex b: candidates `P & row(b)` into level depth + 1.
+// P must already lack b and every branch vertex after it.
+void branch_on(Worker& wk, const std::shared_ptr<Subproblem>& sp, const uint64_t* P, uint32_t b, uint32_t depth,
+               Weight cw) {
+  const Subproblem& sub = *sp;
+  const Weight child_weight = cw + sub.weight[b];
+  wk.clique.push_back(b);
+  if (child_weight > wk.shared->best.load(std::memory_order_relaxed)) offer_clique(wk, sub, wk.clique, child_weight);
+  uint64_t* C = level(wk, depth + 1, sub.words).candidates.data();
+  const uint64_t* row = sub.row(b);
+  uint64_t any = 0;
+  for (uint32_t j = 0; j < sub.words; ++j) any |= (C[j] = P[j] & row[j]);
+  if (any) expand(wk, sp, depth + 1, child_weight);
+  wk.clique.pop_back();
+}
+
+void offer_node(Worker& wk, const std::shared_ptr<Subproblem>& sp, const uint64_t* P, const std::vector<uint32_t>& branch,
+                int64_t next, uint32_t depth, Weight cw, std::shared_ptr<Shared_node>& node) {
+  Shared& sh = *wk.shared;
+  node = std::make_shared<Shared_node>();
+  node->sub = sp;
+  node->clique = wk.clique;
+  node->clique_weight = cw;
+  node->candidates.assign(P, P + sp->words);
+  node->branch = branch;
+  node->depth = depth;
+  node->next.store(next);
+  std::lock_guard<std::mutex> lock(sh.share_mutex);
+  sh.offered.push_back(node);
+  sh.share_cv.notify_all();
+}
+
+void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw) {
+  Shared& sh = *wk.shared;
+  const Subproblem& sub = *sp;
+  ++wk.nodes;
+  if (must_stop(wk)) return;
+  Level& L = level(wk, depth, sub.words);
+  uint64_t* P = L.candidates.data();
+  L.branch.clear();
+  const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
+  colour_bound(wk, sub, P, limit, L.branch);
+  const int64_t m = int64_t(L.branch.size());
+  if (m == 0) return;
+  std::shared_ptr<Shared_node> node;
+  int64_t next = m - 1;
+  int64_t cleared_from = m;
+  for (;;) {
+    const int64_t i = node ? node->next.fetch_sub(1) : next--;
+    if (i < 0) break;
+    // levels may have moved when a deeper level was added
+    std::vector<uint32_t>& branch = wk.levels[depth].branch;
+    P = wk.levels[depth].candidates.data();
+    for (int64_t j = i; j < cleared_from; ++j) clear_bit(P, branch[size_t(j)]);
+    cleared_from = i;
+    branch_on(wk, sp, P, branch[size_t(i)], depth, cw);
+    if (sh.aborted.load(std::memory_order_relaxed)) break;
+    if (!node && next >= 1 && depth <= sh.settings.share_max_depth &&
+        sh.idle.load(std::memory_order_relaxed) > 0) {
+      P = wk.levels[depth].candidates.data();
+      offer_node(wk, sp, P, wk.levels[depth].branch, next, depth, cw, node);
+    }
+  }
+}
+
+}  // namespace
+
+void leave_subproblem(Worker& wk, Subproblem& sub) {
+  Shared& sh = *wk.shared;
+  if (sub.workers.fetch_sub(1) != 1) return;
+  if (sh.aborted.load()) return;
+  if (sub.finished.exchange(true)) return;
+  sh.done[sub.root].store(1);
+  if (sh.progress) sh.progress->subproblems_done.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
+  Shared& sh = *wk.shared;
+  Subproblem& sub = *sp;
+  sub.workers.store(1);
+  Level& L = level(wk, 0, sub.words);
+  uint64_t* P = L.candidates.data();
+  std::fill(P, P + sub.words, 0);
+  for (uint32_t i = 0; i < sub.k; ++i) set_bit(P, i);
+  const Weight root_weight = sh.kernel->weight[sub.root];
+  const Weight bound = root_weight + colour_total(wk, sub, P);
+  Weight old = sh.bound[sub.root].load();
+  if (bound < old) sh.bound[sub.root].store(bound);
+  wk.clique.clear();
+  if (bound > sh.best.load()) expand(wk, sp, 0, root_weight);
+  const bool stopped = sh.aborted.load();
+  leave_subproblem(wk, sub);
+  return !stopped;
+}
+
+void help_node(Worker& wk, const std::shared_ptr<Shared_node>& node) {
+  Shared& sh = *wk.shared;
+  const std::shared_ptr<Subproblem>& sp = node->sub;
+  Subproblem& sub = *sp;
+  sub.workers.fetch_add(1);
+  const uint32_t depth = node->depth;
+  for (;;) {
+    const int64_t i = node->next.fetch_sub(1);
+    if (i < 0) break;
+    uint64_t* P = level(wk, depth, sub.words).candidates.data();
+    std::copy(node->candidates.begin(), node->candidates.end(), P);
+    for (size_t j = size_t(i); j < node->branch.size(); ++j) clear_bit(P, node->branch[j]);
+    wk.clique = node->clique;
+    branch_on(wk, sp, P, node->branch[size_t(i)], depth, node->clique_weight);
+    if (sh.aborted.load(std::memory_order_relaxed)) break;
+  }
+  leave_subproblem(wk, sub);
+}
+
+}  // namespace exact

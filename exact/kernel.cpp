@@ -1,0 +1,164 @@
+// Kernel of the input graph for the exact search: checks the input, deletes
+// every vertex whose weight plus its neighbours' weight cannot beat the
+// incumbent (repeatedly, as deletions lower the neighbours' sums), orders
+// the rest by degeneracy (core first) and keeps for each vertex only its
+// earlier neighbours, so that each clique is searched for once, in the
+// subproblem of its last vertex, among at most degeneracy-many candidates.
+#include "exact/kernel.h"
+
+#include <algorithm>
+#include <string>
+
+namespace exact {
+
+std::string check_graph(const Csr_graph& g) {
+  if (g.offsets.size() != size_t(g.n) + 1) return "offsets must have n + 1 entries";
+  if (g.weights.size() != g.n) return "weights must have n entries";
+  if (g.offsets[0] != 0) return "offsets[0] must be 0";
+  if (g.offsets[g.n] != g.neighbours.size()) return "offsets[n] must be the number of neighbour entries";
+  Weight total = 0;
+  for (uint32_t v = 0; v < g.n; ++v) {
+    if (g.weights[v] < 0) return "weight of vertex " + std::to_string(v) + " is negative";
+    if (g.weights[v] > kMaxTotalWeight - total) return "weights add up to more than 2^62";
+    total += g.weights[v];
+    if (g.offsets[v + 1] < g.offsets[v]) return "offsets must not decrease";
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbours[e];
+      if (u >= g.n) return "neighbour out of range at vertex " + std::to_string(v);
+      if (u == v) return "vertex " + std::to_string(v) + " is its own neighbour";
+      if (e > g.offsets[v] && g.neighbours[e - 1] >= u)
+        return "neighbours of vertex " + std::to_string(v) + " are not ascending and unique";
+    }
+  }
+  // Symmetry: the entries of N(v) below v are exactly the vertices u < v
+  // with v in N(u); walking u upwards meets them in ascending order.
+  std::vector<uint64_t> cursor(g.offsets.begin(), g.offsets.end() - 1);
+  for (uint32_t u = 0; u < g.n; ++u)
+    for (uint64_t e = g.offsets[u]; e < g.offsets[u + 1]; ++e) {
+      const uint32_t v = g.neighbours[e];
+      if (v < u) continue;
+      if (cursor[v] >= g.offsets[v + 1] || g.neighbours[cursor[v]] != u)
+        return "edge " + std::to_string(u) + "-" + std::to_string(v) + " is listed at one end only";
+      ++cursor[v];
+    }
+  for (uint32_t v = 0; v < g.n; ++v)
+    if (cursor[v] < g.offsets[v + 1] && g.neighbours[cursor[v]] < v)
+      return "edge " + std::to_string(g.neighbours[cursor[v]]) + "-" + std::to_string(v) +
+             " is listed at one end only";
+  return "";
+}
+
+void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
+  const uint32_t n = g.n;
+  // 1. Peel: w(v) + w(N(v)) <= incumbent leaves no heavier clique through v.
+  std::vector<Weight> sum(n);
+  std::vector<uint8_t> alive(n, 1);
+  std::vector<uint32_t> stack;
+  for (uint32_t v = 0; v < n; ++v) {
+    Weight s = g.weights[v];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbours[e]];
+    sum[v] = s;
+    if (s <= incumbent) {
+      alive[v] = 0;
+      stack.push_back(v);
+    }
+  }
+  while (!stack.empty()) {
+    const uint32_t v = stack.back();
+    stack.pop_back();
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbours[e];
+      if (!alive[u]) continue;
+      sum[u] -= g.weights[v];
+      if (sum[u] <= incumbent) {
+        alive[u] = 0;
+        stack.push_back(u);
+      }
+    }
+  }
+
+  // 2. Degeneracy order by bucket queue on the degree among live vertices;
+  // the vertex taken first (smallest degree) goes last.
+  std::vector<uint32_t> degree(n, 0);
+  uint32_t live = 0, max_degree = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (!alive[v]) continue;
+    ++live;
+    uint32_t d = 0;
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) d += alive[g.neighbours[e]];
+    degree[v] = d;
+    max_degree = std::max(max_degree, d);
+  }
+  std::vector<uint32_t> bucket_start(size_t(max_degree) + 2, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (alive[v]) ++bucket_start[degree[v] + 1];
+  for (size_t d = 1; d < bucket_start.size(); ++d) bucket_start[d] += bucket_start[d - 1];
+  std::vector<uint32_t> sorted(live), where(n, 0);
+  {
+    std::vector<uint32_t> fill(bucket_start.begin(), bucket_start.end() - 1);
+    for (uint32_t v = 0; v < n; ++v)
+      if (alive[v]) {
+        where[v] = fill[degree[v]]++;
+        sorted[where[v]] = v;
+      }
+  }
+  std::vector<uint32_t> position(n, UINT32_MAX);
+  for (uint32_t i = 0; i < live; ++i) {
+    const uint32_t v = sorted[i];  // smallest remaining degree
+    position[v] = live - 1 - i;
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbours[e];
+      if (!alive[u] || position[u] != UINT32_MAX || degree[u] <= degree[v]) continue;
+      // move u to the front of its bucket, then shrink its degree
+      const uint32_t du = degree[u];
+      const uint32_t front = std::max(bucket_start[du], i + 1);
+      const uint32_t w = sorted[front];
+      std::swap(sorted[where[u]], sorted[front]);
+      where[w] = where[u];
+      where[u] = front;
+      bucket_start[du] = front + 1;
+      --degree[u];
+    }
+  }
+
+  // 3. Renumber and keep the earlier neighbours, ascending (filled by
+  // walking the later end upwards, so no sort is needed).
+  k.n = live;
+  k.weight.assign(live, 0);
+  k.original.assign(live, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (alive[v]) {
+      k.weight[position[v]] = g.weights[v];
+      k.original[position[v]] = v;
+    }
+  k.begin.assign(size_t(live) + 1, 0);
+  for (uint32_t v = 0; v < n; ++v) {
+    if (!alive[v]) continue;
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbours[e];
+      if (alive[u] && position[u] < position[v]) ++k.begin[position[v] + 1];
+    }
+  }
+  k.max_earlier = 0;
+  for (uint32_t p = 0; p < live; ++p) {
+    k.max_earlier = std::max<uint32_t>(k.max_earlier, uint32_t(k.begin[p + 1]));
+    k.begin[p + 1] += k.begin[p];
+  }
+  k.earlier.assign(k.begin[live], 0);
+  std::vector<uint64_t> fill(k.begin.begin(), k.begin.end() - 1);
+  for (uint32_t q = 0; q < live; ++q) {
+    const uint32_t v = k.original[q];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbours[e];
+      if (alive[u] && position[u] > q) k.earlier[fill[position[u]]++] = q;
+    }
+  }
+  k.earlier_weight.assign(live, 0);
+  for (uint32_t p = 0; p < live; ++p) {
+    Weight s = k.weight[p];
+    for (uint64_t e = k.begin[p]; e < k.begin[p + 1]; ++e) s += k.weight[k.earlier[e]];
+    k.earlier_weight[p] = s;
+  }
+}
+
+}  // namespace exact

@@ -1,0 +1,200 @@
+// The exact search: kernel, then one subproblem per kernel vertex, taken in
+// kernel order by the threads through an atomic counter; idle threads help
+// with nodes that busy ones offer. The incumbent weight is one atomic that
+// every thread reads for its bounds.
+#include <algorithm>
+#include <thread>
+
+#include "exact/branch.h"
+#include "exact/kernel.h"
+
+namespace exact {
+
+namespace {
+
+void advance_frontier(Shared& sh) {
+  std::lock_guard<std::mutex> lock(sh.frontier_mutex);
+  const uint32_t n = sh.kernel->n;
+  while (sh.frontier < n && sh.done[sh.frontier].load()) ++sh.frontier;
+  if (sh.progress) {
+    const Weight rest = sh.frontier < n ? sh.suffix_bound[sh.frontier] : 0;
+    sh.progress->upper_bound.store(std::max(sh.best.load(), rest));
+  }
+}
+
+void finish_pruned(Shared& sh, uint32_t pos) {
+  sh.done[pos].store(1);
+  if (sh.progress) sh.progress->subproblems_done.fetch_add(1, std::memory_order_relaxed);
+}
+
+void run_worker(Worker& wk) {
+  Shared& sh = *wk.shared;
+  const uint32_t n = sh.kernel->n;
+  for (;;) {
+    if (sh.aborted.load()) break;
+    sh.busy.fetch_add(1);
+    const uint32_t pos = sh.next_subproblem.fetch_add(1);
+    if (pos < n) {
+      std::shared_ptr<Subproblem> sub = build_subproblem(wk, pos, sh.best.load());
+      if (!sub) {
+        // the root alone may still be the heaviest clique
+        if (sh.kernel->weight[pos] > sh.best.load()) {
+          Subproblem alone;
+          alone.root = pos;
+          offer_clique(wk, alone, {}, sh.kernel->weight[pos]);
+        }
+        finish_pruned(sh, pos);
+      } else {
+        if (sh.kernel->weight[pos] > sh.best.load()) offer_clique(wk, *sub, {}, sh.kernel->weight[pos]);
+        search_subproblem(wk, sub);
+      }
+      sh.busy.fetch_sub(1);
+      if ((pos & 63) == 0 || sh.idle.load(std::memory_order_relaxed) > 0) advance_frontier(sh);
+      if (must_stop(wk)) break;
+      continue;
+    }
+    sh.busy.fetch_sub(1);
+    // No subproblem left: help the others until nothing is offered and
+    // nobody works any more.
+    std::unique_lock<std::mutex> lock(sh.share_mutex);
+    sh.idle.fetch_add(1);
+    for (;;) {
+      if (sh.aborted.load()) break;
+      std::shared_ptr<Shared_node> node;
+      while (!sh.offered.empty()) {
+        if (sh.offered.back()->next.load() >= 0) {
+          node = sh.offered.back();
+          break;
+        }
+        sh.offered.pop_back();
+      }
+      if (node) {
+        sh.busy.fetch_add(1);
+        sh.idle.fetch_sub(1);
+        lock.unlock();
+        help_node(wk, node);
+        node.reset();
+        lock.lock();
+        sh.idle.fetch_add(1);
+        sh.busy.fetch_sub(1);
+        continue;
+      }
+      if (sh.busy.load() == 0) break;
+      sh.share_cv.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    sh.idle.fetch_sub(1);
+    sh.share_cv.notify_all();
+    break;
+  }
+  sh.nodes.fetch_add(wk.nodes);
+  wk.nodes = 0;
+}
+
+}  // namespace
+
+Result solve(const Csr_graph& g, const Options& options) {
+  const auto started = std::chrono::steady_clock::now();
+  Result r;
+  r.error = check_graph(g);
+  if (!r.error.empty()) {
+    r.ok = false;
+    return r;
+  }
+  if (options.lower_bound < 0) {
+    r.ok = false;
+    r.error = "lower bound is negative";
+    return r;
+  }
+  if (!options.initial_clique.empty()) {
+    std::vector<uint32_t> c = options.initial_clique;
+    std::sort(c.begin(), c.end());
+    Weight sum = 0;
+    bool clique = std::adjacent_find(c.begin(), c.end()) == c.end() && c.back() < g.n;
+    for (size_t i = 0; clique && i < c.size(); ++i) {
+      sum += g.weights[c[i]];
+      for (size_t j = i + 1; j < c.size(); ++j)
+        clique = clique && std::binary_search(g.neighbours.begin() + long(g.offsets[c[i]]),
+                                              g.neighbours.begin() + long(g.offsets[c[i] + 1]), c[j]);
+    }
+    if (!clique || sum != options.lower_bound) {
+      r.ok = false;
+      r.error = clique ? "initial clique does not weigh the lower bound" : "initial clique is not a clique";
+      return r;
+    }
+  }
+
+  // The incumbent: the given clique, or the heaviest vertex when it is at
+  // least as heavy as the lower bound.
+  Shared sh;
+  sh.best.store(options.lower_bound);
+  sh.best_clique = options.initial_clique;
+  if (sh.best_clique.empty() && g.n > 0) {
+    const uint32_t v = uint32_t(std::max_element(g.weights.begin(), g.weights.end()) - g.weights.begin());
+    if (g.weights[v] >= options.lower_bound) {
+      sh.best.store(g.weights[v]);
+      sh.best_clique = {v};
+    }
+  }
+
+  Kernel kernel;
+  build_kernel(g, sh.best.load(), kernel);
+  r.kernel_vertices = kernel.n;
+  r.kernel_edges = kernel.edges();
+
+  sh.kernel = &kernel;
+  sh.deadline = options.deadline;
+  sh.stop = options.stop;
+  sh.progress = options.progress;
+  sh.done.reset(new std::atomic<uint8_t>[kernel.n]);
+  sh.bound.reset(new std::atomic<Weight>[kernel.n]);
+  for (uint32_t p = 0; p < kernel.n; ++p) {
+    sh.done[p].store(0);
+    sh.bound[p].store(kernel.earlier_weight[p]);
+  }
+  sh.suffix_bound.assign(size_t(kernel.n) + 1, 0);
+  for (uint32_t p = kernel.n; p-- > 0;) sh.suffix_bound[p] = std::max(sh.suffix_bound[p + 1], kernel.earlier_weight[p]);
+  if (sh.progress) {
+    sh.progress->best.store(sh.best.load());
+    sh.progress->subproblems_total.store(kernel.n);
+    sh.progress->subproblems_done.store(0);
+    sh.progress->upper_bound.store(std::max(sh.best.load(), sh.suffix_bound[0]));
+  }
+
+  int threads = options.threads;
+  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  r.threads = threads;
+  std::vector<Worker> workers(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) prepare_worker(workers[size_t(t)], sh, options.seed + uint64_t(t));
+  if (options.stop && options.stop->load()) sh.aborted.store(true);
+  if (threads == 1) {
+    run_worker(workers[0]);
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(run_worker, std::ref(workers[size_t(t)]));
+    for (std::thread& t : pool) t.join();
+  }
+
+  r.nodes = sh.nodes.load();
+  r.weight = sh.best.load();
+  r.clique = sh.best_clique;
+  std::sort(r.clique.begin(), r.clique.end());
+  r.improved = r.weight > options.lower_bound;
+  Weight upper = r.weight;
+  uint64_t open = 0;
+  for (uint32_t p = 0; p < kernel.n; ++p)
+    if (!sh.done[p].load()) {
+      ++open;
+      upper = std::max(upper, sh.bound[p].load());
+    }
+  r.proven = open == 0;
+  r.upper_bound = upper;
+  r.subproblems = kernel.n;
+  if (sh.progress) {
+    sh.progress->upper_bound.store(upper);
+    sh.progress->nodes.store(r.nodes);
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return r;
+}
+
+}  // namespace exact

@@ -1,0 +1,137 @@
+// Internal state of one exact search: the kernel (shared, read-only once
+// built), the shared incumbent and work queue, and each thread's worker.
+// Every technique receives the state it works on as a parameter.
+#pragma once
+
+#include <atomic>
+#include <cassert>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "exact/exact.h"
+
+namespace exact {
+
+// The search's own graph: vertices renumbered 0..n-1 in a degeneracy order
+// (each vertex has few neighbours before it), with for each vertex only its
+// earlier neighbours, ascending. A clique is found in the subproblem of its
+// last vertex.
+struct Kernel {
+  uint32_t n = 0;
+  std::vector<uint64_t> begin;   // n + 1: earlier neighbours of v at [begin[v], begin[v+1])
+  std::vector<uint32_t> earlier;
+  std::vector<Weight> weight;
+  std::vector<Weight> earlier_weight;  // w(v) + weight of its earlier neighbours
+  std::vector<uint32_t> original;      // vertex of the input graph
+  uint32_t max_earlier = 0;            // largest earlier-neighbour count
+  uint64_t edges() const { return earlier.size(); }
+};
+
+// The options' settings with their defaults, in one table.
+struct Settings {
+  // nodes between two looks at the clock and the stop flag
+  uint32_t check_every = 1024;
+  // a node with this many branches or more may be handed to an idle thread
+  uint32_t share_min_branches = 2;
+  // and only down to this depth below its subproblem's root
+  uint32_t share_max_depth = 12;
+};
+
+struct Subproblem;
+
+// A node whose remaining branches any thread may take: branch i is
+// branch[i] with the candidates P & adj(branch[i]) minus branch[i..].
+struct Shared_node {
+  std::shared_ptr<Subproblem> sub;
+  std::vector<uint32_t> clique;  // local vertices chosen above this node
+  Weight clique_weight = 0;
+  std::vector<uint64_t> candidates;
+  std::vector<uint32_t> branch;
+  std::atomic<int64_t> next{-1};  // next branch to take, counting down
+  uint32_t depth = 0;
+};
+
+// One subproblem: a kernel vertex and its earlier neighbours that survived
+// the local reductions, as a bit matrix in local numbering (heaviest first).
+struct Subproblem {
+  uint32_t root = 0;   // kernel vertex
+  uint32_t k = 0, words = 0;
+  std::vector<uint32_t> vertex;  // local -> kernel
+  std::vector<Weight> weight;    // local weights
+  std::vector<uint64_t> adj;     // k rows of `words` words
+  std::atomic<int> workers{0};   // threads inside; the last one out marks it done
+  std::atomic<bool> finished{false};
+  const uint64_t* row(uint32_t i) const { return adj.data() + size_t(i) * words; }
+};
+
+// Shared between the threads of one search.
+struct Shared {
+  const Kernel* kernel = nullptr;
+  Settings settings;
+  std::chrono::steady_clock::time_point deadline;
+  const std::atomic<bool>* stop = nullptr;
+  Progress* progress = nullptr;
+  std::atomic<bool> aborted{false};
+
+  std::atomic<Weight> best{0};     // weight of the best clique
+  std::mutex best_mutex;           // guards best_clique
+  std::vector<uint32_t> best_clique;  // kernel vertices
+
+  // Subproblems are taken in order through `next_subproblem`; each is
+  // position i of the kernel order.
+  std::atomic<uint32_t> next_subproblem{0};
+  // Per subproblem: 1 when finished; its bound when started (valid as an
+  // upper bound on every clique found in it).
+  std::unique_ptr<std::atomic<uint8_t>[]> done;
+  std::unique_ptr<std::atomic<Weight>[]> bound;
+  std::mutex frontier_mutex;
+  uint32_t frontier = 0;  // every subproblem before it is done
+  std::vector<Weight> suffix_bound;  // max of the cheap bounds from position i on
+
+  // Nodes offered to idle threads.
+  std::mutex share_mutex;
+  std::condition_variable share_cv;
+  std::vector<std::shared_ptr<Shared_node>> offered;
+  std::atomic<int> idle{0};
+  std::atomic<int> busy{0};
+  std::atomic<uint64_t> nodes{0};
+};
+
+// Bit set helpers over arrays of 64-bit words.
+inline void set_bit(uint64_t* s, uint32_t i) { s[i >> 6] |= uint64_t(1) << (i & 63); }
+inline void clear_bit(uint64_t* s, uint32_t i) { s[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+inline bool test_bit(const uint64_t* s, uint32_t i) { return (s[i >> 6] >> (i & 63)) & 1; }
+
+// Per-level storage of the depth-first search, kept from node to node.
+struct Level {
+  std::vector<uint64_t> candidates;
+  std::vector<uint32_t> branch;
+};
+
+// One thread's state: scratch sized for the largest subproblem, reused.
+struct Worker {
+  Shared* shared = nullptr;
+  std::mt19937_64 random;
+  std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
+  std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
+  std::vector<uint32_t> queue;
+  // colouring scratch: class member sets and their capacities
+  std::vector<uint64_t> class_members;
+  std::vector<Weight> class_cap;
+  std::vector<uint64_t> uncoloured, sweep;
+  std::vector<uint32_t> scratch_branch;
+  // subproblem construction scratch
+  std::vector<uint64_t> matrix, alive;
+  std::vector<uint32_t> order, renumber;
+  std::vector<Level> levels;
+  std::vector<uint32_t> clique;    // local vertices of the current path
+  uint32_t since_check = 0;
+  uint64_t nodes = 0;
+};
+
+}  // namespace exact

@@ -1,0 +1,125 @@
+// Subproblem of a kernel vertex r: the cliques whose last vertex in the
+// kernel order is r, found among r's earlier neighbours. Before any
+// branching, the candidates are reduced by the weight of their common
+// neighbourhood with r: a candidate u with w(r) + w(u) + w(N(u) within the
+// candidates) <= W lies in no heavier clique with r (the edge r-u is
+// useless), and deleting it lowers its neighbours' sums, so the rule is
+// applied until it deletes nothing. The survivors are renumbered heaviest
+// first and get a bit matrix of their own.
+#include <algorithm>
+#include <numeric>
+
+#include "exact/branch.h"
+
+namespace exact {
+
+void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
+  const Kernel& K = *shared.kernel;
+  wk.shared = &shared;
+  wk.random.seed(seed);
+  const uint32_t k = K.max_earlier;
+  const uint32_t words = (k + 63) / 64 + 1;
+  wk.local_of.assign(K.n, -1);
+  wk.local_sum.assign(k + 1, 0);
+  wk.queue.assign(size_t(k) + 1, 0);
+  wk.class_members.assign(size_t(k + 1) * words, 0);
+  wk.class_cap.assign(size_t(k) + 1, 0);
+  wk.uncoloured.assign(words, 0);
+  wk.sweep.assign(words, 0);
+  wk.scratch_branch.reserve(k + 1);
+  wk.matrix.assign(size_t(k + 1) * words, 0);
+  wk.alive.assign(words, 0);
+  wk.order.reserve(k + 1);
+  wk.renumber.assign(size_t(k) + 1, 0);
+  wk.clique.reserve(k + 1);
+  // one level per possible depth, so that levels never move during a search
+  wk.levels.assign(size_t(k) + 2, Level());
+}
+
+std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight best) {
+  const Kernel& K = *wk.shared->kernel;
+  const Weight wr = K.weight[pos];
+  if (K.earlier_weight[pos] <= best) return nullptr;
+  const uint32_t* list = K.earlier.data() + K.begin[pos];
+  const uint32_t k0 = uint32_t(K.begin[pos + 1] - K.begin[pos]);
+  if (k0 == 0) return nullptr;
+  const uint32_t words0 = (k0 + 63) / 64;
+  uint64_t* m0 = wk.matrix.data();
+  std::fill(m0, m0 + size_t(k0) * words0, 0);
+  for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = int32_t(i);
+  for (uint32_t i = 0; i < k0; ++i) {
+    const uint32_t u = list[i];
+    for (uint64_t e = K.begin[u]; e < K.begin[u + 1]; ++e) {
+      const int32_t j = wk.local_of[K.earlier[e]];
+      if (j < 0) continue;
+      set_bit(m0 + size_t(i) * words0, uint32_t(j));
+      set_bit(m0 + size_t(j) * words0, i);
+    }
+  }
+  for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = -1;
+
+  // Common-neighbourhood reduction of the edges r-u.
+  Weight* sum = wk.local_sum.data();
+  uint64_t* alive = wk.alive.data();
+  std::fill(alive, alive + words0, 0);
+  uint32_t* queue = wk.queue.data();
+  uint32_t queued = 0;
+  for (uint32_t i = 0; i < k0; ++i) {
+    Weight s = 0;
+    const uint64_t* row = m0 + size_t(i) * words0;
+    for (uint32_t j = 0; j < words0; ++j)
+      for (uint64_t b = row[j]; b; b &= b - 1) s += K.weight[list[j * 64 + uint32_t(__builtin_ctzll(b))]];
+    sum[i] = s;
+    if (wr + K.weight[list[i]] + s <= best)
+      queue[queued++] = i;
+    else
+      set_bit(alive, i);
+  }
+  while (queued) {
+    const uint32_t i = queue[--queued];
+    const Weight wi = K.weight[list[i]];
+    const uint64_t* row = m0 + size_t(i) * words0;
+    for (uint32_t j = 0; j < words0; ++j)
+      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) {
+        const uint32_t x = j * 64 + uint32_t(__builtin_ctzll(b));
+        sum[x] -= wi;
+        if (wr + K.weight[list[x]] + sum[x] <= best) {
+          clear_bit(alive, x);
+          queue[queued++] = x;
+        }
+      }
+  }
+  std::vector<uint32_t>& order = wk.order;
+  order.clear();
+  Weight total = wr;
+  for (uint32_t i = 0; i < k0; ++i)
+    if (test_bit(alive, i)) {
+      order.push_back(i);
+      total += K.weight[list[i]];
+    }
+  if (order.empty() || total <= best) return nullptr;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });
+
+  auto sub = std::make_shared<Subproblem>();
+  sub->root = pos;
+  sub->k = uint32_t(order.size());
+  sub->words = (sub->k + 63) / 64;
+  sub->vertex.resize(sub->k);
+  sub->weight.resize(sub->k);
+  sub->adj.assign(size_t(sub->k) * sub->words, 0);
+  for (uint32_t a = 0; a < sub->k; ++a) wk.renumber[order[a]] = a;
+  for (uint32_t a = 0; a < sub->k; ++a) {
+    const uint32_t i = order[a];
+    sub->vertex[a] = list[i];
+    sub->weight[a] = K.weight[list[i]];
+    const uint64_t* row = m0 + size_t(i) * words0;
+    uint64_t* out = sub->adj.data() + size_t(a) * sub->words;
+    for (uint32_t j = 0; j < words0; ++j)
+      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1)
+        set_bit(out, wk.renumber[j * 64 + uint32_t(__builtin_ctzll(b))]);
+  }
+  return sub;
+}
+
+}  // namespace exact

@@ -1,0 +1,119 @@
+// mwc-exact as a program: output forms, repeatability, early stops by time
+// and by signal, errors and exit statuses.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "tests/test_util.h"
+
+namespace {
+
+const char* const kProgram = MWC_EXACT_BINARY;
+
+// Heaviest clique {1, 2, 3} of weight 12; 4-5 weighs 10.
+const char* const kSmall = "p edge 5 6\nv 1 3\nv 2 4\nv 3 5\nv 4 1\nv 5 9\ne 1 2\ne 2 3\ne 1 3\ne 3 4\ne 4 5\ne 5 4\n";
+
+TEST(ExactCli, ProvesAndPrintsTextAndJson) {
+  const std::string path = temp_file(kSmall);
+  Run_output r = run_program(kProgram, {path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "optimum 12\n1 2 3\n");
+  EXPECT_EQ(r.err, "");
+
+  r = run_program(kProgram, {"--json", path, "--threads=2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"weight\":12,\"clique\":[1,2,3],\"proven\":true,\"upper_bound\":12,\"seconds\":"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"threads\":2"), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST(ExactCli, EmptyGraphAndIsolatedVertices) {
+  Run_output r = run_program(kProgram, {temp_file("p edge 0 0\n")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "optimum 0\n\n");
+  r = run_program(kProgram, {temp_file("p edge 3 0\nv 1 2\nv 2 7\nv 3 7\n")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 10), "optimum 7\n");
+}
+
+TEST(ExactCli, SameOutputTwiceOnOneThread) {
+  const std::string path = data_path("exact/brock200_4.txt");
+  const Run_output a = run_program(kProgram, {path, "--threads", "1", "--seed", "5"});
+  const Run_output b = run_program(kProgram, {path, "--threads", "1", "--seed", "5"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out.substr(0, 13), "optimum 2107\n");
+  EXPECT_EQ(a.out, b.out);
+}
+
+// Stopped before the end: a valid clique and a bound no lower than the
+// optimum, exit 0; "optimum" only when it is one.
+void expect_stopped_output(const Run_output& r, long long optimum) {
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::smatch m;
+  const std::regex best("^best ([0-9]+), upper bound ([0-9]+)\n[0-9 ]+\n$");
+  const std::regex proven("^optimum ([0-9]+)\n[0-9 ]+\n$");
+  if (std::regex_match(r.out, m, proven)) {
+    EXPECT_EQ(std::stoll(m[1]), optimum);
+    return;
+  }
+  ASSERT_TRUE(std::regex_match(r.out, m, best)) << r.out;
+  EXPECT_LE(std::stoll(m[1]), optimum);
+  EXPECT_GE(std::stoll(m[2]), optimum);
+}
+
+TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
+  // a graph this search needs far longer than these limits for
+  const std::string path = data_path("exact/gen200_p0.9_44.txt");
+  expect_stopped_output(run_program(kProgram, {path, "--time", "0"}), 5043);
+  expect_stopped_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}), 5043);
+  for (int sig : {SIGINT, SIGTERM}) {
+    Run_options o;
+    o.signals = {{sig, 0.5}};
+    expect_stopped_output(run_program(kProgram, {path}, o), 5043);
+  }
+}
+
+TEST(ExactCli, ErrorsAndExitStatuses) {
+  const std::string good = temp_file(kSmall);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // start of standard error
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "mwc-exact: no graph file given\nusage: "},
+      {{good, "--threads", "0"}, 2, "mwc-exact: --threads \"0\""},
+      {{good, "--time", "-1"}, 2, "mwc-exact: --time \"-1\""},
+      {{good, "--time", "1s"}, 2, "mwc-exact: --time \"1s\""},
+      {{good, "--seed"}, 2, "mwc-exact: --seed needs a value"},
+      {{good, "--json=1"}, 2, "mwc-exact: --json takes no value"},
+      {{good, "--frobnicate"}, 2, "mwc-exact: unknown option"},
+      {{good, good}, 2, "mwc-exact: more than one graph file"},
+      {{"/nonexistent/graph.txt"}, 1, "mwc-exact: cannot open graph file /nonexistent/graph.txt\n"},
+      {{temp_file("p edge 2 1\nv 1 1\nv 2 x\ne 1 2\n")}, 1, "mwc-exact: "},
+  };
+  for (const Case& c : cases) {
+    const Run_output r = run_program(kProgram, c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  const Run_output help = run_program(kProgram, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: mwc-exact GRAPH", 0), 0u);
+
+  Run_options full;
+  full.stdout_path = "/dev/full";
+  const Run_output r = run_program(kProgram, {good}, full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mwc-exact: write error: No space left on device\n");
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// Exact search library: results against brute force on random graphs, the
+// proven optima of the fixture graphs, the CSR built from the graph store,
+// input checks, and early stops (never a wrong `proven`).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "exact/exact.h"
+#include "exact/from_store.h"
+#include "graph/graph.h"
+#include "graph/reader.h"
+#include "tests/test_util.h"
+
+namespace {
+
+using exact::Csr_graph;
+using exact::Weight;
+
+Csr_graph from_edges(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>>& edges,
+                     const std::vector<Weight>& weights) {
+  std::vector<std::vector<uint32_t>> lists(n);
+  for (auto [u, v] : edges) {
+    lists[u].push_back(v);
+    lists[v].push_back(u);
+  }
+  Csr_graph g;
+  g.n = n;
+  g.weights = weights;
+  g.offsets.push_back(0);
+  for (auto& l : lists) {
+    std::sort(l.begin(), l.end());
+    l.erase(std::unique(l.begin(), l.end()), l.end());
+    g.neighbours.insert(g.neighbours.end(), l.begin(), l.end());
+    g.offsets.push_back(g.neighbours.size());
+  }
+  return g;
+}
+
+bool adjacent(const Csr_graph& g, uint32_t u, uint32_t v) {
+  return std::binary_search(g.neighbours.begin() + long(g.offsets[u]), g.neighbours.begin() + long(g.offsets[u + 1]), v);
+}
+
+// Heaviest clique weight by plain branching over bit sets (n <= 64).
+Weight brute_force(const Csr_graph& g) {
+  std::vector<uint64_t> adj(g.n, 0);
+  for (uint32_t v = 0; v < g.n; ++v)
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) adj[v] |= uint64_t(1) << g.neighbours[e];
+  Weight best = 0;
+  // bounded by the weight of all candidates, as a plain branching would
+  // take 2^40 steps on a complete graph
+  std::function<void(uint64_t, Weight)> grow = [&](uint64_t cand, Weight sum) {
+    best = std::max(best, sum);
+    Weight rest = 0;
+    for (uint64_t c = cand; c; c &= c - 1) rest += g.weights[__builtin_ctzll(c)];
+    while (cand && sum + rest > best) {
+      const int v = __builtin_ctzll(cand);
+      cand &= cand - 1;
+      grow(cand & adj[v], sum + g.weights[v]);
+      rest -= g.weights[v];
+    }
+  };
+  grow(g.n == 64 ? ~uint64_t(0) : (uint64_t(1) << g.n) - 1, 0);
+  return best;
+}
+
+// The result's clique is a clique of g with the result's weight.
+void expect_valid(const Csr_graph& g, const exact::Result& r) {
+  ASSERT_TRUE(r.ok) << r.error;
+  Weight sum = 0;
+  for (size_t i = 0; i < r.clique.size(); ++i) {
+    ASSERT_LT(r.clique[i], g.n);
+    sum += g.weights[r.clique[i]];
+    if (i > 0) {
+      EXPECT_LT(r.clique[i - 1], r.clique[i]) << "clique not ascending";
+    }
+    for (size_t j = 0; j < i; ++j) EXPECT_TRUE(adjacent(g, r.clique[j], r.clique[i]));
+  }
+  EXPECT_EQ(sum, r.weight);
+  EXPECT_GE(r.upper_bound, r.weight);
+  if (r.proven) {
+    EXPECT_EQ(r.upper_bound, r.weight);
+  }
+}
+
+struct Random_case {
+  uint32_t n;
+  double density;
+  const char* weights;  // "small", "zero" (many zeros), "huge", "unit"
+};
+
+Csr_graph random_graph(const Random_case& c, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> coin(0, 1);
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  for (uint32_t u = 0; u < c.n; ++u)
+    for (uint32_t v = u + 1; v < c.n; ++v)
+      if (coin(rng) < c.density) edges.push_back({u, v});
+  std::vector<Weight> w(c.n);
+  const std::string kind = c.weights;
+  for (Weight& x : w) {
+    if (kind == "small") x = Weight(rng() % 10 + 1);
+    else if (kind == "zero") x = coin(rng) < 0.5 ? 0 : Weight(rng() % 5);
+    else if (kind == "huge") x = Weight(rng() % (uint64_t(1) << 55));
+    else x = 1;
+  }
+  return from_edges(c.n, edges, w);
+}
+
+class Exact_random : public ::testing::TestWithParam<Random_case> {};
+
+TEST_P(Exact_random, EqualsBruteForce) {
+  const Random_case c = GetParam();
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    const Csr_graph g = random_graph(c, seed * 7919 + c.n);
+    const Weight want = brute_force(g);
+    for (int threads : {1, 4}) {
+      exact::Options o;
+      o.threads = threads;
+      const exact::Result r = exact::solve(g, o);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads));
+      expect_valid(g, r);
+      EXPECT_TRUE(r.proven);
+      EXPECT_EQ(r.weight, want);
+      if (g.n > 0) {
+        EXPECT_FALSE(r.clique.empty());
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
+                         ::testing::Values(Random_case{0, 0.0, "small"}, Random_case{1, 0.0, "zero"},
+                                           Random_case{8, 0.5, "small"}, Random_case{20, 0.1, "small"},
+                                           Random_case{20, 0.9, "zero"}, Random_case{30, 0.3, "huge"},
+                                           Random_case{30, 0.6, "unit"}, Random_case{40, 0.25, "small"},
+                                           Random_case{40, 0.5, "zero"}, Random_case{40, 0.75, "huge"},
+                                           Random_case{40, 0.95, "small"}, Random_case{40, 1.0, "unit"}));
+
+// A lower bound from elsewhere: nothing heavier means the initial clique
+// (or none) comes back unproven-heavier but proven; a higher lower bound
+// than the optimum is kept as the weight without a clique.
+TEST(Exact, LowerBoundAndInitialClique) {
+  const Csr_graph g = random_graph({30, 0.5, "small"}, 3);
+  const Weight opt = brute_force(g);
+  exact::Options o;
+  o.lower_bound = opt;
+  exact::Result r = exact::solve(g, o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.proven);
+  EXPECT_FALSE(r.improved);
+  EXPECT_EQ(r.weight, opt);
+
+  o.lower_bound = opt - 1;
+  r = exact::solve(g, o);
+  expect_valid(g, r);
+  EXPECT_TRUE(r.improved);
+  EXPECT_EQ(r.weight, opt);
+
+  o.lower_bound = g.weights[0];
+  o.initial_clique = {0};
+  r = exact::solve(g, o);
+  expect_valid(g, r);
+  EXPECT_EQ(r.weight, opt);
+
+  o.initial_clique = {0, 1};  // weight differs from the bound, or not a clique
+  r = exact::solve(g, o);
+  EXPECT_FALSE(r.ok);
+}
+
+TEST(Exact, RejectsBadGraphs) {
+  const Csr_graph good = from_edges(3, {{0, 1}, {1, 2}}, {1, 2, 3});
+  ASSERT_EQ(exact::check_graph(good), "");
+  std::vector<std::pair<const char*, Csr_graph>> bad;
+  Csr_graph g = good;
+  g.neighbours[0] = 2;  // 0-2 at one end only, and 1-0 at one end only
+  bad.push_back({"one end", g});
+  g = good;
+  g.weights[1] = -1;
+  bad.push_back({"negative", g});
+  g = good;
+  g.weights[0] = exact::kMaxTotalWeight;
+  bad.push_back({"more than", g});
+  g = good;
+  g.neighbours[1] = 1;  // vertex 1 lists itself
+  bad.push_back({"own neighbour", g});
+  g = good;
+  g.neighbours[1] = 7;
+  bad.push_back({"out of range", g});
+  g = from_edges(3, {{0, 1}, {0, 2}}, {1, 1, 1});
+  std::swap(g.neighbours[0], g.neighbours[1]);
+  bad.push_back({"ascending", g});
+  g = good;
+  g.offsets.pop_back();
+  bad.push_back({"n + 1", g});
+  for (auto& [what, graph] : bad) {
+    const std::string error = exact::check_graph(graph);
+    EXPECT_NE(error.find(what), std::string::npos) << what << ": " << error;
+    const exact::Result r = exact::solve(graph, exact::Options());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, error);
+  }
+}
+
+// Stopped before or during the search: whatever it has must be true, and
+// never claimed proven unless it is.
+TEST(Exact, StopsEarlyWithValidBound) {
+  const Csr_graph g = random_graph({40, 0.8, "huge"}, 9);
+  const Weight opt = brute_force(g);
+  std::atomic<bool> stop{true};
+  exact::Options o;
+  o.stop = &stop;
+  exact::Result r = exact::solve(g, o);
+  expect_valid(g, r);
+  EXPECT_FALSE(r.proven);
+  EXPECT_GE(r.upper_bound, opt);
+
+  stop = false;
+  o.deadline = std::chrono::steady_clock::now();
+  o.threads = 3;
+  r = exact::solve(g, o);
+  expect_valid(g, r);
+  EXPECT_GE(r.upper_bound, opt);
+  if (r.proven) {
+    EXPECT_EQ(r.weight, opt);
+  }
+}
+
+// Two searches in two threads at once, and twice in a row, give the same.
+TEST(Exact, IndependentRuns) {
+  const Csr_graph a = random_graph({40, 0.7, "small"}, 5), b = random_graph({40, 0.6, "huge"}, 6);
+  exact::Result ra, rb;
+  std::thread t([&] { ra = exact::solve(a, exact::Options()); });
+  rb = exact::solve(b, exact::Options());
+  t.join();
+  EXPECT_EQ(ra.weight, brute_force(a));
+  EXPECT_EQ(rb.weight, brute_force(b));
+  const exact::Result again = exact::solve(a, exact::Options());
+  EXPECT_EQ(again.clique, ra.clique);
+}
+
+// The CSR from the store: repeated edge lines merged, lists ascending,
+// numbered in input order, and the optimum unchanged.
+TEST(Exact, CsrFromStore) {
+  load_text("p edge 5 7\nv 1 3\nv 2 4\nv 3 5\nv 4 1\nv 5 9\ne 1 2\ne 2 1\ne 2 3\ne 1 3\ne 3 4\ne 4 5\ne 5 4\n");
+  const exact::Store_csr s = exact::csr_from_store();
+  EXPECT_EQ(exact::check_graph(s.graph), "");
+  EXPECT_EQ(s.graph.n, 5u);
+  EXPECT_EQ(s.graph.neighbours.size(), 10u);
+  EXPECT_EQ(s.input_vertex, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+  const exact::Result r = exact::solve(s.graph, exact::Options());
+  EXPECT_EQ(r.weight, 12);
+  EXPECT_EQ(r.clique, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+// The fixture graphs with proven optima (tests/data/exact/README.md).
+std::map<std::string, Weight> known_optima() {
+  std::map<std::string, Weight> out;
+  std::ifstream in(data_path("exact/README.md"));
+  std::string line;
+  while (std::getline(in, line)) {
+    // | file | vertices | edges | optimum |
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, '|')) {
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.push_back(cell);
+    }
+    if (cells.size() >= 5 && cells[1].size() > 4 && cells[1].substr(cells[1].size() - 4) == ".txt")
+      out[cells[1]] = std::stoll(cells[4]);
+  }
+  return out;
+}
+
+TEST(Exact, ProvesKnownOptima) {
+  const auto optima = known_optima();
+  ASSERT_GE(optima.size(), 5u);
+  for (const auto& [file, optimum] : optima) {
+    SCOPED_TRACE(file);
+    const Load_report report = load_graph(data_path("exact/" + file));
+    ASSERT_EQ(report.status, Load_status::ok) << report.error;
+    const exact::Store_csr s = exact::csr_from_store();
+    exact::Options o;
+    o.threads = 0;
+    const exact::Result r = exact::solve(s.graph, o);
+    expect_valid(s.graph, r);
+    EXPECT_TRUE(r.proven);
+    EXPECT_EQ(r.weight, optimum);
+  }
+}
+
+}  // namespace

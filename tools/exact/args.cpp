@@ -1,0 +1,96 @@
+// Command line of mwc-exact: GRAPH and options, each option as
+// "--name value" or "--name=value".
+#include "tools/exact/args.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace mwc_exact_tool {
+
+const char* const kUsage =
+    "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--json] [--output FILE]\n"
+    "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
+    "  --threads N     threads, 1 or more (default: all cores)\n"
+    "  --seed S        seed, 0..2^64-1 (default 1)\n"
+    "  --json          one JSON object instead of the two lines\n"
+    "  --output FILE   write the result to FILE instead of standard output";
+
+namespace {
+
+bool parse_u64(const char* s, uint64_t& out) {
+  if (*s < '0' || *s > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(s, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parse_seconds(const char* s, double& out) {
+  if (!((*s >= '0' && *s <= '9') || *s == '.')) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(s, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
+  bool have_graph = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      a.help = true;
+      return "";
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+      if (arg == "--" && i + 1 < argc) arg = argv[++i];
+      if (have_graph) return "more than one graph file: \"" + arg + "\"";
+      a.graph_file = arg;
+      have_graph = true;
+      continue;
+    }
+    std::string name = arg, value;
+    bool has_value = false;
+    const size_t eq = arg.find('=');
+    if (eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    if (name == "--json") {
+      if (has_value) return "--json takes no value";
+      a.json = true;
+      continue;
+    }
+    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output")
+      return "unknown option \"" + name + "\"";
+    if (!has_value) {
+      if (i + 1 >= argc) return name + " needs a value";
+      value = argv[++i];
+    }
+    if (name == "--time") {
+      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + value + "\" is not a number of seconds";
+    } else if (name == "--threads") {
+      uint64_t t = 0;
+      if (!parse_u64(value.c_str(), t) || t < 1 || t > 4096)
+        return "--threads \"" + value + "\" is not a thread count from 1 to 4096";
+      a.threads = int(t);
+    } else if (name == "--seed") {
+      if (!parse_u64(value.c_str(), a.seed)) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+    } else {
+      if (value.empty()) return "--output needs a file name";
+      a.output = value;
+    }
+  }
+  if (!have_graph) return "no graph file given";
+  return "";
+}
+
+}  // namespace mwc_exact_tool

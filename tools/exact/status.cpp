@@ -1,0 +1,67 @@
+// Status line: when standard error is a terminal, one line there is
+// rewritten four times a second with the phase, or during the search the
+// best weight, the bound and the share of the top-level subproblems done;
+// it is erased before the result is written. Nothing about the run depends
+// on it.
+#include "tools/exact/status.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace mwc_exact_tool {
+
+Status_line::Status_line() {
+  enabled_ = isatty(STDERR_FILENO) == 1;
+  if (enabled_) thread_ = std::thread([this] { loop(); });
+}
+
+Status_line::~Status_line() { close(); }
+
+void Status_line::phase(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_ = text;
+}
+
+void Status_line::follow(const exact::Progress* progress) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  progress_ = progress;
+}
+
+void Status_line::close() {
+  if (!enabled_) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_) return;
+    closing_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  if (shown_) {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+}
+
+void Status_line::loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return closing_; })) {
+    std::string line = text_;
+    if (progress_) {
+      const uint64_t total = progress_->subproblems_total.load();
+      const double share = total ? 100.0 * double(progress_->subproblems_done.load()) / double(total) : 100.0;
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "search: best %lld, bound %lld, subproblems %.1f%% done, %llu nodes",
+                    (long long)progress_->best.load(), (long long)progress_->upper_bound.load(), share,
+                    (unsigned long long)progress_->nodes.load());
+      line = buf;
+    }
+    if (line.empty()) continue;
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fflush(stderr);
+    shown_ = true;
+  }
+}
+
+}  // namespace mwc_exact_tool
