@@ -12,14 +12,10 @@
 
 namespace exact {
 
-Store_csr csr_from_store() {
-  const Graph_store& g = graph;
+Store_csr csr_from_store(const Graph& g) {
   Store_csr out;
   std::vector<Vertex> vertices = g.remaining_vertex.vertices;
-  auto input_of = [&](Vertex v) {
-    const int64_t m = g.linear_vertice_map.empty() ? 0 : g.linear_vertice_map[v];
-    return m != 0 ? m : int64_t(v);
-  };
+  auto input_of = [&](Vertex v) { return g.input_number(v); };
   std::sort(vertices.begin(), vertices.end(), [&](Vertex a, Vertex b) { return input_of(a) < input_of(b); });
   const uint32_t n = uint32_t(vertices.size());
   std::vector<uint32_t> id(size_t(g.n) + 1, UINT32_MAX);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exact/exact.h"
+#include "graph/graph.h"
 
 namespace exact {
 
@@ -15,8 +16,8 @@ struct Store_csr {
   std::vector<uint32_t> store_vertex;  // CSR vertex -> vertex of the store
 };
 
-// The remaining vertices of the store, numbered densely in ascending input
-// order, with their remaining edges (repeats merged).
-Store_csr csr_from_store();
+// The remaining vertices of `g`, numbered densely in ascending input order,
+// with their remaining edges (repeats merged).
+Store_csr csr_from_store(const Graph& g);
 
 }  // namespace exact

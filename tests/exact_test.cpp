@@ -284,9 +284,10 @@ TEST(Exact, ProvesKnownOptima) {
   ASSERT_GE(optima.size(), 5u);
   for (const auto& [file, optimum] : optima) {
     SCOPED_TRACE(file);
-    const Load_report report = load_graph(data_path("exact/" + file));
+    Graph graph;
+    const Load_report report = load_graph(data_path("exact/" + file), graph);
     ASSERT_EQ(report.status, Load_status::ok) << report.error;
-    const exact::Store_csr s = exact::csr_from_store();
+    const exact::Store_csr s = exact::csr_from_store(graph);
     exact::Options o;
     o.threads = 0;
     const exact::Result r = exact::solve(s.graph, o);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "solver/solver.h"
+
 namespace mwc_exact_tool {
 
 struct Heuristic_result {
@@ -17,9 +19,9 @@ struct Heuristic_result {
   int64_t tries = 0;
 };
 
-// Runs the heuristic on the loaded graph store until its improvements stall,
-// the graph is empty, `until` (wall clock), or *stop.
-Heuristic_result run_heuristic_phase(uint64_t seed, std::chrono::steady_clock::time_point until,
+// Runs the heuristic search of `solver` (its graph loaded) until its
+// improvements stall, the graph is empty, `until` (wall clock), or stop.
+Heuristic_result run_heuristic_phase(Solver& solver, std::chrono::steady_clock::time_point until,
                                      const std::atomic<bool>& stop);
 
 }  // namespace mwc_exact_tool

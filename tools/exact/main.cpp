@@ -51,7 +51,7 @@ constexpr double kHeuristicSeconds = 1.0;
 // Every pair of the clique (store vertices) joined in the store, weights
 // adding up to `weight`. The store keeps every edge between two remaining
 // vertices, which the kernel's vertices are.
-bool check_in_store(const std::vector<uint32_t>& clique, int64_t weight, std::string& why) {
+bool check_in_store(const Graph& graph, const std::vector<uint32_t>& clique, int64_t weight, std::string& why) {
   int64_t sum = 0;
   for (uint32_t v : clique) {
     sum += graph.vertex_weight[v];
@@ -111,7 +111,15 @@ int main(int argc, char** argv) {
 
   Status_line status;
   status.phase("loading " + args.graph_file);
-  const Load_report loaded = load_graph(args.graph_file);
+  Config config;
+  config.seed = int32_t(args.seed);
+  config.time_limit = 1e300;  // the phase ends the search
+  config.min_samples = 1;
+  config.max_samples = 64;
+  Solver solver(config, Clock(Clock::wall_time));
+  solver.rng.seed_with(uint32_t(args.seed));
+  const Graph& graph = solver.graph;
+  const Load_report loaded = load_graph(args.graph_file, solver.graph);
   if (loaded.status == Load_status::cannot_open) {
     status.close();
     return fail("cannot open graph file " + args.graph_file);
@@ -139,12 +147,12 @@ int main(int argc, char** argv) {
     heuristic_until = std::min(heuristic_until, share);
   }
   const Heuristic_result h = stop_requested.load() ? Heuristic_result{}
-                                                   : run_heuristic_phase(args.seed, heuristic_until, stop_requested);
+                                                   : run_heuristic_phase(solver, heuristic_until, stop_requested);
   report.heuristic_weight = h.weight;
   report.heuristic_tries = h.tries;
 
   // 2. The exact search on the rest.
-  const exact::Store_csr csr = exact::csr_from_store();
+  const exact::Store_csr csr = exact::csr_from_store(solver.graph);
   exact::Progress progress;
   exact::Options options;
   options.threads = args.threads;
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
       in_store.push_back(csr.store_vertex[v]);
       report.clique.push_back(csr.input_vertex[v]);
     }
-    if (!check_in_store(in_store, r.weight, why)) {
+    if (!check_in_store(graph, in_store, r.weight, why)) {
       std::fprintf(stderr, "mwc-exact: internal error: the clique found fails its check: %s\n", why.c_str());
       return 3;
     }
