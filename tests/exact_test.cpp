@@ -247,8 +247,10 @@ TEST(Exact, IndependentRuns) {
 // The CSR from the store: repeated edge lines merged, lists ascending,
 // numbered in input order, and the optimum unchanged.
 TEST(Exact, CsrFromStore) {
-  load_text("p edge 5 7\nv 1 3\nv 2 4\nv 3 5\nv 4 1\nv 5 9\ne 1 2\ne 2 1\ne 2 3\ne 1 3\ne 3 4\ne 4 5\ne 5 4\n");
-  const exact::Store_csr s = exact::csr_from_store();
+  Graph graph;
+  load_text("p edge 5 7\nv 1 3\nv 2 4\nv 3 5\nv 4 1\nv 5 9\ne 1 2\ne 2 1\ne 2 3\ne 1 3\ne 3 4\ne 4 5\ne 5 4\n",
+            graph);
+  const exact::Store_csr s = exact::csr_from_store(graph);
   EXPECT_EQ(exact::check_graph(s.graph), "");
   EXPECT_EQ(s.graph.n, 5u);
   EXPECT_EQ(s.graph.neighbours.size(), 10u);
