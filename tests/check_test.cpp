@@ -108,6 +108,8 @@ TEST(CheckProgram, Table) {
       {"no arguments", {}, "", 2, "", "mwc-check: expected 2 arguments, got 0\n" + kUsage},
       {"one argument", {k4}, "", 2, "", "mwc-check: expected 2 arguments, got 1\n" + kUsage},
       {"three arguments", {k4, "-", "-"}, "", 2, "", "mwc-check: expected 2 arguments, got 3\n" + kUsage},
+      {"graph from standard input, which cannot be read twice", {"-", "-"}, "10\n1 2 3 4\n", 2, "",
+       "mwc-check: GRAPH must be a file, not standard input (it is read twice)\n" + kUsage},
       {"help", {"--help"}, "", 0, kUsage, ""},
   };
   for (const Case& c : cases) {

@@ -108,6 +108,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mwc-check: expected 2 arguments, got %d\n%s\n", argc - 1, kUsage);
     return 2;
   }
+  if (!help && std::strcmp(argv[1], "-") == 0) {
+    // The check reads GRAPH a second time, which standard input cannot give.
+    std::fprintf(stderr, "mwc-check: GRAPH must be a file, not standard input (it is read twice)\n%s\n", kUsage);
+    return 2;
+  }
   Output_file out;
   std::string error;
   if (!out.open("-", {}, error)) return fail(error);
