@@ -138,6 +138,31 @@ void leave_subproblem(Worker& wk, Subproblem& sub) {
   if (sh.progress) sh.progress->subproblems_done.fetch_add(1, std::memory_order_relaxed);
 }
 
+// A quick clique of the subproblem before its search: repeatedly the
+// candidate with the largest weight plus neighbour weight (at the root).
+void greedy_clique(Worker& wk, const Subproblem& sub, Weight root_weight) {
+  uint64_t* C = wk.sweep.data();
+  std::fill(C, C + sub.words, 0);
+  for (uint32_t i = 0; i < sub.k; ++i) set_bit(C, i);
+  wk.clique.clear();
+  Weight weight = root_weight;
+  for (;;) {
+    int64_t pick = -1;
+    for (uint32_t j = 0; j < sub.words; ++j)
+      for (uint64_t b = C[j]; b; b &= b - 1) {
+        const uint32_t x = j * 64 + uint32_t(__builtin_ctzll(b));
+        if (pick < 0 || sub.score[x] > sub.score[size_t(pick)]) pick = x;
+      }
+    if (pick < 0) break;
+    wk.clique.push_back(uint32_t(pick));
+    weight += sub.weight[size_t(pick)];
+    const uint64_t* row = sub.row(uint32_t(pick));
+    for (uint32_t j = 0; j < sub.words; ++j) C[j] &= row[j];
+  }
+  offer_clique(wk, sub, wk.clique, weight);
+  wk.clique.clear();
+}
+
 bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
   Shared& sh = *wk.shared;
   Subproblem& sub = *sp;
@@ -151,6 +176,7 @@ bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
   Weight old = sh.bound[sub.root].load();
   if (bound < old) sh.bound[sub.root].store(bound);
   wk.clique.clear();
+  if (bound > sh.best.load()) greedy_clique(wk, sub, root_weight);
   if (bound > sh.best.load()) expand(wk, sp, 0, root_weight);
   const bool stopped = sh.aborted.load();
   leave_subproblem(wk, sub);

@@ -63,6 +63,7 @@ struct Subproblem {
   uint32_t k = 0, words = 0;
   std::vector<uint32_t> vertex;  // local -> kernel
   std::vector<Weight> weight;    // local weights
+  std::vector<Weight> score;     // weight plus the weight of its neighbours here
   std::vector<uint64_t> adj;     // k rows of `words` words
   std::atomic<int> workers{0};   // threads inside; the last one out marks it done
   std::atomic<bool> finished{false};

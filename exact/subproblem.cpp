@@ -107,12 +107,14 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   sub->words = (sub->k + 63) / 64;
   sub->vertex.resize(sub->k);
   sub->weight.resize(sub->k);
+  sub->score.resize(sub->k);
   sub->adj.assign(size_t(sub->k) * sub->words, 0);
   for (uint32_t a = 0; a < sub->k; ++a) wk.renumber[order[a]] = a;
   for (uint32_t a = 0; a < sub->k; ++a) {
     const uint32_t i = order[a];
     sub->vertex[a] = list[i];
     sub->weight[a] = K.weight[list[i]];
+    sub->score[a] = K.weight[list[i]] + sum[i];
     const uint64_t* row = m0 + size_t(i) * words0;
     uint64_t* out = sub->adj.data() + size_t(a) * sub->words;
     for (uint32_t j = 0; j < words0; ++j)

@@ -318,7 +318,7 @@ TEST(CliFailures, ReaderMessages) {
        "warning: @: the problem line announces 4 edges, but the file has 3 edge lines\n"},
       {"more edge lines than announced", "p edge 3 1\nv 1 1\nv 2 2\nv 3 3\ne 1 2\ne 2 3\ne 1 3\n", 0,
        "warning: @: the problem line announces 1 edges, but the file has 3 edge lines\n"},
-      {"bytes that are not printable", std::string("p edge 2 1\nv 1 1\nv 2 x\x01\0y\ne 1 2\n", 37), 1,
+      {"bytes that are not printable", std::string("p edge 2 1\nv 1 1\nv 2 x\x01\0y\ne 1 2\n", 32), 1,
        "@:3: weight \"x\\x01\\x00y\" is not a number\n"},
   };
   for (const Case& c : cases) {
@@ -330,7 +330,9 @@ TEST(CliFailures, ReaderMessages) {
     std::string err = c.err;
     if (!err.empty()) err = "mwc: " + err.replace(err.find('@'), 1, path);
     EXPECT_EQ(r.err, err);
-    if (c.status == 0) EXPECT_EQ(mask_time(r.out), kTriangleOut);
+    if (c.status == 0) {
+      EXPECT_EQ(mask_time(r.out), kTriangleOut);
+    }
   }
 }
 

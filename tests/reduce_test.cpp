@@ -43,7 +43,6 @@ TEST(UpperBound, Cases) {
     SCOPED_TRACE(c.what);
     Graph graph;
     Reduction_work reduction;
-    Weight best = 0;
     load(graph, reduction, graph_text(c.w, c.edges));
     EXPECT_EQ(upper_bound(graph, reduction, 1), c.bound);
   }
@@ -52,7 +51,6 @@ TEST(UpperBound, Cases) {
 TEST(UpperBound, StaleMarksDoNotCount) {
   Graph graph;
   Reduction_work reduction;
-  Weight best = 0;
   load(graph, reduction, graph_text({1, 9, 5, 5}, {{1, 2}, {1, 3}, {2, 4}}));
   reduction.hit_in_common_neighbor.assign(5, 1);  // left over from earlier calls
   // N(1) = 2, 3 and N(2) = 1, 4 share nothing: A = 10, B = 1 + 14 - 9 = 6
