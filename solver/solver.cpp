@@ -54,6 +54,7 @@ char Solver::step() {
     s.best_solution_try = s.tries;
     s.best_solution_time = clock.seconds();
     reduce = true;
+    if (on_improvement) on_improvement(on_improvement_context, *this);
   }
   if (reduce) {
     if (graph.remaining_vertex.size() <= uint64_t(config.full_pass_threshold))

@@ -49,6 +49,11 @@ struct Solver {
   // Called at the head of every try, when set.
   void (*on_try)(void* context, const Solver& solver) = nullptr;
   void* on_try_context = nullptr;
+  // Called when a try has given a new best clique, before the reduction
+  // pass that follows it: workspace.solution is that clique, all of its
+  // vertices still in the graph.
+  void (*on_improvement)(void* context, const Solver& solver) = nullptr;
+  void* on_improvement_context = nullptr;
 
   // Starts the clock, sizes the workspace for the graph and runs the search;
   // returns the stop mark, 'x' or 'h'.

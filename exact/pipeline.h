@@ -1,0 +1,55 @@
+// The proven optimum of a loaded graph, from start to end: the heuristic
+// search (solver/) for a first lower bound, which also deletes every vertex
+// that cannot lie in a heavier clique; the exact search (solve) on what is
+// left; the clique checked against the graph and mapped back to input
+// vertex numbers. What mwc-exact and the Python package run.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact/exact.h"
+#include "graph/graph.h"
+
+namespace exact {
+
+struct Pipeline_options {
+  int threads = 0;  // 0: all cores
+  // The run stops at this time (wall clock) or when *stop becomes true, and
+  // returns the best clique and the bound it has then.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* stop = nullptr;
+  uint64_t seed = 1;
+  Progress* progress = nullptr;  // optional: live figures of the exact search
+  // The heuristic phase takes at most this many seconds, and at most this
+  // share of the time up to the deadline; it ends earlier when its
+  // improvements stall.
+  double heuristic_seconds = 1.0;
+  double heuristic_share = 0.1;
+};
+
+struct Pipeline_result {
+  bool ok = true;      // false: a fault of this code (see error); nothing else is valid
+  std::string error;
+  Weight weight = 0;
+  std::vector<int64_t> clique;  // input vertex numbers, ascending
+  bool proven = false;          // no clique of the graph weighs more than `weight`
+  Weight upper_bound = 0;       // equal to weight when proven
+  double seconds = 0;           // wall clock, this call
+  int threads = 1;
+  uint64_t graph_vertices = 0, graph_edges = 0;    // as given (edges counted with repeats)
+  Weight heuristic_weight = 0;
+  int64_t heuristic_tries = 0;
+  uint32_t kernel_vertices = 0;  // handed to the branch and bound
+  uint64_t kernel_edges = 0;
+  uint64_t nodes = 0;
+};
+
+// Proves the heaviest clique of `graph` (as loaded, all vertices remaining);
+// the graph is consumed.
+Pipeline_result solve_graph(Graph graph, const Pipeline_options& options);
+
+}  // namespace exact
