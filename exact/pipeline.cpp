@@ -1,69 +1,146 @@
 // The whole exact run on a loaded graph; see pipeline.h.
 //
-// The heuristic phase is one Solver's search, tried in rounds, until a round
-// brings no improvement after at least as many tries as came before it, or
-// its time runs out. Each improvement is followed by the search's reduction
-// pass, so the solver's graph ends with only the vertices that can lie in a
-// clique heavier than the best. Stall and try counts, not the clock, end the
-// phase on small graphs, so a run is repeatable.
+// The heuristic phase runs Solver searches in rounds of tries. The first
+// solver works on the whole graph, and each improvement is followed by its
+// reduction pass, so its graph shrinks to the vertices that can lie in a
+// heavier clique. Once that remainder is small enough for every other
+// thread to have a copy (threads x remainder within the size of the whole
+// graph), the other threads search copies of it, each from a stream of its
+// own, all sharing the best weight: each search looks only for cliques
+// heavier than the best any of them has found. A solver stops when a round
+// brings it no improvement after at least as many tries as came before, or
+// at the phase's time. Then the first solver's graph is reduced against the
+// best weight, and that is what the exact search gets. With one thread the
+// phase is one search, and stall and try counts, not the clock, end it on
+// small graphs, so a run is repeatable.
 #include "exact/pipeline.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "exact/from_store.h"
+#include "graph/kernel.h"
 #include "solver/solver.h"
 
 namespace exact {
 
 namespace {
 
-struct Heuristic_result {
-  Weight weight = 0;
+bool check_clique(const Graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why);
+
+// The best clique of all the phase's searches.
+struct Shared_best {
+  std::atomic<Weight> weight{0};
+  std::mutex mutex;
   std::vector<int64_t> clique;  // input vertex numbers
-  bool proven = false;          // the reductions emptied the graph
-  int64_t tries = 0;
   std::string fault;            // a clique that failed its check
 };
 
-bool check_clique(const Graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why);
-
-// Every new best clique of the heuristic, checked in the graph before the
-// reduction that follows it can delete its vertices.
-void check_improvement(void* context, const Solver& solver) {
-  std::string& fault = *static_cast<std::string*>(context);
+// Every new best clique of a search, checked in its graph before the
+// reduction that follows it can delete its vertices, then offered.
+void offer_improvement(void* context, const Solver& solver) {
+  Shared_best& best = *static_cast<Shared_best*>(context);
   const std::vector<uint32_t> clique(solver.workspace.solution.begin(), solver.workspace.solution.end());
   std::string why;
-  if (fault.empty() && !check_clique(solver.graph, clique, solver.workspace.solution_weight, why))
-    fault = "the heuristic's clique fails its check: " + why;
+  const bool valid = check_clique(solver.graph, clique, solver.workspace.solution_weight, why);
+  std::lock_guard<std::mutex> lock(best.mutex);
+  if (!valid) {
+    if (best.fault.empty()) best.fault = "the heuristic's clique fails its check: " + why;
+    return;
+  }
+  if (solver.workspace.solution_weight <= best.weight.load()) return;
+  best.clique.clear();
+  for (Vertex v : solver.workspace.solution) best.clique.push_back(solver.graph.input_number(v));
+  best.weight.store(solver.workspace.solution_weight);
 }
 
-Heuristic_result heuristic_phase(Solver& solver, std::chrono::steady_clock::time_point until,
-                                 const std::atomic<bool>* stop) {
-  Heuristic_result h;
-  if (solver.graph.remaining_vertex.empty()) {
-    h.proven = true;
-    return h;
-  }
-  solver.on_improvement = check_improvement;
-  solver.on_improvement_context = &h.fault;
-  solver.begin();
-  int64_t round = 64, since_best = 0;
+// Rounds of tries until the search stalls, empties its graph, or the time
+// or the stop flag ends the phase; `more` (when set) is asked after every
+// round whether to hand over. Returns the tries made.
+template <class After_round>
+int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clock::time_point until,
+                      const std::atomic<bool>* stop, After_round&& after_round) {
+  int64_t tries = 0, round = 64, since_best = 0;
   for (;;) {
     const Weight before = solver.best_solution_weight;
     char mark = 0;
-    for (int64_t i = 0; i < round && mark == 0; ++i) mark = solver.step();
-    h.tries += round;
-    if (mark == 'x') {
-      h.proven = true;
-      break;
+    for (int64_t i = 0; i < round && mark == 0; ++i) {
+      if ((i & 63) == 0) solver.known_weight = best.weight.load();
+      mark = solver.step();
     }
+    tries += round;
+    if (mark == 'x') break;
     since_best = solver.best_solution_weight > before ? 0 : since_best + round;
-    if (since_best >= 256 && since_best >= h.tries / 2) break;
+    if (since_best >= 256 && since_best >= tries / 2) break;
     if (std::chrono::steady_clock::now() >= until || (stop && stop->load())) break;
+    after_round();
     if (round < 4096) round *= 2;
   }
-  h.weight = solver.best_solution_weight;
-  h.clique = solver.best_solution;
+  return tries;
+}
+
+uint64_t list_entries(const Graph& g) {
+  uint64_t entries = 0;
+  for (Vertex v : g.remaining_vertex.vertices) entries += g.adj_len[v];
+  return entries;
+}
+
+// Deletes what cannot lie in a clique heavier than W, until nothing goes.
+void reduce_to(Solver& solver, Weight W) {
+  for (;;) {
+    const size_t before = solver.graph.remaining_vertex.size();
+    if (before <= uint64_t(solver.config.full_pass_threshold))
+      simplify_iterative(solver.graph, solver.reduction, W);
+    else
+      simplify(solver.graph, solver.reduction, W);
+    if (solver.graph.remaining_vertex.size() == before) return;
+  }
+}
+
+struct Heuristic_result {
+  Weight weight = 0;
+  std::vector<int64_t> clique;  // input vertex numbers
+  int64_t tries = 0;
+  std::string fault;
+};
+
+Heuristic_result heuristic_phase(Solver& main, int threads, uint64_t seed,
+                                 std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop) {
+  Heuristic_result h;
+  if (main.graph.remaining_vertex.empty()) return h;
+  Shared_best best;
+  main.on_improvement = offer_improvement;
+  main.on_improvement_context = &best;
+  main.begin();
+  const uint64_t whole = std::max<uint64_t>(main.graph.adj.size(), uint64_t(1) << 22);
+  std::vector<std::thread> helpers;
+  std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
+  auto hand_over = [&] {
+    if (!helpers.empty() || threads <= 1) return;
+    if (uint64_t(threads - 1) * list_entries(main.graph) > whole) return;
+    const Graph kernel = extract_kernel(main.graph);
+    for (int i = 1; i < threads; ++i) {
+      helpers.emplace_back([&, i, copy = kernel]() mutable {
+        Config config = main.config;
+        config.seed = int32_t(uint32_t(seed + uint64_t(i)));
+        Solver solver(config, Clock(Clock::wall_time));
+        solver.rng.seed_with(uint32_t(seed + uint64_t(i)));
+        solver.graph = std::move(copy);
+        solver.on_improvement = offer_improvement;
+        solver.on_improvement_context = &best;
+        solver.begin();
+        helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, [] {});
+      });
+    }
+  };
+  h.tries = search_rounds(main, best, until, stop, hand_over);
+  for (std::thread& t : helpers) t.join();
+  for (int64_t t : helper_tries) h.tries += t;
+  h.weight = best.weight.load();
+  h.clique = best.clique;
+  h.fault = best.fault;
+  if (h.weight > main.best_solution_weight) reduce_to(main, h.weight);
   return h;
 }
 
@@ -114,8 +191,10 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
     until = std::min(until, started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                           std::chrono::duration<double>(left * options.heuristic_share)));
   }
-  const Heuristic_result h = options.stop && options.stop->load() ? Heuristic_result{}
-                                                                  : heuristic_phase(solver, until, options.stop);
+  const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  const Heuristic_result h = options.stop && options.stop->load()
+                                 ? Heuristic_result{}
+                                 : heuristic_phase(solver, threads, options.seed, until, options.stop);
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
   if (!h.fault.empty()) {

@@ -3,6 +3,8 @@
 // seed + 1, ... whenever the try number reaches a multiple of the interval.
 #include "solver/solver.h"
 
+#include <algorithm>
+
 #include "construct/construct.h"
 
 Solver::Solver(const Config& c, Clock k) : config(c), clock(k) {}
@@ -46,10 +48,12 @@ char Solver::step() {
   if (clock.seconds() > config.time_limit) return 'h';
   if (stop && stop->load(std::memory_order_relaxed) != 0) return 'h';
   if (on_try) on_try(on_try_context, *this);
-  construct(graph, workspace, rng, best_solution_weight);
+  // the weight to beat: the best clique's, or one known from elsewhere
+  const Weight beat = best_solution_weight > known_weight ? best_solution_weight : known_weight;
+  construct(graph, workspace, rng, beat);
   workspace.is_new_graph = false;
   bool reduce = s.better_since_reduction;
-  if (workspace.solution_weight > best_solution_weight) {
+  if (workspace.solution_weight > beat) {
     keep_as_best(*this);
     s.best_solution_try = s.tries;
     s.best_solution_time = clock.seconds();
@@ -58,9 +62,9 @@ char Solver::step() {
   }
   if (reduce) {
     if (graph.remaining_vertex.size() <= uint64_t(config.full_pass_threshold))
-      simplify_iterative(graph, reduction, best_solution_weight);
+      simplify_iterative(graph, reduction, std::max(best_solution_weight, known_weight));
     else
-      simplify(graph, reduction, best_solution_weight);
+      simplify(graph, reduction, std::max(best_solution_weight, known_weight));
     ++s.reduction_passes;
     s.better_since_reduction = false;
     workspace.is_new_graph = true;

@@ -42,6 +42,10 @@ struct Solver {
   // best clique, input vertex numbers, in order of addition
   std::vector<int64_t> best_solution;
   Weight best_solution_weight = 0;
+  // The weight of a clique known from elsewhere (another search of the same
+  // graph): when it is higher, the search looks only for heavier cliques
+  // and reduces against it. 0 for a search on its own.
+  Weight known_weight = 0;
 
   // When set and not 0 at the head of a try, the search stops as at the
   // time limit.
