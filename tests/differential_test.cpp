@@ -1,0 +1,142 @@
+// Differential runs: mwc against mwc-plain, the search as first designed
+// without the speed work, on generated graphs of every mwc-gen model. For
+// one file, seed, sample counts and try limit both must print the same
+// output, the time field aside.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace {
+
+struct Graph_case {
+  std::string name;
+  std::vector<std::string> gen_args;  // mwc-gen arguments, without -o
+  // The edge lines written back to front, and every fifth one repeated
+  // next to its first copy: lists in another order, with repeated entries.
+  bool shuffle = false;
+};
+
+struct Run_case {
+  std::string seed, min_samples, max_samples;
+  int64_t tries;
+};
+
+const std::vector<Run_case>& run_cases() {
+  static const std::vector<Run_case> runs{
+      {"1", "1", "64", 3000}, {"7", "1", "1024", 1500}, {"-3", "0", "4", 2500}, {"5", "-1", "8", 400},
+      {"2", "3", "10", 2000}};
+  return runs;
+}
+
+void PrintTo(const Graph_case& c, std::ostream* os) { *os << c.name; }
+
+// Edge lines back to front, every fifth given twice.
+std::string reorder_edges(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, head, problem;
+  std::vector<std::string> edges;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == 'e')
+      edges.push_back(line);
+    else if (!line.empty() && line[0] == 'p')
+      problem = line.substr(0, line.rfind(' '));  // "p edge N", the count follows
+    else
+      head += line + "\n";
+  }
+  std::string body;
+  size_t count = 0;
+  for (size_t i = edges.size(); i-- > 0;) {
+    body += edges[i] + "\n";
+    ++count;
+    if (i % 5 == 0) {
+      body += edges[i] + "\n";
+      ++count;
+    }
+  }
+  return problem + " " + std::to_string(count) + "\n" + head + body;
+}
+
+class Differential : public ::testing::TestWithParam<Graph_case> {
+ protected:
+  void SetUp() override {
+    dir_ = temp_dir();
+    path_ = dir_ + "/graph.txt";
+    std::vector<std::string> args = GetParam().gen_args;
+    args.push_back("-o");
+    args.push_back(path_);
+    const Run_output gen = run_program(MWC_GEN_BINARY, args);
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    if (GetParam().shuffle) {
+      const std::string text = reorder_edges(read_file(path_));
+      std::ofstream(path_, std::ios::binary) << text;
+    }
+  }
+  void TearDown() override { remove_tree(dir_); }
+  std::string dir_, path_;
+};
+
+TEST_P(Differential, SameOutputAsThePlainSearch) {
+  for (const Run_case& r : run_cases()) {
+    SCOPED_TRACE("seed " + r.seed + " samples " + r.min_samples + " " + r.max_samples + " tries " +
+                 std::to_string(r.tries));
+    const Run_output fast =
+        run_in_process({path_, r.seed, "1000000", r.min_samples, r.max_samples}, r.tries);
+    const Run_output plain = run_program(
+        MWC_PLAIN_BINARY, {path_, r.seed, "1000000", r.min_samples, r.max_samples, std::to_string(r.tries)});
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(mask_time(fast.out), mask_time(plain.out));
+    EXPECT_EQ(fast.err, plain.err);
+    // a run of every graph shows a clique, not the empty one
+    EXPECT_EQ(fast.out.find("weight 0\n"), std::string::npos);
+  }
+}
+
+// Every model, with hubs (powerlaw, rmat), dense (uniform), a planted
+// clique, above 100000 vertices (the full reduction pass first) and lists
+// in another order with repeated edges.
+INSTANTIATE_TEST_SUITE_P(
+    Models, Differential,
+    ::testing::Values(
+        Graph_case{"uniform_sparse", {"uniform", "3000", "15000", "--seed", "2"}},
+        Graph_case{"uniform_dense", {"uniform", "150", "10000", "--seed", "3"}},
+        Graph_case{"uniform_dense_unit", {"uniform", "400", "40000", "--seed", "4", "--weights", "unit"}},
+        Graph_case{"uniform_dense_reordered", {"uniform", "120", "5000", "--seed", "5"}, true},
+        Graph_case{"powerlaw", {"powerlaw", "5000", "40000", "2.2", "--seed", "6"}},
+        Graph_case{"powerlaw_reordered", {"powerlaw", "4000", "30000", "2.5", "--seed", "7"}, true},
+        Graph_case{"powerlaw_large", {"powerlaw", "120000", "400000", "2.1", "--seed", "8"}},
+        Graph_case{"rmat", {"rmat", "13", "60000", "0.57", "0.19", "0.19", "--seed", "9"}},
+        Graph_case{"rmat_reordered", {"rmat", "12", "30000", "0.45", "0.15", "0.15", "--seed", "10"}, true},
+        Graph_case{"planted", {"powerlaw", "5000", "20000", "2.3", "--plant", "30", "--seed", "11"}},
+        Graph_case{"planted_uniform", {"uniform", "2000", "8000", "--plant", "12", "--seed", "12"}, true}),
+    [](const ::testing::TestParamInfo<Graph_case>& info) { return info.param.name; });
+
+// The reference itself gives the stored outputs of the exact runs.
+TEST(PlainSearch, GivesTheGoldenOutputs) {
+  std::ifstream cases(data_path("golden/cases.tsv"));
+  std::string line;
+  int checked = 0;
+  while (std::getline(cases, line)) {
+    std::istringstream fields(line);
+    std::string graph, seed, lo, hi, tries, expected;
+    fields >> graph >> seed >> lo >> hi >> tries >> expected;
+    if (expected.empty()) continue;
+    SCOPED_TRACE(expected);
+    const Run_output r = run_program(MWC_PLAIN_BINARY, {data_path("golden/" + graph), seed, "1000000", lo, hi,
+                                                        tries == "all" ? "2000000000" : tries});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + expected)));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
