@@ -13,6 +13,40 @@ constexpr int64_t kMaxWeightSum = int64_t(1) << 61;
 // Largest vertex count: vertex numbers and list positions are 32 bits.
 constexpr uint64_t kMaxVertexCount = 2147483646u;
 
+// What parse_uint64 found in a token.
+enum class Uint_parse {
+  ok,          // decimal digits whose value fits in 64 bits
+  not_number,  // empty, or a byte that is not a digit (a sign, a point, a letter)
+  negative,    // '-' and one or more digits: a number, but below 0
+  overflow,    // digits only, but above 2^64 - 1
+};
+
+// Decimal unsigned integer, the whole text: at least one digit and nothing
+// else (no sign, no blank), at most 2^64 - 1. Inline: the converters call it
+// for every number of a file.
+inline Uint_parse parse_uint64(std::string_view s, uint64_t& out) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  if (p == end) return Uint_parse::not_number;
+  if (*p == '-') {
+    if (end - p < 2) return Uint_parse::not_number;
+    for (const char* q = p + 1; q != end; ++q)
+      if (static_cast<unsigned char>(*q - '0') > 9) return Uint_parse::not_number;
+    return Uint_parse::negative;
+  }
+  uint64_t v = 0;
+  bool overflow = false;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p - '0');
+    if (d > 9) return Uint_parse::not_number;
+    if (v > (UINT64_MAX - d) / 10) overflow = true;
+    v = v * 10 + d;
+  }
+  if (overflow) return Uint_parse::overflow;
+  out = v;
+  return Uint_parse::ok;
+}
+
 // Decimal integer as stream extraction of a signed 64-bit integer reads it:
 // an optional sign and at least one digit. The whole text must be the
 // number, and it must fit in 64 bits.

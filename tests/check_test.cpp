@@ -59,6 +59,9 @@ TEST(ParseSolution, Errors) {
        "sol:4: unexpected text after the vertex line"},
       {"5\n1\n2 99999999999999999999\n", "sol:3: vertex number \"99999999999999999999\" is not a number"},
       {"5\n1,2\n", "sol:2: vertex number \"1,2\" is not a number"},
+      // control bytes are escaped, a long token cut, so the message stays one line
+      {"5\n1 2\x01\x7f\n", "sol:2: vertex number \"2\\x01\\x7f\" is not a number"},
+      {"5\n" + std::string(50, '9') + "\n", "sol:2: vertex number \"" + std::string(40, '9') + "...\" is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,67 +3,65 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "io/numbers.h"
+#include "tests/test_util.h"
+
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+const std::string kGen = MWC_GEN_BINARY;
+
+// Splits a command line at blanks; '...' quotes a word (and '' is an empty
+// one), as the shell would for these simple cases.
+std::vector<std::string> split_args(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (const char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (c == ' ' && !quoted) {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
 }
 
-// A fresh directory for one test's files.
-std::string make_temp_dir() {
-    std::string pattern = ::testing::TempDir() + "mwc-gen-test-XXXXXX";
-    const char* dir = mkdtemp(pattern.data());
-    if (!dir) ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
-
-struct GenRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs mwc-gen with the given arguments (already shell-quoted where needed),
-// its standard output going to stdout_path if one is given.
-GenRun run_gen(const std::string& args, const std::string& stdout_path = "") {
-    const std::string dir = make_temp_dir();
-    const std::string out = stdout_path.empty() ? dir + "/out" : stdout_path;
-    const std::string cmd = std::string("'") + MWC_GEN_PATH + "' " + args + " >'" + out + "' 2>'" + dir +
-                            "/err' </dev/null";
-    const int raw = std::system(cmd.c_str());
-    GenRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(dir + "/out");
-    r.err = read_file(dir + "/err");
-    return r;
+// Runs mwc-gen with the given arguments, its standard output going to
+// stdout_path if one is given (then `out` is empty).
+Run_output run_gen(const std::string& args, const std::string& stdout_path = "") {
+    Run_options o;
+    o.stdout_path = stdout_path;
+    return run_program(kGen, split_args(args), o);
 }
 
 int count_lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-struct Graph {
+struct Gen_graph {
     std::uint64_t n = 0;
     std::vector<std::uint64_t> weight;                     // weight[i - 1] of vertex i
     std::vector<std::pair<std::uint64_t, std::uint64_t>> edges;  // as written
 };
 
+// A number as mwc-gen writes it: digits, no leading zero.
 bool parse_number(const std::string& s, std::uint64_t* v) {
-    if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     if (s.size() > 1 && s[0] == '0') return false;
-    *v = std::stoull(s);
-    return true;
+    return parse_uint64(s, *v) == Uint_parse::ok;
 }
 
 // Splits "t a b" into its three fields, all separated by single spaces.
@@ -78,7 +76,7 @@ bool split3(const std::string& line, std::string* t, std::uint64_t* a, std::uint
 // Reads the exact output format: "p edge N M", N vertex lines for 1..N in
 // order, M edge lines "e U V" with 1 <= U < V <= N, strictly ascending in
 // (U, V) (so no loops and no repeats), every line ending in '\n'.
-::testing::AssertionResult parse_graph(const std::string& text, Graph* g) {
+::testing::AssertionResult parse_graph(const std::string& text, Gen_graph* g) {
     if (text.empty() || text.back() != '\n') return ::testing::AssertionFailure() << "no final newline";
     std::istringstream in(text);
     std::string line;
@@ -111,7 +109,7 @@ bool split3(const std::string& line, std::string* t, std::uint64_t* a, std::uint
     return ::testing::AssertionSuccess();
 }
 
-std::vector<std::uint64_t> degrees(const Graph& g) {
+std::vector<std::uint64_t> degrees(const Gen_graph& g) {
     std::vector<std::uint64_t> d(g.n + 1, 0);
     for (const auto& e : g.edges) {
         ++d[e.first];
@@ -144,9 +142,9 @@ TEST(GenOutput, EveryModelWritesAWellFormedGraph) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const GenRun r = run_gen(c.args);
+        const Run_output r = run_gen(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
-        Graph g;
+        Gen_graph g;
         ASSERT_TRUE(parse_graph(r.out, &g));
         EXPECT_EQ(g.n, c.n);
         EXPECT_EQ(g.edges.size(), c.m);
@@ -166,9 +164,9 @@ TEST(GenOutput, ModelThatRunsOutOfNewEdgesStopsShortAndSaysSo) {
     };
     for (const auto& [args, pairs] : cases) {
         SCOPED_TRACE(args);
-        const GenRun r = run_gen(args);
+        const Run_output r = run_gen(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        Graph g;
+        Gen_graph g;
         ASSERT_TRUE(parse_graph(r.out, &g));
         EXPECT_GT(g.edges.size(), pairs / 10);
         EXPECT_LT(g.edges.size(), pairs);
@@ -189,9 +187,9 @@ TEST(GenOutput, DegreesFollowTheModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const GenRun r = run_gen(c.args);
+        const Run_output r = run_gen(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
-        Graph g;
+        Gen_graph g;
         ASSERT_TRUE(parse_graph(r.out, &g));
         const std::vector<std::uint64_t> d = degrees(g);
         const double avg = 2.0 * static_cast<double>(g.edges.size()) / static_cast<double>(g.n);
@@ -207,20 +205,21 @@ TEST(GenOutput, DegreesFollowTheModel) {
 TEST(GenDeterminism, EqualSeedsGiveEqualBytesOtherSeedsOtherGraphs) {
     const std::vector<std::string> models = {"uniform 3000 20000", "uniform 40 700", "powerlaw 3000 20000 2.3",
                                              std::string("rmat 12 20000 ") + kRmat};
-    const std::string dir = make_temp_dir();
+    const std::string dir = temp_dir();
     for (const std::string& model : models) {
         SCOPED_TRACE(model);
-        const GenRun a = run_gen(model + " --seed 42 --plant 9");
-        const GenRun b = run_gen("--plant=9 --seed=42 " + model);  // options may come first
-        const GenRun other = run_gen(model + " --seed 43 --plant 9");
+        const Run_output a = run_gen(model + " --seed 42 --plant 9");
+        const Run_output b = run_gen("--plant=9 --seed=42 " + model);  // options may come first
+        const Run_output other = run_gen(model + " --seed 43 --plant 9");
         ASSERT_EQ(a.status, 0) << a.err;
         EXPECT_TRUE(a.out == b.out);
         EXPECT_FALSE(a.out == other.out);
-        const GenRun to_file = run_gen(model + " --seed 42 --plant 9 -o '" + dir + "/g.txt'");
+        const Run_output to_file = run_gen(model + " --seed 42 --plant 9 -o '" + dir + "/g.txt'");
         ASSERT_EQ(to_file.status, 0) << to_file.err;
         EXPECT_TRUE(to_file.out.empty());
         EXPECT_TRUE(read_file(dir + "/g.txt") == a.out);
     }
+    remove_tree(dir);
 }
 
 // The stored outputs pin the generator down bit for bit, so that a graph
@@ -234,9 +233,9 @@ TEST(GenDeterminism, MatchesStoredOutputs) {
     };
     for (const auto& [args, file] : cases) {
         SCOPED_TRACE(args);
-        const GenRun r = run_gen(args);
+        const Run_output r = run_gen(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string expected = read_file(std::string(MWC_GEN_DATA) + "/" + file);
+        const std::string expected = read_file(data_path("gen/" + file));
         ASSERT_FALSE(expected.empty()) << "missing fixture " << file;
         EXPECT_EQ(r.out, expected);
     }
@@ -255,13 +254,13 @@ TEST(GenPlant, PlantedCliqueIsInTheGraphAndTheRestIsKept) {
         {"uniform 10 5", 1},
         {"uniform 10 5", 0},
     };
-    const std::string dir = make_temp_dir();
+    const std::string dir = temp_dir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base + " --plant " + std::to_string(c.k));
         const std::string clique_file = dir + "/clique.txt";
-        const GenRun r = run_gen(c.base + " --seed 9 --plant " + std::to_string(c.k) + " --clique-out '" + clique_file + "'");
+        const Run_output r = run_gen(c.base + " --seed 9 --plant " + std::to_string(c.k) + " --clique-out '" + clique_file + "'");
         ASSERT_EQ(r.status, 0) << r.err;
-        Graph g;
+        Gen_graph g;
         ASSERT_TRUE(parse_graph(r.out, &g));
 
         std::istringstream in(read_file(clique_file));
@@ -282,8 +281,8 @@ TEST(GenPlant, PlantedCliqueIsInTheGraphAndTheRestIsKept) {
         EXPECT_EQ(total, sum);
 
         // The graph is the unplanted one plus the clique's pairs.
-        const GenRun plain = run_gen(c.base + " --seed 9");
-        Graph base;
+        const Run_output plain = run_gen(c.base + " --seed 9");
+        Gen_graph base;
         ASSERT_TRUE(parse_graph(plain.out, &base));
         std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = base.edges;
         for (std::size_t i = 0; i < members.size(); ++i)
@@ -292,6 +291,7 @@ TEST(GenPlant, PlantedCliqueIsInTheGraphAndTheRestIsKept) {
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         EXPECT_TRUE(g.edges == expected);
     }
+    remove_tree(dir);
 }
 
 TEST(GenErrors, BadCommandLinesExitWithStatus2AndOneLine) {
@@ -303,6 +303,7 @@ TEST(GenErrors, BadCommandLinesExitWithStatus2AndOneLine) {
         "uniform -5 10",
         "uniform 10 -1",
         "uniform 0 0",
+        "uniform 2147483647 1",  // the solver reads at most 2147483646 vertices
         "uniform 2147483648 1",
         "uniform 99999999999999999999999 1",
         "uniform 1e3 10",
@@ -329,7 +330,7 @@ TEST(GenErrors, BadCommandLinesExitWithStatus2AndOneLine) {
     };
     for (const std::string& args : cases) {
         SCOPED_TRACE("mwc-gen " + args);
-        const GenRun r = run_gen(args);
+        const Run_output r = run_gen(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(count_lines(r.err), 1) << r.err;
@@ -338,7 +339,7 @@ TEST(GenErrors, BadCommandLinesExitWithStatus2AndOneLine) {
 }
 
 TEST(GenErrors, HelpGoesToStandardOutput) {
-    const GenRun r = run_gen("--help");
+    const Run_output r = run_gen("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage: mwc-gen MODEL"), std::string::npos);
     EXPECT_TRUE(r.err.empty());
@@ -360,7 +361,7 @@ TEST(GenErrors, UnwritableOutputExitsWithStatus1AndOneLine) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE("mwc-gen " + c.args + (c.stdout_path.empty() ? "" : " >" + c.stdout_path));
-        const GenRun r = run_gen(c.args, c.stdout_path);
+        const Run_output r = run_gen(c.args, c.stdout_path);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(count_lines(r.err), 1) << r.err;
     }

@@ -50,13 +50,6 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-std::string quote(std::string_view s) {
-  std::string q = "\"";
-  q.append(s.substr(0, 40));
-  if (s.size() > 40) q += "...";
-  return q + "\"";
-}
-
 const std::string_view kWeightWords[] = {"the", "best", "found", "clique", "has", "weight"};
 
 // 1 when the line begins with the six words, 2 when it is exactly the six

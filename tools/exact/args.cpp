@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/numbers.h"
+
 namespace mwc_exact_tool {
 
 const char* const kUsage =
@@ -18,16 +20,6 @@ const char* const kUsage =
     "  --output FILE   write the result to FILE instead of standard output";
 
 namespace {
-
-bool parse_u64(const char* s, uint64_t& out) {
-  if (*s < '0' || *s > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(s, &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  out = v;
-  return true;
-}
 
 bool parse_seconds(const char* s, double& out) {
   if (!((*s >= '0' && *s <= '9') || *s == '.')) return false;
@@ -79,11 +71,11 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + value + "\" is not a number of seconds";
     } else if (name == "--threads") {
       uint64_t t = 0;
-      if (!parse_u64(value.c_str(), t) || t < 1 || t > 4096)
+      if (parse_uint64(value, t) != Uint_parse::ok || t < 1 || t > 4096)
         return "--threads \"" + value + "\" is not a thread count from 1 to 4096";
       a.threads = int(t);
     } else if (name == "--seed") {
-      if (!parse_u64(value.c_str(), a.seed)) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
     } else {
       if (value.empty()) return "--output needs a file name";
       a.output = value;

@@ -16,13 +16,13 @@
 #include "models.hpp"
 #include "rng.hpp"
 #include "sample.hpp"
+#include "io/numbers.h"
 #include "io/output_file.h"
 
 namespace {
 
 using namespace mwcgen;
 
-constexpr std::uint64_t kMaxVertices = 0x7FFFFFFF;  // ids must fit a signed 32-bit int
 constexpr int kMaxScale = 30;
 
 const char* const kHelp =
@@ -52,16 +52,11 @@ struct UsageError {
 [[noreturn]] void usage_error(const std::string& message) { throw UsageError{message}; }
 
 std::uint64_t parse_uint(const std::string& s, const char* what, std::uint64_t lo, std::uint64_t hi) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
-        usage_error(std::string(what) + " must be a non-negative integer, got '" + s + "'");
     std::uint64_t v = 0;
-    bool overflow = false;
-    for (const char c : s) {
-        const unsigned d = static_cast<unsigned>(c - '0');
-        if (v > (UINT64_MAX - d) / 10) overflow = true;
-        v = v * 10 + d;
-    }
-    if (overflow || v > hi)
+    const Uint_parse got = parse_uint64(s, v);
+    if (got == Uint_parse::not_number || got == Uint_parse::negative)
+        usage_error(std::string(what) + " must be a non-negative integer, got '" + s + "'");
+    if (got == Uint_parse::overflow || v > hi)
         usage_error(std::string(what) + " must be at most " + std::to_string(hi) + ", got " + s);
     if (v < lo) usage_error(std::string(what) + " must be at least " + std::to_string(lo) + ", got " + s);
     return v;
@@ -183,14 +178,14 @@ Result generate(const Options& o) {
 
     if (model == "uniform") {
         expect_args(o, 3, "uniform N M");
-        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertices));
+        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertexCount));
         const std::uint64_t want = parse_uint(o.args[2], "M", 0, UINT64_MAX);
         check_plant();
         m = clamp_m(want);
         r.edges = gen_uniform(r.n, m, rng);
     } else if (model == "powerlaw") {
         expect_args(o, 4, "powerlaw N M EXPONENT");
-        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertices));
+        r.n = static_cast<std::uint32_t>(parse_uint(o.args[1], "N", 1, kMaxVertexCount));
         const std::uint64_t want = parse_uint(o.args[2], "M", 0, UINT64_MAX);
         const double exponent = parse_real(o.args[3], "EXPONENT");
         if (!(exponent > 1.0)) usage_error("EXPONENT must be greater than 1, got " + o.args[3]);
