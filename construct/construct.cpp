@@ -17,7 +17,9 @@
 
 #include <cassert>
 
+#include "construct/choose.h"
 #include "construct/initial_weights.h"
+#include "construct/rows.h"
 #include "construct/workspace.h"
 #include "graph/graph.h"
 
@@ -80,6 +82,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   uint8_t* adjacent = w.is_neighbor_of_added.data();
   Weight* cnw = w.cand_neighbor_weight.data();
   w.candidates.assign(ls, ls + ds);
+  if (w.use_rows) return grow_with_rows(g, w, rng, best_weight, s);
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
   if (w.is_cached(g, s)) {
@@ -96,29 +99,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   Weight clique_weight = w.solution_weight;
   const int64_t bms = w.samples;
   while (n != 0) {
-    uint64_t p;
-    if (n < uint64_t(bms)) {
-      p = 0;
-      Weight top = 0;
-      for (uint64_t i = 0; i < n; ++i) {
-        const Weight score = cnw[cand[i]] / t + wt[cand[i]];
-        if (score > top) {
-          p = i;
-          top = score;
-        }
-      }
-    } else {
-      p = draw(n);
-      Weight top = cnw[cand[p]] / t + wt[cand[p]];
-      for (int64_t i = 1; i < bms; ++i) {
-        const uint64_t q = draw(n);
-        const Weight score = cnw[cand[q]] / t + wt[cand[q]];
-        if (score > top) {
-          p = q;
-          top = score;
-        }
-      }
-    }
+    const uint64_t p = choose_candidate(cand, n, cnw, wt, t, bms, rng);
     const Vertex c = cand[p];
 
     // Bound check: the clique, c and c's candidate neighbours at most W.

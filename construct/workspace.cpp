@@ -1,6 +1,8 @@
 // Construction workspace: sized once for the loaded graph.
 #include "construct/workspace.h"
 
+#include "construct/rows.h"
+
 void init(Construction_workspace& w, const Graph& g, const Construction_settings& settings) {
   w.settings = settings;
   const size_t slots = size_t(g.n) + 1;
@@ -25,4 +27,5 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.solution.clear();
   w.solution.reserve(slots);
   w.solution_weight = 0;
+  build_rows(g, w);
 }

@@ -21,6 +21,11 @@ struct Construction_settings {
   // walked list entries, in multiples of the graph's list entries, after
   // which the forward lists are built (0: at the first construction)
   double forward_list_budget = 1.0;
+  // Graphs of at most this many vertices, whose lists hold at least this
+  // fraction of all vertex pairs (and repeat no neighbour), grow their
+  // cliques on adjacency rows (rows.cpp); 0 vertices: never.
+  uint32_t row_max_vertices = 8192;
+  double row_min_density = 1.0 / 32;
 };
 
 struct Construction_workspace {
@@ -47,6 +52,12 @@ struct Construction_workspace {
   bool fwd_built = false;
   uint64_t walk_spent = 0;   // list entries walked for initial weights so far
   uint64_t walk_budget = 0;  // walk_spent beyond which the lists are built
+  // Adjacency rows (rows.cpp): row v at rows[v * row_words], one bit a
+  // vertex; candidate set and scratch set as bits, the scratch as a list.
+  bool use_rows = false;
+  size_t row_words = 0;
+  std::vector<uint64_t> rows, cand_bits, removed_bits;
+  std::vector<Vertex> removed;
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
 

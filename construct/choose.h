@@ -1,0 +1,37 @@
+// Choice of a candidate in a growth step, shared by both ways of growing:
+// the best (by cnw/t + w) of all candidates when fewer than `samples`
+// remain, else of `samples` draws (at least one), the earliest among equals.
+#pragma once
+
+#include <cstdint>
+
+#include "construct/rng.h"
+#include "graph/graph.h"
+
+inline uint64_t choose_candidate(const Vertex* cand, uint64_t n, const Weight* cnw, const Weight* wt, int64_t t,
+                                 int64_t samples, Rng& rng) {
+  uint64_t p;
+  if (n < uint64_t(samples)) {
+    p = 0;
+    Weight top = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+      const Weight score = cnw[cand[i]] / t + wt[cand[i]];
+      if (score > top) {
+        p = i;
+        top = score;
+      }
+    }
+  } else {
+    p = rng.position(n);
+    Weight top = cnw[cand[p]] / t + wt[cand[p]];
+    for (int64_t i = 1; i < samples; ++i) {
+      const uint64_t q = rng.position(n);
+      const Weight score = cnw[cand[q]] / t + wt[cand[q]];
+      if (score > top) {
+        p = q;
+        top = score;
+      }
+    }
+  }
+  return p;
+}
