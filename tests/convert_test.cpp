@@ -1,7 +1,6 @@
 // End-to-end tests of mwc-convert: each test runs the built program on a
 // fixture or on a file it writes, and checks output, messages and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,20 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_util.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+const std::string kConvert = MWC_CONVERT_BINARY;
 
 // Files the tests made, removed when the test program ends.
 std::vector<std::string>& temp_files() {
@@ -45,7 +35,8 @@ class Remove_temp_files : public testing::Environment {
 const testing::Environment* const remove_temp_files =
     testing::AddGlobalTestEnvironment(new Remove_temp_files);
 
-// A path in the test's temporary folder, unique to the running test.
+// A path in the test's temporary folder, unique to the running test; the
+// name's extension is what picks the format.
 std::string temp_path(const std::string& name) {
   const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
   std::string tag = std::string(t->test_suite_name()) + "." + t->name();
@@ -62,28 +53,16 @@ std::string write_temp(const std::string& name, const std::string& content) {
   return path;
 }
 
-std::string fixture(const std::string& name) { return std::string(MWC_CONVERT_DATA) + "/" + name; }
+std::string fixture(const std::string& name) { return data_path("convert/" + name); }
 
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs mwc-convert with the given arguments (each quoted for the shell);
-// `redirect` is appended to the command line as it stands. Files it writes
-// are capped at 256 MiB, so a fault that writes a huge graph fails fast.
-Result run(const std::vector<std::string>& args, const std::string& redirect = "") {
-  std::string out = temp_path("stdout"), err = temp_path("stderr");
-  std::string cmd = "ulimit -f 524288; " + shell_quote(MWC_CONVERT_PATH);
-  for (const std::string& a : args) cmd += " " + shell_quote(a);
-  cmd += " " + redirect + " >" + shell_quote(out) + " 2>" + shell_quote(err);
-  int rc = std::system(cmd.c_str());
-  Result r;
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = read_file(out);
-  r.err = read_file(err);
-  return r;
+// Runs mwc-convert with the given arguments, standard input from
+// `stdin_path` when one is given. Files it writes are capped at 256 MiB, so
+// a fault that writes a huge graph fails fast.
+Run_output run(const std::vector<std::string>& args, const std::string& stdin_path = "") {
+  Run_options o;
+  o.stdin_path = stdin_path;
+  o.file_size_limit = long(256) << 20;
+  return run_program(kConvert, args, o);
 }
 
 // "v i w" lines for vertices first..last under (i mod 200) + 1.
@@ -96,7 +75,7 @@ std::string mod200_lines(int first, int last) {
 TEST(ConvertEdgeList, KeepsIdsAndDropsNoise) {
   // CRLF and LF lines, tabs, comments of both kinds, blank lines, extra
   // columns, loops, repeats in both orientations, no final newline.
-  Result r = run({fixture("messy.txt")});
+  Run_output r = run({fixture("messy.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "c dropped 2 loops and 3 repeated edges\np edge 40 4\n" + mod200_lines(1, 40) +
                        "e 7 20\ne 7 30\ne 10 20\ne 10 30\n");
@@ -104,19 +83,19 @@ TEST(ConvertEdgeList, KeepsIdsAndDropsNoise) {
 }
 
 TEST(ConvertEdgeList, IdZeroAnywhereShiftsEveryId) {
-  Result r = run({fixture("zero_late.txt")});
+  Run_output r = run({fixture("zero_late.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "p edge 4 3\n" + mod200_lines(1, 4) + "e 1 2\ne 2 4\ne 3 4\n");
 }
 
 TEST(ConvertRealGraphs, FacebookMatchesReferenceByteForByte) {
-  Result r = run({fixture("facebook_combined.txt")});
+  Run_output r = run({fixture("facebook_combined.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out == read_file(fixture("facebook_expected.txt")));
+  EXPECT_TRUE(r.out == read_file(data_path("facebook.txt")));
 }
 
 TEST(ConvertRealGraphs, CaGrQcKeepsNonContiguousIds) {
-  Result r = run({fixture("ca-GrQc.txt")});
+  Run_output r = run({fixture("ca-GrQc.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream in(r.out);
   std::string line;
@@ -147,8 +126,8 @@ TEST(ConvertRealGraphs, CaGrQcKeepsNonContiguousIds) {
 
 TEST(ConvertRealGraphs, WeightedDimacsKeepsItsWeights) {
   // The file's weights are the benchmark weights, so both runs agree.
-  Result own = run({fixture("C125.9.clq")});
-  Result mod = run({"--weights", "mod200", fixture("C125.9.clq")});
+  Run_output own = run({fixture("C125.9.clq")});
+  Run_output mod = run({"--weights", "mod200", fixture("C125.9.clq")});
   ASSERT_EQ(own.status, 0) << own.err;
   EXPECT_EQ(own.out.substr(0, 26), "p edge 125 6963\nv 1 2\nv 2 ");
   EXPECT_TRUE(own.out == mod.out);
@@ -174,7 +153,7 @@ TEST(ConvertRenumber, DenseInOrderOfFirstAppearance) {
       {"weighted.graph", "c v 1 1\nc v 2 3\nc v 3 2\np edge 3 2\nv 1 5\nv 2 4\nv 3 7\ne 1 2\ne 2 3\n"},
   };
   for (const Case& c : cases) {
-    Result r = run({"--renumber", fixture(c.file)});
+    Run_output r = run({"--renumber", fixture(c.file)});
     ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
     EXPECT_EQ(r.out, c.expected) << c.file;
   }
@@ -182,7 +161,7 @@ TEST(ConvertRenumber, DenseInOrderOfFirstAppearance) {
 
 TEST(ConvertRenumber, IdsBeyond32Bits) {
   std::string in = write_temp("big.txt", "18446744073709551615 5000000000\n5000000000 7\n");
-  Result r = run({"--renumber", in});
+  Run_output r = run({"--renumber", in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "c v 1 18446744073709551615\nc v 2 5000000000\nc v 3 7\np edge 3 2\n" +
                        mod200_lines(1, 3) + "e 1 2\ne 2 3\n");
@@ -190,10 +169,10 @@ TEST(ConvertRenumber, IdsBeyond32Bits) {
 
 TEST(ConvertWeights, Mod200WrapsAndUnit) {
   std::string in = write_temp("wrap.txt", "199 201\n");
-  Result r = run({in});
+  Run_output r = run({in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nv 199 200\nv 200 1\nv 201 2\ne 199 201\n"), std::string::npos);
-  Result u = run({"--weights=unit", in});
+  Run_output u = run({"--weights=unit", in});
   ASSERT_EQ(u.status, 0) << u.err;
   EXPECT_NE(u.out.find("\nv 1 1\n"), std::string::npos);
   EXPECT_NE(u.out.find("\nv 200 1\nv 201 1\ne"), std::string::npos);
@@ -216,7 +195,7 @@ TEST(ConvertWeights, OwnWeightsByDefaultAndOnRequest) {
       {{fixture("plain.graph")}, "p edge 4 3\n" + mod200_lines(1, 4) + "e 1 2\ne 1 4\ne 2 4\n"},
   };
   for (const Case& c : cases) {
-    Result r = run(c.args);
+    Run_output r = run(c.args);
     ASSERT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
     EXPECT_EQ(r.out, c.expected) << c.args[0];
   }
@@ -227,7 +206,7 @@ TEST(ConvertWeights, WeightsFileInInputNumbering) {
   // written; a listed gap takes its weight, unlisted gaps get 1.
   std::string in = write_temp("graph.txt", "0 2\n2 5\n");
   std::string weights = write_temp("w.txt", "# id weight\n0 10\n\n2\t20\n5 50\r\n3 7\n");
-  Result r = run({"--weights", "file:" + weights, in});
+  Run_output r = run({"--weights", "file:" + weights, in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "p edge 6 2\nv 1 10\nv 2 1\nv 3 20\nv 4 7\nv 5 1\nv 6 50\ne 1 3\ne 3 6\n");
 
@@ -238,13 +217,13 @@ TEST(ConvertWeights, WeightsFileInInputNumbering) {
 }
 
 TEST(ConvertMatrixMarket, SymmetricAndGeneral) {
-  Result lower = run({fixture("lower.mtx")});
+  Run_output lower = run({fixture("lower.mtx")});
   ASSERT_EQ(lower.status, 0) << lower.err;
   EXPECT_EQ(lower.out, "c dropped 1 loops and 0 repeated edges\np edge 4 4\n" + mod200_lines(1, 4) +
                            "e 1 2\ne 1 3\ne 2 4\ne 3 4\n");
   // general: the two directions of an edge are one edge, a repeated entry
   // is a repeat, an entry without its mirror still gives an edge.
-  Result general = run({fixture("general.mtx")});
+  Run_output general = run({fixture("general.mtx")});
   ASSERT_EQ(general.status, 0) << general.err;
   EXPECT_EQ(general.out,
             "c dropped 0 loops and 1 repeated edges\nc 1 edges were listed at one end only\n"
@@ -253,7 +232,7 @@ TEST(ConvertMatrixMarket, SymmetricAndGeneral) {
   // Declared vertices without entries stay; value columns are ignored.
   std::string in = write_temp("int.mtx",
                               "%%MatrixMarket matrix coordinate integer symmetric\n5 5 1\n\n3 1 42\n");
-  Result r = run({in});
+  Run_output r = run({in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "p edge 5 1\n" + mod200_lines(1, 5) + "e 1 3\n");
 }
@@ -282,7 +261,7 @@ TEST(ConvertMetis, LayoutsOfTheVertexLines) {
   };
   for (const Case& c : cases) {
     std::string in = c.content.empty() ? fixture("plain.graph") : write_temp(std::string(c.name) + ".graph", c.content);
-    Result r = run({in});
+    Run_output r = run({in});
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
     size_t pline = r.out.find("p edge ");
     int n = std::atoi(r.out.c_str() + pline + 7);
@@ -291,7 +270,7 @@ TEST(ConvertMetis, LayoutsOfTheVertexLines) {
 }
 
 TEST(ConvertDimacs, UnweightedAndSolverFormatInput) {
-  Result r = run({fixture("plain.clq")});
+  Run_output r = run({fixture("plain.clq")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "p edge 5 3\n" + mod200_lines(1, 5) + "e 1 2\ne 1 5\ne 2 3\n");
   // The solver's own format reads as DIMACS with 'v' weight lines.
@@ -355,7 +334,7 @@ TEST(ConvertDedup, RandomEdgeListsMatchModel) {
     expected += mod200_lines(1, int(n));
     for (auto& e : edges) expected += "e " + std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
 
-    Result r = run(renumber ? std::vector<std::string>{"--renumber", in} : std::vector<std::string>{in});
+    Run_output r = run(renumber ? std::vector<std::string>{"--renumber", in} : std::vector<std::string>{in});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == expected) << "renumber=" << renumber;
   }
@@ -368,7 +347,7 @@ TEST(ConvertDedup, LongLinesAndLargeArcSets) {
   std::string metis = std::to_string(leaves + 1) + " " + std::to_string(leaves) + "\n";
   for (int v = 2; v <= leaves + 1; ++v) metis += std::to_string(v) + (v <= leaves ? " " : "\n");
   for (int v = 2; v <= leaves + 1; ++v) metis += "1\n";
-  Result r = run({write_temp("star.graph", metis)});
+  Run_output r = run({write_temp("star.graph", metis)});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string head = "p edge " + std::to_string(leaves + 1) + " " + std::to_string(leaves) + "\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head);
@@ -417,9 +396,10 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
   const std::string mm = "%%MatrixMarket matrix coordinate pattern general\n";
   const Fault faults[] = {
       {"one.txt", "1 2\n3\n", 2, "expected two vertex ids"},
-      {"word.txt", "1 2\r\n3 x\r\n", 2, "expected a vertex id, found 'x'"},
-      {"neg.txt", "1 -2\n", 1, "negative vertex id '-2'"},
-      {"frac.txt", "1 2.5\n", 1, "expected a vertex id, found '2.5'"},
+      {"word.txt", "1 2\r\n3 x\r\n", 2, "expected a vertex id, found \"x\""},
+      {"neg.txt", "1 -2\n", 1, "negative vertex id \"-2\""},
+      {"frac.txt", "1 2.5\n", 1, "expected a vertex id, found \"2.5\""},
+      {"control.txt", "1 2\n3 x\x01\n", 2, "expected a vertex id, found \"x\\x01\""},
       {"huge.txt", "1 99999999999999999999\n", 1, "does not fit in 64 bits"},
       {"wide.txt", "1 2\n1 2147483647\n", 2, "is larger than 2147483646 (--renumber"},
       {"shift.txt", "0 2147483646\n", 0, "more than 2147483646 vertices"},
@@ -436,14 +416,14 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
       {"half.mtx", mm + "3 3 1\n2\n", 3, "expected 'row column [value]'"},
       {"noheader.graph", "% comment only\n", 1, "no header line"},
       {"header.graph", "x 1\n", 1, "expected a vertex count"},
-      {"fmt.graph", "2 1 2\n", 1, "format '2' is not up to three digits"},
+      {"fmt.graph", "2 1 2\n", 1, "format \"2\" is not up to three digits"},
       {"range.graph", "2 1\n3\n", 2, "vertex id 3 is outside 1..2"},
       {"long.graph", "2 1\n2\n1\n1\n", 4, "more than 2 vertex lines"},
       {"short.graph", "3 2\n2 3\n1\n", 3, "only 2 vertex lines, the header says 3"},
       {"ew.graph", "3 2 1\n2\n", 2, "neighbour 2 has no edge weight"},
       {"vw.graph", "2 1 10\n\n3 1\n", 2, "missing vertex weight"},
-      {"negw.graph", "2 1 10\n-1 2\n3 1\n", 2, "negative weight '-1'"},
-      {"fracw.graph", "2 1 10\n1.5 2\n3 1\n", 2, "weight '1.5' is not a non-negative integer"},
+      {"negw.graph", "2 1 10\n-1 2\n3 1\n", 2, "negative weight \"-1\""},
+      {"fracw.graph", "2 1 10\n1.5 2\n3 1\n", 2, "weight \"1.5\" is not a non-negative integer"},
       {"bigw.graph", "2 1 10\n2305843009213693953 2\n0 1\n", 2, "is larger than 2^61"},
       {"sumw.graph", "2 1 10\n2305843009213693952 2\n1 1\n", 3, "add up to more than 2^61"},
       {"early.clq", "c\ne 1 2\n", 2, "'e' line before the problem line"},
@@ -452,7 +432,7 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
       {"kind.clq", "p graph 3 1\n", 1, "expected the problem line"},
       {"count.clq", "p edge 2147483647 0\n", 1, "vertex count 2147483647 is larger than 2147483646"},
       {"range.clq", "p edge 3 1\ne 1 4\n", 2, "vertex id 4 is outside 1..3"},
-      {"type.clq", "p edge 3 1\nx 1 2\n", 2, "unknown line type 'x'"},
+      {"type.clq", "p edge 3 1\nx 1 2\n", 2, "unknown line type \"x\""},
       {"extra.clq", "p edge 3 1\ne 1 2 3\n", 2, "expected 'e U V'"},
       {"dupw.clq", "p edge 3 0\nn 1 5\nn 1 6\n", 3, "second weight for vertex 1"},
       {"negw.clq", "p edge 2 0\nn 1 -5\n", 2, "negative weight"},
@@ -462,7 +442,7 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
     std::string in = write_temp(f.file, f.content);
     std::string out = temp_path("never-written");
     std::remove(out.c_str());
-    Result r = run({in, out});
+    Run_output r = run({in, out});
     std::string where = f.line ? in + ":" + std::to_string(f.line) + ": " : in + ": ";
     EXPECT_EQ(r.status, 1) << f.file;
     EXPECT_EQ(r.err.find("mwc-convert: " + where), size_t(0)) << f.file << ": " << r.err;
@@ -479,14 +459,14 @@ TEST(ConvertErrors, BadWeightsFileNamesItsLine) {
       {"unknown", "0 1\n2 2\n5 3\n6 1\n", 4, "vertex id 6 is not a vertex of"},
       {"twice", "0 1\n0 2\n", 2, "second weight for vertex 0"},
       {"negative", "0 1\n2 -2\n", 2, "negative weight"},
-      {"fraction", "0 1.5\n", 1, "weight '1.5' is not a non-negative integer"},
+      {"fraction", "0 1.5\n", 1, "weight \"1.5\" is not a non-negative integer"},
       {"short", "0\n", 1, "expected 'id weight'"},
       {"long", "0 1 2\n", 1, "expected 'id weight'"},
       {"sum", "0 2305843009213693952\n2 1\n", 2, "add up to more than 2^61"},
   };
   for (const Fault& f : faults) {
     std::string w = write_temp(std::string(f.file) + ".w", f.content);
-    Result r = run({"--weights", "file:" + w, in});
+    Run_output r = run({"--weights", "file:" + w, in});
     std::string where = f.line ? w + ":" + std::to_string(f.line) + ": " : w + ": ";
     EXPECT_EQ(r.status, 1) << f.file;
     EXPECT_EQ(r.err.find("mwc-convert: " + where), size_t(0)) << f.file << ": " << r.err;
@@ -495,7 +475,7 @@ TEST(ConvertErrors, BadWeightsFileNamesItsLine) {
   }
   // Renumbered: ids are still those of the input, and must occur in it.
   std::string w = write_temp("gap.w", "0 1\n2 1\n5 1\n3 1\n");
-  Result r = run({"--renumber", "--weights", "file:" + w, in});
+  Run_output r = run({"--renumber", "--weights", "file:" + w, in});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(w + ":4: vertex id 3 does not occur in"), std::string::npos) << r.err;
 }
@@ -509,11 +489,11 @@ TEST(ConvertErrors, OwnWeightsMissing) {
       {"plain.clq", "has no 'n I W' lines"},
   };
   for (const Case& c : cases) {
-    Result r = run({"--weights", "own", fixture(c.file)});
+    Run_output r = run({"--weights", "own", fixture(c.file)});
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
   }
-  Result r = run({"--weights", "own", write_temp("ncon.graph", "2 1 10 2\n1 2 2\n3 4 1\n")});
+  Run_output r = run({"--weights", "own", write_temp("ncon.graph", "2 1 10 2\n1 2 2\n3 4 1\n")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("several weights per vertex"), std::string::npos) << r.err;
 }
@@ -531,7 +511,7 @@ TEST(ConvertCommandLine, BadUsageExitsWithStatus2) {
       {"--weights=own", "g.mtx"},
   };
   for (const auto& args : cases) {
-    Result r = run(args);
+    Run_output r = run(args);
     std::string shown = args.empty() ? "(none)" : args[0];
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_NE(r.err.find("\nusage: mwc-convert "), std::string::npos) << shown << ": " << r.err;
@@ -541,7 +521,7 @@ TEST(ConvertCommandLine, BadUsageExitsWithStatus2) {
 
 TEST(ConvertCommandLine, HelpExitsWithStatus0) {
   for (const char* flag : {"--help", "-h"}) {
-    Result r = run({"g.txt", flag});
+    Run_output r = run({"g.txt", flag});
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_EQ(r.out.find("usage: mwc-convert "), size_t(0)) << flag;
     EXPECT_NE(r.out.find("--weights"), std::string::npos) << flag;
@@ -551,7 +531,7 @@ TEST(ConvertCommandLine, HelpExitsWithStatus0) {
 
 TEST(ConvertCommandLine, InputsOutputsAndFormatChoice) {
   // Unreadable input.
-  Result r = run({temp_path("absent.txt")});
+  Run_output r = run({temp_path("absent.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("absent.txt: cannot open"), std::string::npos) << r.err;
 
@@ -574,11 +554,11 @@ TEST(ConvertCommandLine, InputsOutputsAndFormatChoice) {
   std::string dimacs_as_txt = write_temp("dimacs.txt", read_file(fixture("plain.clq")));
   r = run({dimacs_as_txt});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(":1: expected a vertex id, found 'c'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":1: expected a vertex id, found \"c\""), std::string::npos) << r.err;
   r = run({"--format", "dimacs", dimacs_as_txt});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, written);
-  r = run({"--format=dimacs", "-"}, "<" + shell_quote(fixture("plain.clq")));
+  r = run({"--format=dimacs", "-"}, fixture("plain.clq"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, written);
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "convert.hpp"
-#include "io.hpp"
+#include "io/numbers.h"
 #include "io/output_file.h"
 
 namespace {
@@ -39,18 +39,13 @@ struct Usage_error {
   std::string message;
 };
 
-bool parse_format(const std::string& s, mwc_convert::Format& f) {
-  using mwc_convert::Format;
-  if (s == "edgelist") f = Format::edgelist;
-  else if (s == "mtx") f = Format::mtx;
-  else if (s == "metis") f = Format::metis;
-  else if (s == "dimacs") f = Format::dimacs;
-  else return false;
-  return true;
+// The formats mwc-convert reads: any the formats library names but the
+// solver's own (which is read as DIMACS) and "guess".
+bool parse_format(const std::string& s, Format& f) {
+  return format_from_name(s, f) && f != Format::guess && f != Format::solver;
 }
 
 mwc_convert::Options parse_args(int argc, char** argv) {
-  using mwc_convert::Weights;
   mwc_convert::Options opt;
   bool format_given = false;
   std::string positional[2];
@@ -75,24 +70,24 @@ mwc_convert::Options parse_args(int argc, char** argv) {
       }
     }
     if (takes_value && name == "--format") {
-      if (!parse_format(value, opt.format)) throw Usage_error{"unknown format '" + value + "'"};
+      if (!parse_format(value, opt.format)) throw Usage_error{"unknown format " + quote(value)};
       format_given = true;
     } else if (takes_value && name == "--weights") {
-      if (value == "own") opt.weights = Weights::own;
-      else if (value == "mod200") opt.weights = Weights::mod200;
-      else if (value == "unit") opt.weights = Weights::unit;
+      if (value == "own") opt.weights.source = Weight_source::own;
+      else if (value == "mod200") opt.weights.source = Weight_source::mod200;
+      else if (value == "unit") opt.weights.source = Weight_source::unit;
       else if (value.rfind("file:", 0) == 0 && value.size() > 5) {
-        opt.weights = Weights::file;
-        opt.weights_path = value.substr(5);
+        opt.weights.source = Weight_source::file;
+        opt.weights.path = value.substr(5);
       } else {
-        throw Usage_error{"unknown weights '" + value + "'"};
+        throw Usage_error{"unknown weights " + quote(value)};
       }
     } else if (!options_done && a == "--renumber") {
       opt.renumber = true;
     } else if (!options_done && a == "--") {
       options_done = true;
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      throw Usage_error{"unknown option '" + a + "'"};
+      throw Usage_error{"unknown option " + quote(a)};
     } else {
       if (positionals == 2) throw Usage_error{"too many arguments"};
       positional[positionals++] = a;
@@ -101,8 +96,8 @@ mwc_convert::Options parse_args(int argc, char** argv) {
   if (positionals == 0) throw Usage_error{"no INPUT given"};
   opt.input = positional[0];
   opt.output = positional[1];
-  if (!format_given) opt.format = mwc_convert::guess_format(opt.input);
-  if (opt.weights == Weights::own && !mwc_convert::can_carry_weights(opt.format))
+  if (!format_given) opt.format = guess_format(opt.input);
+  if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format))
     throw Usage_error{"--weights own: edge lists and Matrix Market files carry no vertex weights"};
   return opt;
 }
@@ -131,20 +126,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mwc-convert: %s\n%s", e.message.c_str(), kUsage);
     return 2;
   }
+  std::string error;
   try {
-    mwc_convert::convert(opt);
-  } catch (const mwc_convert::Input_error& e) {
-    if (e.file.empty())
-      std::fprintf(stderr, "mwc-convert: %s\n", e.message.c_str());
-    else if (e.line)
-      std::fprintf(stderr, "mwc-convert: %s:%llu: %s\n", e.file.c_str(),
-                   static_cast<unsigned long long>(e.line), e.message.c_str());
-    else
-      std::fprintf(stderr, "mwc-convert: %s: %s\n", e.file.c_str(), e.message.c_str());
-    return 1;
+    if (mwc_convert::convert(opt, error)) return 0;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "mwc-convert: %s: out of memory\n", opt.input.c_str());
-    return 1;
+    error = "out of memory";
   }
-  return 0;
+  std::fprintf(stderr, "mwc-convert: %s\n", error.c_str());
+  return 1;
 }

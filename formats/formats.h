@@ -1,0 +1,93 @@
+// Graph files in the common formats, read into the graph store.
+//
+// read_graph() reads an edge list, a Matrix Market file, a METIS file, a
+// DIMACS file or a file in the solver's own format into a Graph, with the
+// vertex numbering and the weights that mwc-convert gives the same file:
+// loading the output of `mwc-convert [--format F] [--weights W] FILE` with
+// load_graph() (graph/reader.h) and read_graph(FILE, F, W) give equal
+// graphs (vertex for vertex, list for list, in the same order). The formats
+// and their rules are those of tools/convert/README.md; in short:
+//
+//   edgelist  two ids a line, '#' and '%' lines skipped, ids kept as they
+//             stand; a file that uses id 0 anywhere is 0-based and every id
+//             goes up by one; ids must stay below 2147483647.
+//   mtx       %%MatrixMarket matrix coordinate pattern|integer|real
+//             general|symmetric; vertices 1..rows.
+//   metis     header "n m [fmt [ncon]]", line i the neighbours of vertex i;
+//             vertex weights when fmt says so (and ncon is 1).
+//   dimacs    "p edge N M", "e U V", weights "n I W" (or "v I W").
+//   solver    the solver's own format, read exactly as mwc reads it (see
+//             the top README.md: repeated edges stay repeated).
+//
+// In every format but `solver` each edge is kept once: loops and repeated
+// edges are dropped, an edge listed at one end only (METIS, general Matrix
+// Market) is kept. Compressed files (gzip, by their magic bytes) are read
+// in every format but `solver`.
+//
+// Weights: automatic takes the file's own weights when it has them (METIS
+// with vertex weights, DIMACS with "n I W" lines, the solver's format) and
+// otherwise gives vertex v the weight (v mod 200) + 1; own requires the
+// file's weights; mod200 and unit ignore them (they are still checked); a
+// weights file holds "id weight" lines with the ids as the input writes
+// them. With the solver's format only automatic and own are accepted.
+//
+// Nothing here prints or throws: every fault (of the file, of the weights
+// file, of memory) comes back as one line of text, and `out` is then left
+// in an unspecified (but valid) state. Calls share no state: two threads
+// may read two files at the same time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "graph/graph.h"
+
+enum class Format {
+  guess,     // from the file name, as guess_format() says
+  edgelist,
+  mtx,
+  metis,
+  dimacs,
+  solver,    // the solver's own input format
+};
+
+enum class Weight_source {
+  automatic,  // the file's own weights if it carries them, otherwise mod200
+  own,        // the file's own weights; an error if it has none
+  mod200,     // (v mod 200) + 1 on vertex number v
+  unit,       // all 1
+  file,       // "id weight" lines of another file (Weight_option::path)
+};
+
+struct Weight_option {
+  Weight_source source = Weight_source::automatic;
+  std::string path;  // the weights file, for Weight_source::file ("-": standard input)
+};
+
+// Format from the file name, the extension in any case, a last ".gz"
+// looked past: .mtx is Matrix Market; .graph or .metis METIS; .clq or
+// .dimacs DIMACS; anything else an edge list. Never guess nor solver: the
+// solver's format has no extension of its own and must be named.
+Format guess_format(const std::string& path);
+
+// The format of a name as the programs take it: "edgelist", "mtx",
+// "metis", "dimacs", "solver" (and "guess"). False for any other name.
+bool format_from_name(const std::string& name, Format& out);
+const char* format_name(Format format);
+
+// Whether files of the format can carry vertex weights of their own.
+bool can_carry_weights(Format format);
+
+// Reads the graph file at `path` ("-": standard input) in `format` into
+// `out`, which it replaces; vertices are numbered 1..n as described above.
+// False with `error` set to one line on any fault:
+//   "FILE:LINE: what"  a fault on a line of the graph or of the weights file
+//   "FILE: what"       a fault of the file as a whole (cannot open, no
+//                      header, a missing weight, too many vertices, gzip
+//                      data cut short, out of memory)
+// `warning`, when given, is set to one line when a file in the solver's
+// format was read but not all of it used (an edge line that cannot be read
+// ends the edges, or the edge count of the problem line is not the number
+// of edge lines), and cleared otherwise.
+bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
+                std::string& error, std::string* warning = nullptr);

@@ -1,0 +1,140 @@
+// read_graph(): a graph file of any format into the graph store. The common
+// formats are settled (formats/settled.h) and laid out with Graph::assign,
+// edge by edge in the order mwc-convert writes them, so that the lists come
+// out as when its output is loaded; the solver's format goes to the graph
+// loader itself.
+#include "formats/formats.h"
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "formats/settled.h"
+#include "graph/reader.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// The graph loader's limit: list positions are 32 bits.
+constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+
+bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
+                        std::string* warning) {
+  if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
+    error = (path == "-" ? std::string("<stdin>") : path) +
+            ": a file in the solver's format is read with its own weights (weights automatic or own)";
+    return false;
+  }
+  const Load_report r = load_graph(path, out);
+  if (r.status == Load_status::cannot_open) {
+    error = (path == "-" ? std::string("<stdin>") : path) + ": cannot open: " + r.error;
+    return false;
+  }
+  if (r.status != Load_status::ok) {
+    error = r.error;
+    return false;
+  }
+  if (warning) *warning = r.warning;
+  return true;
+}
+
+}  // namespace
+
+Format guess_format(const std::string& name) {
+  // "graph.mtx.gz" is a Matrix Market file
+  std::string path = name;
+  if (path.size() > 3 && lower(path.substr(path.size() - 3)) == ".gz") path.resize(path.size() - 3);
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::edgelist;
+  const std::string ext = lower(path.substr(dot + 1));
+  if (ext == "mtx") return Format::mtx;
+  if (ext == "graph" || ext == "metis") return Format::metis;
+  if (ext == "clq" || ext == "dimacs") return Format::dimacs;
+  return Format::edgelist;
+}
+
+namespace {
+const Format kNamed[] = {Format::guess, Format::edgelist, Format::mtx, Format::metis, Format::dimacs, Format::solver};
+}
+
+const char* format_name(Format format) {
+  switch (format) {
+    case Format::guess:
+      return "guess";
+    case Format::edgelist:
+      return "edgelist";
+    case Format::mtx:
+      return "mtx";
+    case Format::metis:
+      return "metis";
+    case Format::dimacs:
+      return "dimacs";
+    case Format::solver:
+      return "solver";
+  }
+  return "?";
+}
+
+bool format_from_name(const std::string& name, Format& out) {
+  for (Format f : kNamed) {
+    if (name == format_name(f)) {
+      out = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool can_carry_weights(Format format) {
+  return format == Format::metis || format == Format::dimacs || format == Format::solver;
+}
+
+bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
+                std::string& error, std::string* warning) {
+  if (warning) warning->clear();
+  if (format == Format::guess) format = guess_format(path);
+  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
+
+  Settled_graph s;
+  Input_error fault;
+  Settle_options options;
+  options.format = format;
+  options.weights = weights;
+  if (!read_settled(path, options, s, fault)) {
+    error = fault.text();
+    return false;
+  }
+  const std::string name = path == "-" ? "<stdin>" : path;
+  if (s.edge_count() > kMaxEdges) {
+    error = name + ": more than 2^31 - 1 edges";
+    return false;
+  }
+  try {
+    std::vector<Weight> weight(size_t(s.n) + 1, 0);
+    for (uint64_t v = 1; v <= s.n; ++v) weight[v] = s.weight_of(v);
+    s.weight = std::vector<int64_t>();
+    std::vector<Vertex> ends;
+    reserve_huge(ends, 2 * s.edge_count());
+    for (size_t i = 0; i < s.edge_count(); ++i) {
+      ends.push_back(Vertex(s.edge_u(i)));
+      ends.push_back(Vertex(s.edge_v(i)));
+    }
+    s.edge_keys = std::vector<uint64_t>();
+    if (!out.assign(Vertex(s.n), std::move(weight), ends)) {
+      error = name + ": a vertex and its neighbours weigh more than 2^61 together";
+      return false;
+    }
+    std::vector<Vertex>().swap(ends);
+    out.find_repeated_neighbours();
+  } catch (const std::bad_alloc&) {
+    error = name + ": out of memory while loading the graph";
+    return false;
+  }
+  return true;
+}
