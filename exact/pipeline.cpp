@@ -184,14 +184,17 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   Solver solver(config, Clock(Clock::wall_time));
   solver.rng.seed_with(uint32_t(options.seed));
   solver.graph = std::move(graph);
-  auto until = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(options.heuristic_seconds));
+  const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  // One thread without a deadline: the phase ends by its counts alone, so
+  // the run is repeatable on any graph.
+  auto until = threads == 1 ? std::chrono::steady_clock::time_point::max()
+                            : started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(options.heuristic_seconds));
   if (options.deadline != std::chrono::steady_clock::time_point::max()) {
     const double left = std::chrono::duration<double>(options.deadline - started).count();
     until = std::min(until, started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                           std::chrono::duration<double>(left * options.heuristic_share)));
   }
-  const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
   const Heuristic_result h = options.stop && options.stop->load()
                                  ? Heuristic_result{}
                                  : heuristic_phase(solver, threads, options.seed, until, options.stop);

@@ -24,9 +24,9 @@ struct Pipeline_options {
   const std::atomic<bool>* stop = nullptr;
   uint64_t seed = 1;
   Progress* progress = nullptr;  // optional: live figures of the exact search
-  // The heuristic phase takes at most this many seconds, and at most this
-  // share of the time up to the deadline; it ends earlier when its
-  // improvements stall.
+  // The heuristic phase takes at most this many seconds (with more than one
+  // thread), and at most this share of the time up to the deadline; it ends
+  // earlier when its improvements stall.
   double heuristic_seconds = 1.0;
   double heuristic_share = 0.1;
 };
