@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -365,6 +366,40 @@ TEST(GenErrors, UnwritableOutputExitsWithStatus1AndOneLine) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(count_lines(r.err), 1) << r.err;
     }
+}
+
+TEST(GenErrors, TwoOutputsNamingOneFileAreRefused) {
+    const std::string dir = temp_dir();
+    const std::string graph = dir + "/g.txt", fresh = dir + "/new.txt";
+    ASSERT_EQ(run_gen("uniform 10 5 -o " + graph).status, 0);
+    const std::string before = read_file(graph);
+    ASSERT_EQ(symlink(graph.c_str(), (dir + "/link.txt").c_str()), 0);
+    ASSERT_EQ(link(graph.c_str(), (dir + "/hard.txt").c_str()), 0);
+    struct Case {
+        std::string outputs, stdout_path;
+    } cases[] = {
+        {"-o " + fresh + " --clique-out " + fresh, ""},  // a file not created yet
+        {"-o " + fresh + " --clique-out " + dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/new.txt", ""},
+        {"-o " + graph + " --clique-out " + graph, ""},
+        {"-o " + dir + "/link.txt --clique-out " + graph, ""},
+        {"-o " + graph + " --clique-out " + dir + "/hard.txt", ""},
+        {"--clique-out " + graph, graph},  // the graph to standard output, redirected to that file
+        {"-o - --clique-out -", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputs);
+        const Run_output r = run_gen("uniform 20 30 --plant 4 " + c.outputs, c.stdout_path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(count_lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("refusing to write both"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_TRUE(read_file(graph) == before);
+        struct stat st;
+        EXPECT_NE(stat(fresh.c_str(), &st), 0) << "a file was written";
+    }
+    // two files in one folder are two outputs
+    EXPECT_EQ(run_gen("uniform 20 30 --plant 4 -o " + fresh + " --clique-out " + dir + "/c.txt").status, 0);
+    remove_tree(dir);
 }
 
 }  // namespace

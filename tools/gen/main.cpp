@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <sys/stat.h>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -239,6 +240,31 @@ bool write_file(const std::string& path, Body body) {
     return ok;
 }
 
+// Whether two output paths ("-": standard output) name one file: the same
+// path, the same regular file (device and inode, as an output that is an
+// input is found; standard output redirected to the other included), or,
+// for files not created yet, the same name in the same folder. Written one
+// after the other, the second would replace the first.
+bool same_output(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::string unused;
+    if (b == "-" ? !output_is_not_an_input(b, {a}, unused) : !output_is_not_an_input(a, {b}, unused)) return true;
+    if (a == "-" || b == "-") return false;
+    struct stat st;
+    if (stat(a.c_str(), &st) == 0 || stat(b.c_str(), &st) == 0) return false;
+    auto where = [](const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        char* real = realpath(folder.c_str(), nullptr);
+        if (!real) return std::string();
+        std::string at = std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::free(real);
+        return at;
+    };
+    const std::string wa = where(a);
+    return !wa.empty() && wa == where(b);
+}
+
 int run(int argc, char** argv) {
     Options o;
     Result r;
@@ -246,6 +272,17 @@ int run(int argc, char** argv) {
         o = parse_command_line(argc, argv);
         if (o.help) {
             return write_file("-", [](Writer& w) { w.put(kHelp); }) ? 0 : 1;
+        }
+        if (!o.clique_output.empty() && same_output(o.output, o.clique_output)) {
+            if (o.output == "-" && o.clique_output == "-")
+                std::fputs("mwc-gen: the graph and the clique would both go to standard output: refusing to write both\n",
+                           stderr);
+            else
+                std::fprintf(stderr,
+                             "mwc-gen: the clique output %s is the same file as the graph output %s: refusing to write both\n",
+                             o.clique_output == "-" ? "standard output" : o.clique_output.c_str(),
+                             o.output == "-" ? "standard output" : o.output.c_str());
+            return 1;
         }
         r = generate(o);
     } catch (const UsageError& e) {
