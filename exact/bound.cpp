@@ -12,7 +12,8 @@
 // clique uses at most one vertex of the class, whatever part it carries),
 // so only what the classes independent of it cannot carry adds to the sum.
 // If that keeps the sum within L the vertex joins those classes and needs no
-// branch of its own.
+// branch of its own. Branch vertices left after that get the MaxSAT-style
+// reasoning below.
 #include "exact/bound.h"
 
 #include <algorithm>
@@ -26,6 +27,131 @@ inline int first_bit(const uint64_t* s, uint32_t words, uint32_t& from) {
   for (; from < words; ++from)
     if (s[from]) return int(from * 64 + uint32_t(__builtin_ctzll(s[from])));
   return -1;
+}
+
+// MaxSAT-style tightening. Each class is a soft clause "the clique has a
+// vertex here" worth its bound; a branch vertex x is the clause "x is in the
+// clique" worth w(x). A set of clauses that no clique satisfies at once
+// lowers the bound by the least weight among them, and that weight is taken
+// off each of them for later sets. Sets are found by unit propagation from
+// x: a class keeps only x's neighbours, a class left with one vertex forces
+// it, which strips that vertex's non-neighbours from the other classes; a
+// class left empty closes a set (x, the forcing classes, the empty one).
+// When the sets bring x's own weight within the limit, x joins as a clause
+// of its own with the rest of its weight and needs no branch.
+Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum, uint32_t& classes,
+                     std::vector<uint32_t>& branch, size_t first_branch) {
+  const uint32_t words = sub.words;
+  const Weight* w = sub.weight.data();
+  Weight* rem = wk.class_rem.data();
+  uint8_t* state = wk.class_state.data();  // 0 spent, 1 open, 2 unit waiting, 3 unit used
+  uint32_t* queue = wk.queue.data();
+  uint32_t* forced = wk.forced.data();
+  std::vector<std::pair<uint32_t, Weight>>& log = wk.rem_log;
+  for (uint32_t c = 0; c < classes; ++c) rem[c] = wk.class_cap[c];
+  size_t kept = branch.size();
+  const uint32_t max_failures = wk.shared->settings.maxsat_failures;
+  uint32_t failures = 0;
+  for (size_t bi = branch.size(); bi-- > first_branch;) {
+    const uint32_t x = branch[bi];
+    const uint64_t* ax = sub.row(x);
+    const Weight slack = limit - sum;
+    Weight r = w[x];
+    log.clear();
+    auto take = [&](uint32_t c, Weight d) {
+      rem[c] -= d;
+      log.push_back({c, d});
+    };
+    bool found = true;
+    while (r > slack && found) {
+      found = false;
+      uint32_t queued = 0;
+      for (uint32_t c = 0; c < classes; ++c) {
+        if (rem[c] <= 0) {
+          state[c] = 0;
+          continue;
+        }
+        const uint64_t* m = wk.class_members.data() + size_t(c) * words;
+        uint64_t* R = wk.reduced.data() + size_t(c) * words;
+        uint32_t count = 0;
+        for (uint32_t j = 0; j < words; ++j) {
+          R[j] = m[j] & ax[j];
+          if (R[j]) count += (R[j] & (R[j] - 1)) ? 2 : 1;
+        }
+        if (count == 0) {  // no neighbour of x here: x and this class conflict
+          const Weight d = std::min(r, rem[c]);
+          take(c, d);
+          r -= d;
+          found = true;
+          state[c] = 0;
+          if (r <= slack) break;
+          continue;
+        }
+        state[c] = 1;
+        if (count == 1) {
+          state[c] = 2;
+          queue[queued++] = c;
+        }
+      }
+      if (r <= slack || found) continue;
+      uint32_t nforced = 0;
+      int64_t empty = -1;
+      for (uint32_t q = 0; q < queued && empty < 0; ++q) {
+        const uint32_t c = queue[q];
+        if (state[c] != 2) continue;
+        state[c] = 3;
+        forced[nforced++] = c;
+        const uint64_t* R = wk.reduced.data() + size_t(c) * words;
+        uint32_t from = 0;
+        const int u = first_bit(R, words, from);
+        assert(u >= 0);
+        const uint64_t* au = sub.row(uint32_t(u));
+        for (uint32_t s = 0; s < classes; ++s) {
+          if (state[s] != 1 && state[s] != 2) continue;
+          uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
+          uint32_t count = 0;
+          for (uint32_t j = 0; j < words; ++j) {
+            Rs[j] &= au[j];
+            if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
+          }
+          if (count == 0) {
+            empty = s;
+            break;
+          }
+          if (count == 1 && state[s] == 1) {
+            state[s] = 2;
+            queue[queued++] = s;
+          }
+        }
+      }
+      if (empty < 0) break;
+      Weight d = std::min(r, rem[size_t(empty)]);
+      for (uint32_t f = 0; f < nforced; ++f) d = std::min(d, rem[forced[f]]);
+      take(uint32_t(empty), d);
+      for (uint32_t f = 0; f < nforced; ++f) take(forced[f], d);
+      r -= d;
+      found = true;
+    }
+    if (r > slack) {
+      for (const auto& [c, d] : log) rem[c] += d;
+      if (++failures >= max_failures) break;
+      continue;
+    }
+    failures = 0;
+    if (r > 0) {
+      uint64_t* members = wk.class_members.data() + size_t(classes) * words;
+      std::fill(members, members + words, 0);
+      set_bit(members, x);
+      wk.class_cap[classes] = r;
+      rem[classes++] = r;
+      sum += r;
+    }
+    branch[bi] = UINT32_MAX;
+    --kept;
+  }
+  if (kept != branch.size())
+    branch.erase(std::remove(branch.begin() + long(first_branch), branch.end(), UINT32_MAX), branch.end());
+  return sum;
 }
 
 }  // namespace
@@ -43,21 +169,30 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
   const size_t first_branch = branch.size();
   for (;;) {
     // vertices too heavy for what is left of the limit: branch on them
-    int v;
-    while ((v = first_bit(U, words, from)) >= 0 && w[v] > limit - sum) {
-      branch.push_back(uint32_t(v));
-      clear_bit(U, uint32_t(v));
-    }
+    const Weight room = limit - sum;
+    int v = -1;
+    for (uint32_t i = from; i < words; ++i)
+      for (uint64_t bits = U[i]; bits; bits &= bits - 1) {
+        const uint32_t x = i * 64 + uint32_t(__builtin_ctzll(bits));
+        if (w[x] > room) {
+          branch.push_back(x);
+          U[i] &= ~(uint64_t(1) << (x & 63));
+        } else if (v < 0) {
+          v = int(x);
+        }
+      }
     if (v < 0) break;
+    while (!U[from]) ++from;
     // one class: greedy independent set in index order
     uint64_t* members = wk.class_members.data() + size_t(classes) * words;
     std::fill(members, members + words, 0);
     std::copy(U + from, U + words, Q + from);
-    const Weight cap = w[v];
+    Weight cap = 0;
     for (uint32_t i = from; i < words; ++i) {
       while (Q[i]) {
         const uint32_t x = i * 64 + uint32_t(__builtin_ctzll(Q[i]));
         const uint64_t* ax = sub.row(x);
+        if (w[x] > cap) cap = w[x];
         members[i] |= uint64_t(1) << (x & 63);
         U[i] &= ~(uint64_t(1) << (x & 63));
         Q[i] &= ~(uint64_t(1) << (x & 63));
@@ -102,6 +237,7 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
   }
   if (kept != branch.size())
     branch.erase(std::remove(branch.begin() + long(first_branch), branch.end(), UINT32_MAX), branch.end());
+  if (wk.shared->settings.maxsat && branch.size() > first_branch) sum = maxsat_absorb(wk, sub, limit, sum, classes, branch, first_branch);
   return sum;
 }
 

@@ -13,6 +13,7 @@
 
 #include "exact/bound.h"
 #include "exact/branch.h"
+#include "exact/node_reduce.h"
 
 namespace exact {
 
@@ -94,11 +95,29 @@ void offer_node(Worker& wk, const std::shared_ptr<Subproblem>& sp, const uint64_
   sh.share_cv.notify_all();
 }
 
+void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw);
+
 void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw) {
   Shared& sh = *wk.shared;
   const Subproblem& sub = *sp;
   ++wk.nodes;
   if (must_stop(wk)) return;
+  uint64_t* P = level(wk, depth, sub.words).candidates.data();
+  const size_t path = wk.clique.size();
+  const Weight forced = sh.settings.node_reductions ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
+  if (forced > 0 || wk.clique.size() > path) {
+    cw += forced;
+    if (cw > sh.best.load(std::memory_order_relaxed)) offer_clique(wk, sub, wk.clique, cw);
+  }
+  uint64_t any = 0;
+  for (uint32_t j = 0; j < sub.words; ++j) any |= P[j];
+  if (any) expand_reduced(wk, sp, depth, cw);
+  wk.clique.resize(path);
+}
+
+void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw) {
+  Shared& sh = *wk.shared;
+  const Subproblem& sub = *sp;
   Level& L = level(wk, depth, sub.words);
   uint64_t* P = L.candidates.data();
   L.branch.clear();
@@ -172,13 +191,17 @@ bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
   std::fill(P, P + sub.words, 0);
   for (uint32_t i = 0; i < sub.k; ++i) set_bit(P, i);
   const Weight root_weight = sh.kernel->weight[sub.root];
-  const Weight bound = root_weight + colour_total(wk, sub, P);
-  Weight old = sh.bound[sub.root].load();
-  if (bound < old) sh.bound[sub.root].store(bound);
   wk.clique.clear();
-  if (bound > sh.best.load()) greedy_clique(wk, sub, root_weight);
-  if (bound > sh.best.load()) expand(wk, sp, 0, root_weight);
+  greedy_clique(wk, sub, root_weight);
+  expand(wk, sp, 0, root_weight);
   const bool stopped = sh.aborted.load();
+  if (stopped) {
+    // left unfinished: its colouring bound stands for it in the result
+    std::fill(P, P + sub.words, 0);
+    for (uint32_t i = 0; i < sub.k; ++i) set_bit(P, i);
+    const Weight bound = root_weight + colour_total(wk, sub, P);
+    if (bound < sh.bound[sub.root].load()) sh.bound[sub.root].store(bound);
+  }
   leave_subproblem(wk, sub);
   return !stopped;
 }

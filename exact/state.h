@@ -40,6 +40,14 @@ struct Settings {
   uint32_t share_min_branches = 2;
   // and only down to this depth below its subproblem's root
   uint32_t share_max_depth = 12;
+  // node reductions (node_reduce.cpp), domination tried up to this many
+  // non-neighbours of the dominating vertex
+  bool node_reductions = true;
+  uint32_t domination_misses = 3;
+  // MaxSAT-style tightening of the colouring bound (bound.cpp), given up at
+  // a node after this many branch vertices in a row it could not absorb
+  bool maxsat = true;
+  uint32_t maxsat_failures = 3;
 };
 
 struct Subproblem;
@@ -126,6 +134,13 @@ struct Worker {
   std::vector<Weight> class_cap;
   std::vector<uint64_t> uncoloured, sweep;
   std::vector<uint32_t> scratch_branch;
+  // MaxSAT-style tightening scratch: per class the weight left, a state,
+  // the class's members adjacent to the vertices assumed so far
+  std::vector<Weight> class_rem;
+  std::vector<uint8_t> class_state;
+  std::vector<uint64_t> reduced;
+  std::vector<uint32_t> forced;
+  std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;

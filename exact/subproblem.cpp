@@ -24,6 +24,11 @@ void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
   wk.queue.assign(size_t(k) + 1, 0);
   wk.class_members.assign(size_t(k + 1) * words, 0);
   wk.class_cap.assign(size_t(k) + 1, 0);
+  wk.class_rem.assign(size_t(k) + 1, 0);
+  wk.class_state.assign(size_t(k) + 1, 0);
+  wk.reduced.assign(size_t(k + 1) * words, 0);
+  wk.forced.assign(size_t(k) + 1, 0);
+  wk.rem_log.reserve(4 * size_t(k) + 4);
   wk.uncoloured.assign(words, 0);
   wk.sweep.assign(words, 0);
   wk.scratch_branch.reserve(k + 1);
@@ -98,6 +103,8 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       total += K.weight[list[i]];
     }
   if (order.empty() || total <= best) return nullptr;
+  // heaviest first (ties in kernel order): each colour class then starts
+  // with its heaviest member, which is its bound
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });
 

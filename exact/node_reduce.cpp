@@ -1,0 +1,70 @@
+// Reductions at a node of the branch and bound, for the near-complete
+// candidate sets of dense cores, where colour classes are mostly pairs and
+// the colouring bound is weak. With P the candidates:
+//  - a vertex adjacent to every other candidate is in some heaviest clique
+//    of P: it joins the clique under construction;
+//  - a candidate u not adjacent to v is dominated by v when every
+//    candidate adjacent to u is adjacent to v and w(u) <= w(v): swapping u
+//    for v in a clique keeps a clique at least as heavy, so u goes.
+// Domination is tested only for vertices with few non-neighbours in P, which
+// are the ones it fires on and the ones it is cheap for.
+#include "exact/node_reduce.h"
+
+namespace exact {
+
+namespace {
+
+inline uint32_t popcount_and(const uint64_t* a, const uint64_t* b, uint32_t words) {
+  uint32_t c = 0;
+  for (uint32_t j = 0; j < words; ++j) c += uint32_t(__builtin_popcountll(a[j] & b[j]));
+  return c;
+}
+
+}  // namespace
+
+Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_misses) {
+  const uint32_t words = sub.words;
+  uint32_t count = 0;
+  for (uint32_t j = 0; j < words; ++j) count += uint32_t(__builtin_popcountll(P[j]));
+  Weight added = 0;
+  uint64_t* miss = wk.sweep.data();
+  bool changed = true;
+  while (changed && count > 1) {
+    changed = false;
+    for (uint32_t i = 0; i < words; ++i)
+      for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
+        const uint32_t v = i * 64 + uint32_t(__builtin_ctzll(bits));
+        if (!test_bit(P, v)) continue;  // removed in this pass
+        const uint64_t* rv = sub.row(v);
+        const uint32_t misses = count - 1 - popcount_and(rv, P, words);
+        if (misses == 0) {
+          clear_bit(P, v);
+          --count;
+          wk.clique.push_back(v);
+          added += sub.weight[v];
+          changed = true;
+          continue;
+        }
+        if (misses > max_misses) continue;
+        // non-neighbours of v in P, v itself left out
+        for (uint32_t j = 0; j < words; ++j) miss[j] = P[j] & ~rv[j];
+        clear_bit(miss, v);
+        for (uint32_t j = 0; j < words; ++j)
+          for (uint64_t ub = miss[j]; ub; ub &= ub - 1) {
+            const uint32_t u = j * 64 + uint32_t(__builtin_ctzll(ub));
+            if (sub.weight[u] > sub.weight[v] || !test_bit(P, u)) continue;
+            const uint64_t* ru = sub.row(u);
+            bool dominated = true;
+            for (uint32_t t = 0; t < words && dominated; ++t) dominated = (miss[t] & ru[t]) == 0;
+            if (!dominated) continue;
+            clear_bit(P, u);
+            clear_bit(miss, u);
+            --count;
+            changed = true;
+          }
+      }
+  }
+  return added;
+}
+
+}  // namespace exact
