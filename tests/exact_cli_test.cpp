@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 
 #include "tests/test_util.h"
@@ -114,6 +115,45 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
   const Run_output r = run_program(kProgram, {good}, full);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mwc-exact: write error: No space left on device\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The other formats, read as mwc-convert reads them, give the same optimum;
+// --output writes the result into a file, and never over the graph.
+TEST(ExactCli, FormatsAndOutputFile) {
+  struct Case {
+    const char* file;
+    const char* format;
+    const char* first_line;
+  } cases[] = {
+      {"convert/facebook_combined.txt", "edgelist", "optimum 7656\n"},
+      {"convert/C125.9.clq", "dimacs", "optimum 2529\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Run_output r = run_program(kProgram, {data_path(c.file), "--format", c.format});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.first_line);
+  }
+  const std::string dir = temp_dir();
+  const std::string graph = dir + "/g.txt", out = dir + "/result.txt";
+  {
+    std::ofstream(graph) << kSmall;
+  }
+  Run_output r = run_program(kProgram, {graph, "--output", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(out), "optimum 12\n1 2 3\n");
+  r = run_program(kProgram, {graph, "--output", graph});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(graph), kSmall);
+  EXPECT_NE(r.err.find("mwc-exact: "), std::string::npos);
+  r = run_program(kProgram, {graph, "--format", "csv"});
+  EXPECT_EQ(r.status, 2);
+  remove_tree(dir);
 }
 
 }  // namespace

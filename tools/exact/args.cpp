@@ -12,10 +12,12 @@
 namespace mwc_exact_tool {
 
 const char* const kUsage =
-    "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--json] [--output FILE]\n"
+    "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
     "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
     "  --threads N     threads, 1 or more (default: all cores)\n"
     "  --seed S        seed, 0..2^64-1 (default 1)\n"
+    "  --format F      edgelist, mtx, metis or dimacs, read as mwc-convert reads it\n"
+    "                  (default: the solver's own format)\n"
     "  --json          one JSON object instead of the two lines\n"
     "  --output FILE   write the result to FILE instead of standard output";
 
@@ -61,7 +63,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       a.json = true;
       continue;
     }
-    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output")
+    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format")
       return "unknown option \"" + name + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
@@ -76,6 +78,10 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       a.threads = int(t);
     } else if (name == "--seed") {
       if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+    } else if (name == "--format") {
+      if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
+        return "--format \"" + value + "\" is not one of edgelist, mtx, metis, dimacs";
+      a.format = value;
     } else {
       if (value.empty()) return "--output needs a file name";
       a.output = value;

@@ -13,6 +13,7 @@ struct Arguments {
   uint64_t seed = 1;
   bool json = false;
   std::string output;      // empty: standard output
+  std::string format;      // empty: the solver's own format
   bool help = false;
 };
 

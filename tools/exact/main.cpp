@@ -1,4 +1,4 @@
-// mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--json] [--output FILE]
+// mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]
 //
 // Proves the maximum weight clique of a graph file: a short heuristic phase
 // for a lower bound (which also reduces the graph), then the exact search on
@@ -20,8 +20,10 @@
 #include <string>
 
 #include "exact/pipeline.h"
+#include "formats/formats.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/output_file.h"
 #include "tools/exact/args.h"
 #include "tools/exact/report.h"
 #include "tools/exact/status.h"
@@ -64,10 +66,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mwc-exact: %s\n%s\n", error.c_str(), kUsage);
     return 2;
   }
-  if (!args.output.empty()) {
-    std::fprintf(stderr, "mwc-exact: --output is not available yet; write to standard output\n%s\n", kUsage);
-    return 2;
-  }
+  // The output is opened (and refused when it is the graph) before any work.
+  Output_file out;
+  std::string open_error;
+  if (!out.open(args.output.empty() ? "-" : args.output, {args.graph_file}, open_error)) return fail(open_error);
   const auto deadline = args.time_limit < 0
                             ? std::chrono::steady_clock::time_point::max()
                             : started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -82,18 +84,28 @@ int main(int argc, char** argv) {
   Status_line status;
   status.phase("loading " + args.graph_file);
   Graph graph;
-  const Load_report loaded = load_graph(args.graph_file, graph);
-  if (loaded.status == Load_status::cannot_open) {
-    status.close();
-    return fail("cannot open graph file " + args.graph_file);
-  }
-  if (loaded.status == Load_status::bad_file) {
-    status.close();
-    return fail(loaded.error);
-  }
-  if (!loaded.warning.empty()) {
-    status.close();
-    std::fprintf(stderr, "mwc-exact: warning: %s\n", loaded.warning.c_str());
+  if (args.format.empty()) {
+    const Load_report loaded = load_graph(args.graph_file, graph);
+    if (loaded.status == Load_status::cannot_open) {
+      status.close();
+      return fail("cannot open graph file " + args.graph_file);
+    }
+    if (loaded.status == Load_status::bad_file) {
+      status.close();
+      return fail(loaded.error);
+    }
+    if (!loaded.warning.empty()) {
+      status.close();
+      std::fprintf(stderr, "mwc-exact: warning: %s\n", loaded.warning.c_str());
+    }
+  } else {
+    Format format = Format::guess;
+    format_from_name(args.format, format);
+    std::string error;
+    if (!read_graph(args.graph_file, format, Weight_option(), graph, error)) {
+      status.close();
+      return fail(error);
+    }
   }
 
   status.phase("heuristic lower bound");
@@ -129,6 +141,6 @@ int main(int argc, char** argv) {
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   const std::string text = args.json ? format_json(report) : format_text(report);
-  if (!write_all(stdout, text, why)) return fail("write error: " + why);
+  if (!out.write(text.data(), text.size()) || !out.commit(why)) return fail(why);
   return 0;
 }
