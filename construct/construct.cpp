@@ -23,6 +23,33 @@
 #include "construct/workspace.h"
 #include "graph/graph.h"
 
+namespace {
+
+// N(v) as a row of bits, for a hub v that lists no neighbour twice: built
+// at its first use, while the rows' budget lasts; nullptr otherwise. A row
+// keeps the bits of vertices deleted later, which are never candidates.
+const uint64_t* hub_row_of(const Graph& g, Construction_workspace& w, Vertex v) {
+  uint32_t at = w.hub_row[v];
+  if (at == Construction_workspace::kNoRow) {
+    const size_t words = (size_t(g.n) + 64) / 64;
+    if (g.has_repeated[v] || g.adj_len[v] < w.settings.hub_row_min_degree ||
+        w.hub_rows.size() + words > w.hub_rows.capacity()) {
+      w.hub_row[v] = Construction_workspace::kNeverRow;
+      return nullptr;
+    }
+    at = uint32_t(w.hub_rows.size() / words);
+    w.hub_rows.resize(w.hub_rows.size() + words, 0);  // within the reserved room
+    uint64_t* row = w.hub_rows.data() + size_t(at) * words;
+    const Vertex* l = g.list(v);
+    for (uint32_t k = 0; k < g.adj_len[v]; ++k) row[l[k] / 64] |= uint64_t(1) << (l[k] % 64);
+    w.hub_row[v] = at;
+  }
+  if (at == Construction_workspace::kNeverRow) return nullptr;
+  return w.hub_rows.data() + size_t(at) * ((size_t(g.n) + 64) / 64);
+}
+
+}  // namespace
+
 int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight) {
   const Weight* wt = g.vertex_weight.data();
   const Weight* nw = g.vertex_neighbor_weight.data();
@@ -98,6 +125,8 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   uint64_t n = w.candidates.size();
   Weight clique_weight = w.solution_weight;
   const int64_t bms = w.samples;
+  const bool repeats = g.has_repeated[s];
+  Vertex* const removed = w.removed.data();
   while (n != 0) {
     const uint64_t p = choose_candidate(cand, n, cnw, wt, t, bms, rng);
     const Vertex c = cand[p];
@@ -116,14 +145,77 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     const Vertex* lc = adj + adj_begin[c];
     const uint32_t dc = adj_len[c];
     const Weight wc = wt[c];
-    for (uint32_t i = 0; i < dc; ++i)
-      if (in_cand[lc[i]]) cnw[lc[i]] -= wc;
     in_cand[c] = 0;
     cand[p] = cand[--n];
-    for (uint32_t i = 0; i < dc; ++i)
-      if (in_cand[lc[i]]) adjacent[lc[i]] = 1;
+    if (repeats) {
+      // s lists some neighbour twice: the candidate list holds it twice,
+      // and only the plain walks give the values that list defines.
+      for (uint32_t i = 0; i < dc; ++i)
+        if (in_cand[lc[i]]) {
+          cnw[lc[i]] -= wc;
+          adjacent[lc[i]] = 1;
+        }
+      for (uint64_t j = 0; j < n;) {
+        const Vertex x = cand[j];
+        if (adjacent[x]) {
+          adjacent[x] = 0;
+          ++j;
+          continue;
+        }
+        const Vertex* lx = adj + adj_begin[x];
+        const uint32_t dx = adj_len[x];
+        const Weight wx = wt[x];
+        for (uint32_t i = 0; i < dx; ++i)
+          if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+        in_cand[x] = 0;
+        cand[j] = cand[--n];
+      }
+      continue;
+    }
 
-    // Keep the candidates adjacent to c; the others leave the set.
+    // Which candidates are adjacent to c: by marking N(c), or, when the
+    // candidates' lists are shorter together, by looking for c in each.
+    // Either way a candidate adjacent to c loses c's weight once per entry.
+    bool marked = true;
+    const uint64_t* hub_row = uint64_t(dc) > 8 * n ? hub_row_of(g, w, c) : nullptr;
+    if (hub_row) {
+      marked = false;
+      for (uint64_t j = 0; j < n; ++j) {
+        const Vertex x = cand[j];
+        if (hub_row[x / 64] >> (x % 64) & 1) {
+          adjacent[x] = 1;
+          cnw[x] -= wc;
+        }
+      }
+    } else if (uint64_t(dc) > 4 * n) {
+      uint64_t scan_cost = 0;
+      for (uint64_t j = 0; j < n && scan_cost < dc; ++j) scan_cost += adj_len[cand[j]];
+      if (scan_cost < dc) {
+        marked = false;
+        const bool c_repeats = g.has_repeated[c];
+        for (uint64_t j = 0; j < n; ++j) {
+          const Vertex x = cand[j];
+          const Vertex* lx = adj + adj_begin[x];
+          const uint32_t dx = adj_len[x];
+          const bool count_all = c_repeats && g.has_repeated[x];
+          for (uint32_t i = 0; i < dx; ++i)
+            if (lx[i] == c) {
+              adjacent[x] = 1;
+              cnw[x] -= wc;
+              if (!count_all) break;
+            }
+        }
+      }
+    }
+    if (marked)
+      for (uint32_t i = 0; i < dc; ++i)
+        if (in_cand[lc[i]]) {
+          cnw[lc[i]] -= wc;
+          adjacent[lc[i]] = 1;
+        }
+
+    // Keep the candidates adjacent to c, in list order; the others leave.
+    uint64_t gone = 0, subtract_cost = 0;
     for (uint64_t j = 0; j < n;) {
       const Vertex x = cand[j];
       if (adjacent[x]) {
@@ -131,13 +223,70 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         ++j;
         continue;
       }
-      const Vertex* lx = adj + adj_begin[x];
-      const uint32_t dx = adj_len[x];
-      const Weight wx = wt[x];
-      for (uint32_t i = 0; i < dx; ++i)
-        if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
       in_cand[x] = 0;
+      removed[gone++] = x;
+      subtract_cost += adj_len[x];
       cand[j] = cand[--n];
+    }
+    if (gone == 0 || n == 0) continue;
+    // A hub that left, with a row, is subtracted by testing the candidates
+    // left against its row, at n bit tests instead of its degree.
+    if (subtract_cost > 8 * n)
+      for (uint64_t k = 0; k < gone; ++k) {
+        const uint32_t dx = adj_len[removed[k]];
+        if (dx > 8 * n && hub_row_of(g, w, removed[k])) subtract_cost -= dx - n;
+      }
+
+    // The candidates left lose the weight of their neighbours that left:
+    // subtracted by walking the lists of those that left, or, when that
+    // costs more, counted anew among those left, by their forward lists
+    // (each edge once) or their lists.
+    uint64_t count_cost = 0;
+    const uint32_t* const fwd_begin = w.fwd_built ? w.fwd_begin.data() : nullptr;
+    for (uint64_t j = 0; j < n && count_cost < subtract_cost; ++j)
+      count_cost += fwd_begin ? fwd_begin[cand[j] + 1] - fwd_begin[cand[j]] : adj_len[cand[j]];
+    if (subtract_cost <= count_cost) {
+      for (uint64_t k = 0; k < gone; ++k) {
+        const Vertex x = removed[k];
+        const Vertex* lx = adj + adj_begin[x];
+        const uint32_t dx = adj_len[x];
+        const Weight wx = wt[x];
+        const uint32_t row_at = w.hub_row[x];
+        if (dx > 8 * n && row_at < Construction_workspace::kNeverRow) {
+          const uint64_t* row = w.hub_rows.data() + size_t(row_at) * ((size_t(g.n) + 64) / 64);
+          for (uint64_t j = 0; j < n; ++j)
+            if (row[cand[j] / 64] >> (cand[j] % 64) & 1) cnw[cand[j]] -= wx;
+          continue;
+        }
+        for (uint32_t i = 0; i < dx; ++i)
+          if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+      }
+    } else if (fwd_begin) {
+      const Vertex* const fwd = w.fwd.data();
+      for (uint64_t j = 0; j < n; ++j) cnw[cand[j]] = 0;
+      for (uint64_t j = 0; j < n; ++j) {
+        const Vertex x = cand[j];
+        const Vertex* f = fwd + fwd_begin[x];
+        const uint32_t dx = fwd_begin[x + 1] - fwd_begin[x];
+        const Weight wx = wt[x];
+        Weight sum = 0;
+        for (uint32_t i = 0; i < dx; ++i)
+          if (in_cand[f[i]]) {
+            sum += wt[f[i]];
+            cnw[f[i]] += wx;
+          }
+        cnw[x] += sum;
+      }
+    } else {
+      for (uint64_t j = 0; j < n; ++j) {
+        const Vertex x = cand[j];
+        const Vertex* lx = adj + adj_begin[x];
+        const uint32_t dx = adj_len[x];
+        Weight sum = 0;
+        for (uint32_t i = 0; i < dx; ++i)
+          if (in_cand[lx[i]]) sum += wt[lx[i]];
+        cnw[x] = sum;
+      }
     }
   }
   for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;

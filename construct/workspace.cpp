@@ -27,5 +27,17 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.solution.clear();
   w.solution.reserve(slots);
   w.solution_weight = 0;
+  w.removed.assign(slots, 0);
+  w.hub_row.assign(slots, Construction_workspace::kNoRow);
+  w.hub_rows.clear();
+  {
+    // reserved, not touched: pages come only with the rows built
+    const size_t words = (slots + 63) / 64;
+    const double budget = double(g.adj.size()) * settings.hub_row_budget / 8;
+    size_t rows = words == 0 ? 0 : size_t(budget / double(words));
+    if (g.n < settings.hub_row_min_degree) rows = 0;
+    std::vector<uint64_t>().swap(w.hub_rows);
+    w.hub_rows.reserve(rows * words);
+  }
   build_rows(g, w);
 }

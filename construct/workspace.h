@@ -26,6 +26,11 @@ struct Construction_settings {
   // cliques on adjacency rows (rows.cpp); 0 vertices: never.
   uint32_t row_max_vertices = 8192;
   double row_min_density = 1.0 / 32;
+  // Hubs of at least this degree get a row of bits at their first use as
+  // the vertex added to a clique, while the rows take at most
+  // hub_row_budget bytes per list entry of the graph.
+  uint32_t hub_row_min_degree = 1024;
+  double hub_row_budget = 1.0;
 };
 
 struct Construction_workspace {
@@ -53,11 +58,17 @@ struct Construction_workspace {
   uint64_t walk_spent = 0;   // list entries walked for initial weights so far
   uint64_t walk_budget = 0;  // walk_spent beyond which the lists are built
   // Adjacency rows (rows.cpp): row v at rows[v * row_words], one bit a
-  // vertex; candidate set and scratch set as bits, the scratch as a list.
+  // vertex; candidate set and scratch set as bits.
   bool use_rows = false;
   size_t row_words = 0;
   std::vector<uint64_t> rows, cand_bits, removed_bits;
+  // the candidates that left in a growth step
   std::vector<Vertex> removed;
+  // Rows of hubs: hub_row[v] is the row's number in hub_rows, kNoRow
+  // before the first use, kNeverRow for a vertex that gets none.
+  std::vector<uint32_t> hub_row;
+  std::vector<uint64_t> hub_rows;  // reserved once for the budget
+  static constexpr uint32_t kNoRow = UINT32_MAX, kNeverRow = UINT32_MAX - 1;
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
 
