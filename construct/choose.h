@@ -8,14 +8,17 @@
 #include "construct/rng.h"
 #include "graph/graph.h"
 
-inline uint64_t choose_candidate(const Vertex* cand, uint64_t n, const Weight* cnw, const Weight* wt, int64_t t,
+// `value(x)` gives cand_neighbor_weight[x] (computed when first asked, in
+// a step whose values are left to be computed on demand).
+template <class Value>
+inline uint64_t choose_candidate_with(const Vertex* cand, uint64_t n, Value&& value, const Weight* wt, int64_t t,
                                  int64_t samples, Rng& rng) {
   uint64_t p;
   if (n < uint64_t(samples)) {
     p = 0;
     Weight top = 0;
     for (uint64_t i = 0; i < n; ++i) {
-      const Weight score = cnw[cand[i]] / t + wt[cand[i]];
+      const Weight score = value(cand[i]) / t + wt[cand[i]];
       if (score > top) {
         p = i;
         top = score;
@@ -23,10 +26,10 @@ inline uint64_t choose_candidate(const Vertex* cand, uint64_t n, const Weight* c
     }
   } else {
     p = rng.position(n);
-    Weight top = cnw[cand[p]] / t + wt[cand[p]];
+    Weight top = value(cand[p]) / t + wt[cand[p]];
     for (int64_t i = 1; i < samples; ++i) {
       const uint64_t q = rng.position(n);
-      const Weight score = cnw[cand[q]] / t + wt[cand[q]];
+      const Weight score = value(cand[q]) / t + wt[cand[q]];
       if (score > top) {
         p = q;
         top = score;
@@ -34,4 +37,9 @@ inline uint64_t choose_candidate(const Vertex* cand, uint64_t n, const Weight* c
     }
   }
   return p;
+}
+
+inline uint64_t choose_candidate(const Vertex* cand, uint64_t n, const Weight* cnw, const Weight* wt, int64_t t,
+                                 int64_t samples, Rng& rng) {
+  return choose_candidate_with(cand, n, [cnw](Vertex x) { return cnw[x]; }, wt, t, samples, rng);
 }

@@ -127,8 +127,27 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   const int64_t bms = w.samples;
   const bool repeats = g.has_repeated[s];
   Vertex* const removed = w.removed.data();
+  // Lazy steps: when few of the candidates left will be looked at before
+  // the next choice, their values are not brought up to date; a value whose
+  // fresh_at is not the current epoch is counted anew, over the list of its
+  // vertex, when the choice asks for it. A step that brings every value up
+  // to date ends this.
+  bool lazy = false;
+  uint32_t* const fresh_at = w.fresh_at.data();
+  auto value = [&](Vertex x) {
+    if (lazy && fresh_at[x] != w.epoch) {
+      const Vertex* lx = adj + adj_begin[x];
+      const uint32_t dx = adj_len[x];
+      Weight sum = 0;
+      for (uint32_t i = 0; i < dx; ++i)
+        if (in_cand[lx[i]]) sum += wt[lx[i]];
+      cnw[x] = sum;
+      fresh_at[x] = w.epoch;
+    }
+    return cnw[x];
+  };
   while (n != 0) {
-    const uint64_t p = choose_candidate(cand, n, cnw, wt, t, bms, rng);
+    const uint64_t p = choose_candidate_with(cand, n, value, wt, t, bms, rng);
     const Vertex c = cand[p];
 
     // Bound check: the clique, c and c's candidate neighbours at most W.
@@ -228,7 +247,9 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       subtract_cost += adj_len[x];
       cand[j] = cand[--n];
     }
-    if (gone == 0 || n == 0) continue;
+    if (n == 0) continue;
+    if (lazy) w.next_epoch();  // the values asked for so far are stale now
+    if (gone == 0) continue;
     // A hub that left, with a row, is subtracted by testing the candidates
     // left against its row, at n bit tests instead of its degree.
     if (subtract_cost > 8 * n)
@@ -245,7 +266,24 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     const uint32_t* const fwd_begin = w.fwd_built ? w.fwd_begin.data() : nullptr;
     for (uint64_t j = 0; j < n && count_cost < subtract_cost; ++j)
       count_cost += fwd_begin ? fwd_begin[cand[j] + 1] - fwd_begin[cand[j]] : adj_len[cand[j]];
-    if (subtract_cost <= count_cost) {
+    // Looked at before the next choice: every candidate when fewer than
+    // the sample count, else about as many as draws.
+    const bool was_lazy = lazy;
+    const uint64_t looked_at = n < uint64_t(bms) ? n : bms < 1 ? 1 : uint64_t(bms);
+    if (looked_at * 4 < n) {
+      uint64_t list_entries = 0;
+      for (uint64_t j = 0; j < n; ++j) list_entries += adj_len[cand[j]];
+      const uint64_t lazy_cost = list_entries / n * looked_at;
+      if (lazy_cost < count_cost && (lazy || lazy_cost < subtract_cost)) {
+        if (!lazy) {
+          lazy = true;
+          w.next_epoch();
+        }
+        continue;
+      }
+    }
+    lazy = false;
+    if (subtract_cost <= count_cost && !was_lazy) {
       for (uint64_t k = 0; k < gone; ++k) {
         const Vertex x = removed[k];
         const Vertex* lx = adj + adj_begin[x];

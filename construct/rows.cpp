@@ -68,7 +68,6 @@ bool build_rows(const Graph& g, Construction_workspace& w) {
   }
   w.cand_bits.assign(w.row_words, 0);
   w.removed_bits.assign(w.row_words, 0);
-  w.removed.assign(slots, 0);
   w.use_rows = true;
   return true;
 }

@@ -29,6 +29,8 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.solution_weight = 0;
   w.removed.assign(slots, 0);
   w.hub_row.assign(slots, Construction_workspace::kNoRow);
+  w.fresh_at.assign(slots, 0);
+  w.epoch = 1;
   w.hub_rows.clear();
   {
     // reserved, not touched: pages come only with the rows built

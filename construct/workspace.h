@@ -8,6 +8,7 @@
 //  3. every cand_neighbor_weight is 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,16 @@ struct Construction_workspace {
   std::vector<uint32_t> hub_row;
   std::vector<uint64_t> hub_rows;  // reserved once for the budget
   static constexpr uint32_t kNoRow = UINT32_MAX, kNeverRow = UINT32_MAX - 1;
+  // Lazy growth steps (construct.cpp): cand_neighbor_weight[v] is up to
+  // date there only when fresh_at[v] == epoch.
+  std::vector<uint32_t> fresh_at;
+  uint32_t epoch = 1;
+  void next_epoch() {
+    if (++epoch == 0) {
+      std::fill(fresh_at.begin(), fresh_at.end(), 0);
+      epoch = 1;
+    }
+  }
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
 
