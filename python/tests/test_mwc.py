@@ -87,6 +87,7 @@ def test_other_attribute_loops_multigraph_and_empty_graph():
     G.add_nodes_from([("a", {"w": 5}), ("b", {"w": 4}), ("c", {"w": 3}), ("d", {"w": 11})])
     G.add_edges_from([("a", "b"), ("a", "b"), ("b", "c"), ("a", "c"), ("c", "d"), ("d", "d")])
     assert mwc.max_weight_clique(G, "w") == (["c", "d"], 14)
+    assert mwc.max_weight_clique(G.subgraph(["a", "b", "c"]), "w") == (["a", "b", "c"], 12)  # a view
     assert mwc.max_weight_clique(nx.Graph()) == ([], 0)
     G = nx.Graph()
     G.add_node("alone", weight=0)
