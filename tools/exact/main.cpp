@@ -123,24 +123,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mwc-exact: internal error: %s\n", r.error.c_str());
     return 3;
   }
-  Report report;
-  report.weight = r.weight;
-  report.clique = r.clique;
-  report.proven = r.proven;
-  report.upper_bound = r.upper_bound;
-  report.threads = r.threads;
-  report.graph_vertices = r.graph_vertices;
-  report.graph_edges = r.graph_edges;
-  report.kernel_vertices = r.kernel_vertices;
-  report.kernel_edges = r.kernel_edges;
-  report.nodes = r.nodes;
-  report.heuristic_weight = r.heuristic_weight;
-  report.heuristic_tries = r.heuristic_tries;
+  // seconds of the whole program, loading included
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string why;
-  std::sort(report.clique.begin(), report.clique.end());
-  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-  const std::string text = args.json ? format_json(report) : format_text(report);
+  const std::string text = args.json ? format_json(r, seconds) : format_text(r);
   if (!out.write(text.data(), text.size()) || !out.commit(why)) return fail(why);
   return 0;
 }

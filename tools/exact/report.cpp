@@ -18,15 +18,15 @@ std::string vertices(const std::vector<int64_t>& clique, const char* sep) {
 
 }  // namespace
 
-std::string format_text(const Report& r) {
+std::string format_text(const exact::Pipeline_result& r) {
   std::string s = r.proven ? "optimum " + std::to_string(r.weight)
                            : "best " + std::to_string(r.weight) + ", upper bound " + std::to_string(r.upper_bound);
   return s + "\n" + vertices(r.clique, " ") + "\n";
 }
 
-std::string format_json(const Report& r) {
+std::string format_json(const exact::Pipeline_result& r, double run_seconds) {
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.6f", r.seconds);
+  std::snprintf(seconds, sizeof seconds, "%.6f", run_seconds);
   std::string s = "{\"weight\":" + std::to_string(r.weight);
   s += ",\"clique\":[" + vertices(r.clique, ",") + "]";
   s += std::string(",\"proven\":") + (r.proven ? "true" : "false");
