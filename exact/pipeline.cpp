@@ -206,6 +206,24 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
     return out;
   }
 
+  // Stopped already: the heuristic's clique, and the bound the reductions
+  // give (a heavier clique lies in what is left, and one through v weighs at
+  // most w(v) + nw(v)), without building the exact search's graph.
+  if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
+    out.weight = h.weight;
+    out.clique = h.clique;
+    std::sort(out.clique.begin(), out.clique.end());
+    Weight bound = h.weight;
+    for (Vertex v : solver.graph.remaining_vertex.vertices)
+      bound = std::max(bound, solver.graph.vertex_weight[v] + solver.graph.vertex_neighbor_weight[v]);
+    out.upper_bound = bound;
+    out.proven = bound == h.weight;
+    out.threads = threads;
+    out.kernel_vertices = uint32_t(solver.graph.remaining_vertex.size());
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return out;
+  }
+
   // 2. The exact search on the rest.
   const Store_csr csr = csr_from_store(solver.graph);
   Options o;
