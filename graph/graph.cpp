@@ -4,7 +4,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cstring>
+#include <pthread.h>
+#include <unistd.h>
 
 void advise_huge_pages(void* p, size_t bytes) {
   constexpr uintptr_t kPage = 4096;
@@ -33,66 +38,142 @@ void Remaining_vertex::remove(Vertex v) {
 }
 
 bool Graph::assign(Vertex count, std::vector<Weight> weights,
-                         const std::vector<Vertex>& edge_ends) {
+                   const std::vector<Vertex>& edge_ends) {
+  return assign(count, std::move(weights), std::vector<Edge_part>{{edge_ends.data(), edge_ends.size()}});
+}
+
+unsigned loading_threads() {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores < 1 ? 1 : cores < 8 ? unsigned(cores) : 8;
+}
+
+namespace {
+
+struct Parallel_run {
+  const Parallel_tasks* work;
+  std::atomic<size_t> next{0};
+  void drain() {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < work->tasks;) work->call(work->body, i);
+  }
+};
+
+void* drain_on_helper(void* run) {
+  static_cast<Parallel_run*>(run)->drain();
+  return nullptr;
+}
+
+}  // namespace
+
+void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
+  Parallel_run run;
+  run.work = &work;
+  std::vector<pthread_t> helpers;
+  const size_t extra = threads <= 1 ? 0 : std::min<size_t>(threads, work.tasks) - 1;
+  for (size_t t = 0; t < extra; ++t) {
+    pthread_t helper;
+    if (pthread_create(&helper, nullptr, drain_on_helper, &run) != 0) break;  // the others do its part
+    helpers.push_back(helper);
+  }
+  run.drain();
+  for (pthread_t h : helpers) pthread_join(h, nullptr);
+}
+
+bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<Edge_part>& parts) {
   assert(weights.size() == size_t(count) + 1);
-  assert(edge_ends.size() < (uint64_t(1) << 32));
+  size_t total = 0;
+  for (const Edge_part& part : parts) total += part.count;
+  assert(total < (uint64_t(1) << 32));
   n = count;
   const size_t slots = size_t(n) + 1;
+  // Small graphs on one thread; large ones split by vertex ranges (degrees,
+  // neighbour weights) and by slices of the list arrays (their pages).
+  const unsigned threads = total >= (size_t(1) << 22) ? loading_threads() : 1;
+  const size_t ranges = threads == 1 ? 1 : size_t(threads) * 4;
+  auto range = [&](size_t r) {
+    return std::pair<Vertex, Vertex>(Vertex(slots * r / ranges), Vertex(slots * (r + 1) / ranges));
+  };
   vertex_weight = std::move(weights);
   reserve_huge(adj_len, slots);
   reserve_huge(adj_begin, slots + 1);
   reserve_huge(vertex_neighbor_weight, slots);
   adj_len.assign(slots, 0);
-  for (Vertex x : edge_ends) ++adj_len[x];
+  run_parallel(ranges, threads, [&](size_t r) {
+    const auto [lo, hi] = range(r);
+    uint32_t* len = adj_len.data();
+    for (const Edge_part& part : parts)
+      for (size_t i = 0; i < part.count; ++i) {
+        const Vertex x = part.ends[i];
+        if (x >= lo && x < hi) ++len[x];
+      }
+  });
   adj_begin.assign(slots + 1, 0);
   for (size_t v = 0; v < slots; ++v) adj_begin[v + 1] = adj_begin[v] + adj_len[v];
   adj_len_loaded = adj_len;
 
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
-  reserve_huge(adj, edge_ends.size());
-  reserve_huge(twin, edge_ends.size());
-  adj.assign(edge_ends.size(), 0);
-  twin.assign(edge_ends.size(), 0);
+  reserve_huge(adj, total);
+  reserve_huge(twin, total);
+  adj.resize(total);
+  twin.resize(total);
+  {
+    constexpr size_t kSlice = size_t(1) << 21;
+    const size_t slices = (total + kSlice - 1) / kSlice;
+    run_parallel(slices, threads, [&](size_t i) {
+      const size_t from = i * kSlice, to = std::min(total, from + kSlice);
+      std::memset(adj.data() + from, 0, (to - from) * sizeof(Vertex));
+      std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
+    });
+  }
   {
     std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
-    const Vertex* e = edge_ends.data();
-    const size_t ends = edge_ends.size();
-    // The writes land at random places of two large arrays: prefetch the
-    // cursors two strides ahead and the list slots they point to one ahead.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i + 1 < ends; i += 2) {
-      if (i + 2 * kAhead + 1 < ends) {
-        __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
-        __builtin_prefetch(&cursor[e[i + 2 * kAhead + 1]], 1);
+    for (const Edge_part& part : parts) {
+      const Vertex* e = part.ends;
+      const size_t ends = part.count;
+      // The writes land at random places of two large arrays: prefetch the
+      // cursors two strides ahead and the list slots they point to one ahead.
+      constexpr size_t kAhead = 32;
+      for (size_t i = 0; i + 1 < ends; i += 2) {
+        if (i + 2 * kAhead + 1 < ends) {
+          __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
+          __builtin_prefetch(&cursor[e[i + 2 * kAhead + 1]], 1);
+        }
+        if (i + kAhead + 1 < ends) {
+          const uint32_t a = cursor[e[i + kAhead]], b = cursor[e[i + kAhead + 1]];
+          __builtin_prefetch(&adj[a], 1);
+          __builtin_prefetch(&adj[b], 1);
+          __builtin_prefetch(&twin[a], 1);
+          __builtin_prefetch(&twin[b], 1);
+        }
+        const Vertex u = e[i], v = e[i + 1];
+        assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
+        const uint32_t pu = cursor[u]++, pv = cursor[v]++;
+        adj[pu] = v;
+        adj[pv] = u;
+        twin[pu] = pv;
+        twin[pv] = pu;
       }
-      if (i + kAhead + 1 < ends) {
-        const uint32_t a = cursor[e[i + kAhead]], b = cursor[e[i + kAhead + 1]];
-        __builtin_prefetch(&adj[a], 1);
-        __builtin_prefetch(&adj[b], 1);
-        __builtin_prefetch(&twin[a], 1);
-        __builtin_prefetch(&twin[b], 1);
-      }
-      const Vertex u = e[i], v = e[i + 1];
-      assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
-      const uint32_t pu = cursor[u]++, pv = cursor[v]++;
-      adj[pu] = v;
-      adj[pv] = u;
-      twin[pu] = pv;
-      twin[pv] = pu;
     }
   }
-  // Neighbour weights in one sequential pass over the lists. Every term is
-  // at most kMaxWeightSum and so is the running sum, so nothing wraps.
+  // Neighbour weights, one pass over the lists. Every term is at most
+  // kMaxWeightSum and so is the running sum, so nothing wraps.
   vertex_neighbor_weight.assign(slots, 0);
-  for (Vertex v = 1; v <= n; ++v) {
-    Weight sum = 0;
-    const Vertex* l = list(v);
-    for (uint32_t k = 0; k < adj_len[v]; ++k) {
-      sum += vertex_weight[l[k]];
-      if (sum > kMaxWeightSum - vertex_weight[v]) return false;
+  std::atomic<bool> fits{true};
+  run_parallel(ranges, threads, [&](size_t r) {
+    const auto [lo, hi] = range(r);
+    for (Vertex v = lo == 0 ? 1 : lo; v < hi; ++v) {
+      Weight sum = 0;
+      const Vertex* l = list(v);
+      for (uint32_t k = 0; k < adj_len[v]; ++k) {
+        sum += vertex_weight[l[k]];
+        if (sum > kMaxWeightSum - vertex_weight[v]) {
+          fits = false;
+          return;
+        }
+      }
+      vertex_neighbor_weight[v] = sum;
     }
-    vertex_neighbor_weight[v] = sum;
-  }
+  });
+  if (!fits) return false;
   input_vertex.assign(slots, 0);
   remaining_vertex.fill(n);
   return true;

@@ -19,12 +19,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "io/numbers.h"
 
 using Vertex = uint32_t;   // vertex numbers 1..n, n < 2^31
 using Weight = int64_t;    // weights and every sum of weights
+
+// An allocator whose resize() leaves new elements unwritten: the list
+// arrays are written whole by their filler, whose threads then bring in
+// (and have the kernel clear) their pages side by side.
+template <class T>
+struct Default_init_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Default_init_allocator<U>;
+  };
+  Default_init_allocator() = default;
+  template <class U>
+  Default_init_allocator(const Default_init_allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Entry_array = std::vector<uint32_t, Default_init_allocator<uint32_t>>;
+
+// Edge ends in file order (u1, v1, u2, v2, ...), one part of several.
+struct Edge_part {
+  const Vertex* ends;
+  size_t count;  // entries, two per edge
+};
 
 // Set of the vertices still in the graph, removal in constant time by
 // moving the last element into the freed position. The storage order is
@@ -48,11 +80,11 @@ struct Graph {
   std::vector<uint32_t> adj_begin;       // start of N(v) in adj; adj has < 2^32 entries
   std::vector<uint32_t> adj_len;         // current length of N(v)
   std::vector<uint32_t> adj_len_loaded;  // length of N(v) after loading
-  std::vector<Vertex> adj;               // all lists, in file order
+  Entry_array adj;                       // all lists, in file order
   // twin[e]: position in adj of the reverse entry of entry e (the entry for
   // {u, v} in N(v) is the twin of the entry for it in N(u)). Lets a deletion
   // find v in N(u) without scanning N(u).
-  std::vector<uint32_t> twin;
+  Entry_array twin;
   // 1 when the vertex's list held some neighbour more than once at loading
   // (a repeated edge line); 0 means every neighbour occurs once.
   std::vector<uint8_t> has_repeated;
@@ -71,6 +103,8 @@ struct Graph {
   // Returns false when some w(v) + nw(v) exceeds kMaxWeightSum.
   bool assign(Vertex n, std::vector<Weight> weights,
               const std::vector<Vertex>& edge_ends);
+  // The same from the edge ends in parts, one after the other in file order.
+  bool assign(Vertex n, std::vector<Weight> weights, const std::vector<Edge_part>& parts);
   // Finds the vertices whose lists repeat a neighbour (call after assign).
   void find_repeated_neighbours();
   // Removes the first entry equal to x from N(u), the last entry taking its
@@ -83,10 +117,30 @@ struct Graph {
 // most of those accesses also miss the address translation cache.
 void advise_huge_pages(void* p, size_t bytes);
 
+// Runs body(0) .. body(tasks - 1) on up to `threads` threads (the calling
+// one among them; fewer when the system gives no more) and returns when all
+// are done. POSIX threads with a function pointer: no state objects with
+// virtual tables, so the library keeps no writable data of its own.
+struct Parallel_tasks {
+  void (*call)(void* body, size_t task);
+  void* body;
+  size_t tasks;
+};
+void run_parallel_tasks(const Parallel_tasks& work, unsigned threads);
+template <class Body>
+void run_parallel(size_t tasks, unsigned threads, Body&& body) {
+  using B = std::remove_reference_t<Body>;
+  const Parallel_tasks work{[](void* b, size_t i) { (*static_cast<B*>(b))(i); },
+                            const_cast<void*>(static_cast<const void*>(&body)), tasks};
+  run_parallel_tasks(work, threads);
+}
+// Threads for the work of loading a graph: up to 8, as the machine has.
+unsigned loading_threads();
+
 // Gives v room for n elements, backed by huge pages where possible (before
 // anything is written to it, so that the pages come huge from the start).
-template <class T>
-void reserve_huge(std::vector<T>& v, size_t n) {
+template <class T, class A>
+void reserve_huge(std::vector<T, A>& v, size_t n) {
   if (v.capacity() >= n) return;
   v.reserve(n);
   advise_huge_pages(v.data(), n * sizeof(T));

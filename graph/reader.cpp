@@ -18,8 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "graph/graph.h"
 #include "io/numbers.h"
@@ -32,6 +37,107 @@ namespace {
 constexpr uint64_t kBytesPerVertex = 96;
 // Edge ends are kept in 32-bit counters per vertex.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+
+// Edge lines in parallel: the edge section of a large regular file is cut
+// into pieces of whole lines, read with pread and parsed side by side. A
+// piece reads only lines of the plain form "T U V" (a one-character tag
+// other than v, two vertex numbers of 1 to 18 digits within 1..N, blanks
+// between, the line break or the end of the file after them) and blank
+// lines; at the first other line it stops, and the reader goes on from that
+// line, token by token, with its line number, as if it had read everything
+// before itself. So every list is in file order and every message names
+// the same line as a reading from the start would.
+constexpr uint64_t kPieceBytes = uint64_t(1) << 21;
+constexpr uint64_t kParallelBytes = uint64_t(1) << 24;  // smaller files: one thread
+constexpr uint64_t kLineMargin = 4096;  // a plain line is shorter than this
+
+struct Piece {
+  std::vector<Vertex> ends;
+  uint64_t groups = 0, loops = 0, newlines = 0;
+  uint64_t stop = UINT64_MAX;  // offset of the first line not read, if any
+  bool failed_read = false;
+};
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool read_at(int fd, char* to, uint64_t bytes, uint64_t offset) {
+  while (bytes > 0) {
+    const ssize_t got = pread(fd, to, bytes, off_t(offset));
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+    to += got;
+    bytes -= uint64_t(got);
+    offset += uint64_t(got);
+  }
+  return true;
+}
+
+// A number of 1 to 18 digits at p, followed by anything but a digit.
+inline bool plain_number(const char*& p, const char* e, uint64_t& x) {
+  const char* const digits = p;
+  x = 0;
+  while (p < e && unsigned(*p - '0') <= 9) x = x * 10 + unsigned(*p++ - '0');
+  return p > digits && p - digits <= 18;
+}
+
+// Lines that begin in [begin, end) of the file; the first piece begins at
+// a line start, the others at the first line start at or after `begin`.
+// `b` has room for kPieceBytes + kLineMargin + 1 bytes.
+void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b) {
+  const uint64_t from = first ? begin : begin - 1;
+  const uint64_t to = std::min(size, end + kLineMargin);
+  if (!read_at(fd, b, to - from, from)) {
+    piece.failed_read = true;
+    return;
+  }
+  const char* p = b;
+  const char* const e = b + (to - from);
+  const char* const last_start = b + (end - from);
+  const bool at_eof = to == size;
+  if (!first) {
+    const void* nl = std::memchr(b, '\n', size_t(e - b));
+    if (!nl) return;  // a line from the piece before fills this one
+    p = static_cast<const char*>(nl) + 1;
+  }
+  piece.ends.reserve(size_t((end - begin) / 3 + 2));
+  while (p < last_start) {
+    const char* const line = p;
+    auto stop = [&] { piece.stop = from + uint64_t(line - b); };
+    while (p < e && is_blank(*p)) ++p;
+    if (p == e) {
+      if (!at_eof) stop();
+      return;
+    }
+    if (*p == '\n') {
+      ++piece.newlines;
+      ++p;
+      continue;
+    }
+    const char tag = *p++;
+    uint64_t u, v;
+    if (tag == 'v' || p == e || !is_blank(*p)) return stop();
+    while (p < e && is_blank(*p)) ++p;
+    if (!plain_number(p, e, u) || p == e || !is_blank(*p)) return stop();
+    while (p < e && is_blank(*p)) ++p;
+    if (!plain_number(p, e, v)) return stop();
+    while (p < e && is_blank(*p)) ++p;
+    if (p < e ? *p != '\n' : !at_eof) return stop();
+    if (u < 1 || u > n || v < 1 || v > n) return stop();
+    ++piece.groups;
+    if (u == v) {
+      ++piece.loops;
+    } else {
+      piece.ends.push_back(Vertex(u));
+      piece.ends.push_back(Vertex(v));
+    }
+    if (p < e) {
+      ++piece.newlines;
+      ++p;
+    }
+  }
+}
 
 struct Reader {
   const std::string& path;
@@ -100,6 +206,78 @@ struct Reader {
 
   bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
+  uint64_t parallel_end_line = 0;
+
+  // Reads the edge lines from here in parallel pieces into `parts`, as far
+  // as they are plain; true when that reached the end of the file.
+  // Otherwise the token reader stands at the first line not read (nothing
+  // read when the rest of the current line is not blank, or a read failed).
+  bool read_edges_in_parallel(Vertex n, std::vector<std::vector<Vertex>>& parts, uint64_t& group) {
+    const int fd = in.fd();
+    const uint64_t size = in.file_size();
+    const uint64_t here = in.bytes_consumed();
+    // The pieces begin after the line break that ends the current line.
+    char rest[kLineMargin];
+    const uint64_t look = std::min<uint64_t>(sizeof rest, size - here);
+    if (fd < 0 || !read_at(fd, rest, look, here)) return false;
+    uint64_t start = UINT64_MAX;
+    for (uint64_t i = 0; i < look && start == UINT64_MAX; ++i) {
+      if (rest[i] == '\n') start = here + i + 1;
+      else if (!is_blank(rest[i])) return false;
+    }
+    if (start == UINT64_MAX || start >= size) return false;
+    const uint64_t start_line = in.line() + 1;
+
+    const size_t count = size_t((size - start + kPieceBytes - 1) / kPieceBytes);
+    std::vector<Piece> pieces(count);
+    const unsigned threads = loading_threads();
+    std::atomic<size_t> next{0};
+    run_parallel(threads, threads, [&](size_t) {
+      // One buffer a thread, mapped, not allocated: it goes back at once
+      // and not into an arena of the thread.
+      const size_t bytes = size_t(kPieceBytes + kLineMargin + 1);
+      void* const map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      for (size_t i; (i = next.fetch_add(1)) < count;) {
+        if (map == MAP_FAILED) {
+          pieces[i].failed_read = true;
+          continue;
+        }
+        const uint64_t begin = start + uint64_t(i) * kPieceBytes;
+        parse_piece(fd, begin, std::min(size, begin + kPieceBytes), size, i == 0, n, pieces[i],
+                    static_cast<char*>(map));
+      }
+      if (map != MAP_FAILED) munmap(map, bytes);
+    });
+    uint64_t line = start_line, edges = 0, groups = 0, loops = 0, stop = UINT64_MAX;
+    size_t used = 0;
+    for (; used < count && stop == UINT64_MAX; ++used) {
+      const Piece& piece = pieces[used];
+      if (piece.failed_read) return false;
+      groups += piece.groups;
+      loops += piece.loops;
+      line += piece.newlines;
+      edges += piece.ends.size() / 2;
+      stop = piece.stop;
+    }
+    if (edges >= kMaxEdges) return false;  // the token reader says where
+    for (size_t i = 0; i < used; ++i) parts.push_back(std::move(pieces[i].ends));
+    group = groups;
+    report.loops_dropped += loops;
+    if (options.progress) options.progress(options.progress_context, stop == UINT64_MAX ? size : stop, size);
+    if (stop == UINT64_MAX) {
+      parallel_end_line = line;
+      return true;
+    }
+    if (!in.seek(stop, line)) {
+      // cannot happen for a regular file; read it all again token by token
+      parts.clear();
+      group = 0;
+      report.loops_dropped -= loops;
+      in.seek(here, start_line - 1);
+    }
+    return false;
+  }
+
   bool run() {
     if (!in.open(path)) {
       report.status = Load_status::cannot_open;
@@ -151,10 +329,15 @@ struct Reader {
     }
 
     std::vector<Vertex> ends;
-    // An edge line has at least 6 bytes; reserved but untouched memory is free.
-    if (in.file_size() > 0) reserve_huge(ends, std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
+    std::vector<std::vector<Vertex>> parts;  // edges read in parallel, before `ends`
     uint64_t group = 0;  // edge groups read, loops included
-    for (;; ++group) {
+    bool read_all = false;  // the parallel reading reached the end of the file
+    if (!options.copy && in.file_size() >= kParallelBytes && loading_threads() > 1)
+      read_all = read_edges_in_parallel(n, parts, group);
+    // An edge line has at least 6 bytes; reserved but untouched memory is free.
+    if (!read_all && in.file_size() > 0)
+      reserve_huge(ends, std::min<uint64_t>(in.file_size() / 3, 2 * kMaxEdges));
+    for (; !read_all; ++group) {
       if (options.progress && (group & 0xffff) == 0)
         options.progress(options.progress_context, in.bytes_consumed(), in.file_size());
       char simple_tag;
@@ -185,7 +368,7 @@ struct Reader {
       ends.push_back(Vertex(u));
       ends.push_back(Vertex(v));
     }
-    const uint64_t last_line = in.line();
+    const uint64_t last_line = read_all ? parallel_end_line : in.line();
     if (report.warning.empty() && announced_edges >= 0 && uint64_t(announced_edges) != group)
       report.warning = path + ": the problem line announces " + std::to_string(announced_edges) +
                        " edges, but the file has " + std::to_string(group) + " edge lines";
@@ -195,9 +378,13 @@ struct Reader {
     }
     in.close();
 
-    if (!graph.assign(n, std::move(weights), ends))
+    std::vector<Edge_part> edge_parts;
+    for (const std::vector<Vertex>& part : parts) edge_parts.push_back({part.data(), part.size()});
+    edge_parts.push_back({ends.data(), ends.size()});
+    if (!graph.assign(n, std::move(weights), edge_parts))
       return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
+    std::vector<std::vector<Vertex>>().swap(parts);
     graph.find_repeated_neighbours();
     return repeats_fit(last_line);
   }

@@ -258,3 +258,15 @@ bool Token_reader::at_end() {
     if (!refill()) return true;
   }
 }
+
+int Token_reader::fd() const { return file_ ? fileno(file_) : -1; }
+
+bool Token_reader::seek(uint64_t offset, uint64_t line) {
+  if (!file_ || copy_ || fseeko(file_, off_t(offset), SEEK_SET) != 0) return false;
+  pos_ = end_ = 0;
+  consumed_ = offset;
+  line_ = line;
+  eof_ = false;
+  bom_checked_ = true;
+  return true;
+}

@@ -57,6 +57,12 @@ class Token_reader {
   // True when only white space (or nothing) is left.
   bool at_end();
   uint64_t line() const { return line_; }
+  // The open file's descriptor (-1 when none), for reading parts of a
+  // regular file elsewhere with pread.
+  int fd() const;
+  // Goes on reading at byte `offset` of a regular file, counting it as
+  // line `line`; false when the file cannot seek.
+  bool seek(uint64_t offset, uint64_t line);
 
  private:
   bool next_impl(Token& t, bool stop_at_newline);

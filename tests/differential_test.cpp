@@ -4,13 +4,17 @@
 // output, the time field aside.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "graph/reader.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -137,6 +141,93 @@ TEST(PlainSearch, GivesTheGoldenOutputs) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// A large file read in parallel pieces (a regular file) and token by token
+// (the same bytes through a FIFO): the same lists in the same order, the
+// same errors and warnings with the same line numbers, wherever the file
+// leaves the plain form of one "e U V" a line.
+struct Load_case {
+  std::string name;
+  std::string insert;  // put in as a line of its own in the middle of the edge lines
+  bool crlf = false;
+  bool final_newline = true;
+  std::string problem_tail;  // after "p edge N"; default: the right edge count
+};
+
+std::string large_graph_text(const Load_case& c, Vertex n) {
+  const size_t lines = 1600000;  // about 20 MB: files from 16 MiB on are read in parallel
+  const std::string eol = c.crlf ? "\r\n" : "\n";
+  std::string text = "c a large graph\n";
+  text.reserve(size_t(20) << 20);
+  text += "p edge " + std::to_string(n) + (c.problem_tail.empty() ? " " + std::to_string(lines) : c.problem_tail) + eol;
+  for (Vertex v = 1; v <= n; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v % 97 + 1) + eol;
+  uint64_t x = 12345;
+  for (size_t i = 0; i < lines; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    Vertex u = Vertex((x >> 33) % n) + 1, v = Vertex((x >> 13) % 5000) + 1;  // low numbers are hubs
+    if (i % 1000 == 7) v = u;                                               // a loop
+    if (i % 4999 == 0) text += (i % 2 ? " \t" : "") + eol;                   // blank lines
+    if (i == lines / 2 && !c.insert.empty()) text += c.insert + eol;
+    text += (i % 3 ? "e " : "e\t") + std::to_string(u) + (i % 7 ? " " : "  ") + std::to_string(v);
+    if (i + 1 < lines || c.final_newline) text += eol;
+  }
+  return text;
+}
+
+TEST(ParallelLoad, SameGraphAndMessagesAsReadingTokenByToken) {
+  const Vertex n = 100000;
+  const std::vector<Load_case> cases{
+      {"plain", ""},
+      {"crlf", "", true},
+      {"no_final_newline", "", false, false},
+      {"wrong_edge_count", "", false, true, " 12"},
+      {"long_tag", "edge 5 7"},
+      {"group_over_two_lines", "e 5\n7"},
+      {"two_groups_on_a_line", "e 5 7 e 8 9"},
+      {"signed_number", "e +5 7"},
+      {"vertex_line", "v 3 4"},
+      {"vertex_out_of_range", "e 5 100001"},
+      {"not_a_number", "e 5 x"},
+      {"long_number", "e 0000000000000000000005 7"},
+  };
+  const std::string dir = temp_dir();
+  // a reading that stops at an error closes the FIFO before the writer is done
+  void (*const old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+  for (const Load_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = large_graph_text(c, n);
+    ASSERT_GT(text.size(), size_t(1) << 24);
+    const std::string file = dir + "/graph.txt", fifo = dir + "/fifo";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+    Graph by_tokens, by_pieces;
+    const Load_report r_tokens = load_graph(fifo, by_tokens);
+    writer.join();
+    unlink(fifo.c_str());
+    const Load_report r_pieces = load_graph(file, by_pieces);
+    // the messages name the file read
+    auto as_file = [&](std::string message) {
+      const size_t at = message.find(fifo);
+      return at == std::string::npos ? message : message.replace(at, fifo.size(), file);
+    };
+    EXPECT_EQ(int(r_pieces.status), int(r_tokens.status));
+    EXPECT_EQ(r_pieces.error, as_file(r_tokens.error));
+    EXPECT_EQ(r_pieces.warning, as_file(r_tokens.warning));
+    EXPECT_EQ(r_pieces.loops_dropped, r_tokens.loops_dropped);
+    if (r_tokens.status != Load_status::ok) continue;
+    EXPECT_EQ(by_pieces.n, by_tokens.n);
+    EXPECT_TRUE(by_pieces.vertex_weight == by_tokens.vertex_weight);
+    EXPECT_TRUE(by_pieces.adj_begin == by_tokens.adj_begin);
+    EXPECT_TRUE(by_pieces.adj_len == by_tokens.adj_len);
+    EXPECT_TRUE(by_pieces.adj == by_tokens.adj);
+    EXPECT_TRUE(by_pieces.twin == by_tokens.twin);
+    EXPECT_TRUE(by_pieces.vertex_neighbor_weight == by_tokens.vertex_neighbor_weight);
+    EXPECT_TRUE(by_pieces.has_repeated == by_tokens.has_repeated);
+  }
+  signal(SIGPIPE, old_pipe);
+  remove_tree(dir);
 }
 
 }  // namespace
