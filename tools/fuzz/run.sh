@@ -5,7 +5,7 @@
 #   tools/fuzz/run.sh [--ci] [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60; --ci: 20). TARGETs: load verify solution
-# tokens args run (default: all; solution only when tools/check has its
+# tokens args run exact (default: all; solution only when tools/check has its
 # reader). Exits 1 if any target crashes, hangs or fails a check; the input
 # that did it is printed and kept (see README.md).
 #
@@ -29,7 +29,7 @@ for a in "$@"; do
   esac
 done
 [ -n "$seconds" ] || seconds=$([ "$ci" = 1 ] && echo 20 || echo 60)
-all_targets=(load verify solution tokens args run)
+all_targets=(load verify solution tokens args run exact)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
   [ -f "$here/${t}_fuzz.cpp" ] || { echo "run.sh: no fuzz target '$t' (have: ${all_targets[*]})" >&2; exit 2; }
@@ -63,6 +63,13 @@ have_solution=0
 [ -f "$repo/tools/check/solution.cpp" ] && grep -q 'parse_solution' "$repo/tools/check/solution.h" 2>/dev/null && have_solution=1
 extra=()
 [ "$have_solution" = 1 ] && extra+=(tools/check/solution.cpp)
+# The exact search library's sources, as exact/CMakeLists.txt lists them.
+exact_src=()
+if [ -f "$repo/exact/CMakeLists.txt" ]; then
+  mapfile -t exact_src < <(awk '/^add_library\(mwc_exact STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
+    "$repo/exact/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp' | sed 's|^|exact/|')
+  extra+=("${exact_src[@]}")
+fi
 
 echo "== building fuzz targets with $cxx in $work"
 obj_of() { echo "$work/obj/$(echo "$1" | tr / _).o"; }
@@ -78,6 +85,14 @@ for src in "${core[@]}"; do core_objs+=("$(obj_of "$src")"); done
 built=()
 for t in "${targets[@]}"; do
   objs=("${core_objs[@]}")
+  if [ "$t" = exact ]; then
+    if [ ${#exact_src[@]} = 0 ]; then
+      echo "-- exact: skipped, no exact search library"
+      continue
+    fi
+    objs=()
+    for src in "${exact_src[@]}"; do objs+=("$(obj_of "$src")"); done
+  fi
   if [ "$t" = solution ]; then
     if [ "$have_solution" = 0 ]; then
       echo "-- solution: skipped, tools/check has no separately callable solution reader"

@@ -1,0 +1,109 @@
+// Fuzz target: the exact search library against brute force on graphs of
+// at most 40 vertices, given as bytes (not as a file, so every input is a
+// graph):
+//   byte 0   n = byte % 41
+//   byte 1   threads = 1 + byte % 4
+//   byte 2   weights: % 3 == 0 the bytes themselves, 1 the bytes % 3 (zeros
+//            and ties), 2 the bytes << 47 (near the library's limit on
+//            their sum); bit 2 set: edge bits inverted (dense graphs)
+//   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
+//            3 the heaviest vertex with it as the initial clique
+//   n bytes  the weights
+//   then     one bit per pair u < v, in order: the edge u-v (0 past the end)
+// The result must be a clique of the graph with its weight, proven, and the
+// heaviest clique's weight (or the lower bound when that is higher).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "exact/exact.h"
+#include "tools/fuzz/fuzz_util.h"
+
+using fuzz::check;
+
+namespace {
+
+using exact::Weight;
+
+Weight heaviest(const std::vector<uint64_t>& adj, const std::vector<Weight>& w, uint64_t cand, Weight sum,
+                Weight best) {
+  if (sum > best) best = sum;
+  Weight rest = 0;
+  for (uint64_t c = cand; c; c &= c - 1) rest += w[size_t(__builtin_ctzll(c))];
+  while (cand && sum + rest > best) {
+    const int v = __builtin_ctzll(cand);
+    cand &= cand - 1;
+    best = heaviest(adj, w, cand & adj[size_t(v)], sum + w[size_t(v)], best);
+    rest -= w[size_t(v)];
+  }
+  return best;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Byte_source in{data, size};
+  const uint32_t n = in.byte() % 41;
+  const int threads = 1 + in.byte() % 4;
+  const uint8_t weights = in.byte();
+  const uint8_t bound = in.byte() % 4;
+  std::vector<Weight> w(n);
+  for (Weight& x : w) {
+    const uint8_t b = in.byte();
+    x = weights % 3 == 0 ? Weight(b) : weights % 3 == 1 ? Weight(b % 3) : Weight(b) << 47;
+  }
+  std::vector<uint64_t> adj(n, 0);
+  uint8_t bits = 0;
+  int left = 0;
+  for (uint32_t u = 0; u < n; ++u)
+    for (uint32_t v = u + 1; v < n; ++v) {
+      if (left == 0) {
+        bits = in.byte();
+        left = 8;
+      }
+      const bool edge = ((bits & 1) != 0) != ((weights & 4) != 0);
+      bits >>= 1;
+      --left;
+      if (edge) {
+        adj[u] |= uint64_t(1) << v;
+        adj[v] |= uint64_t(1) << u;
+      }
+    }
+  exact::Csr_graph g;
+  g.n = n;
+  g.weights = w;
+  g.offsets.push_back(0);
+  for (uint32_t v = 0; v < n; ++v) {
+    for (uint32_t u = 0; u < n; ++u)
+      if (adj[v] >> u & 1) g.neighbours.push_back(u);
+    g.offsets.push_back(g.neighbours.size());
+  }
+  check(exact::check_graph(g).empty(), "a well-formed graph was refused");
+  const Weight optimum = heaviest(adj, w, n == 0 ? 0 : (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1), 0, 0);
+
+  exact::Options o;
+  o.threads = threads;
+  if (bound == 1) o.lower_bound = optimum;
+  if (bound == 2) o.lower_bound = std::max<Weight>(0, optimum - 1);
+  if (bound == 3 && n > 0) {
+    const uint32_t v = uint32_t(std::max_element(w.begin(), w.end()) - w.begin());
+    o.lower_bound = w[v];
+    o.initial_clique = {v};
+  }
+  const exact::Result r = exact::solve(g, o);
+  check(r.ok, "the search refused a valid input");
+  check(r.proven, "the search did not finish without a limit");
+  check(r.upper_bound == r.weight, "a proven result with an upper bound above its weight");
+  check(r.weight == std::max(optimum, o.lower_bound), "wrong optimum");
+  Weight sum = 0;
+  for (size_t i = 0; i < r.clique.size(); ++i) {
+    check(r.clique[i] < n, "clique vertex out of range");
+    check(i == 0 || r.clique[i - 1] < r.clique[i], "clique not ascending");
+    sum += w[r.clique[i]];
+    for (size_t j = 0; j < i; ++j) check(adj[r.clique[i]] >> r.clique[j] & 1, "clique vertices not adjacent");
+  }
+  if (!r.clique.empty() || bound != 1) check(sum == r.weight, "clique weight differs from the result's");
+  check(n == 0 || !r.clique.empty() || bound == 1 || bound == 2, "no clique returned");
+  check(r.improved == (r.weight > o.lower_bound), "improved flag wrong");
+  return 0;
+}
