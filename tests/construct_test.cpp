@@ -136,7 +136,7 @@ TEST(Rng, DrawsAsTheCLibraryDoes) {
     SCOPED_TRACE(seed);
     Rng rng(seed);
     srandom(seed);
-    const int draws = seed < 8 ? 10000000 : 100000;
+    const int draws = 10000000;
     int mismatches = 0;
     for (int i = 0; i < draws; ++i) mismatches += rng.next() != std::rand();
     ASSERT_EQ(mismatches, 0);
