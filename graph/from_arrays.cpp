@@ -84,31 +84,16 @@ struct Builder {
     return -1;
   }
 
-  // A neighbour u listed m times in N(v) counts m times in the candidate
-  // weights of a construction from v: m times the weight of u's other
-  // neighbours must stay within 2^61, as the file reader requires.
+  // Repeated edges must not let a construction's sums exceed 2^61, as the
+  // file reader requires (Graph::repeated_edges_fit).
   bool repeats_fit() {
-    const Graph& g = graph;
-    std::vector<uint32_t> times;
-    for (Vertex v = 1; v <= g.n; ++v) {
-      if (!g.has_repeated[v]) continue;
-      if (times.empty()) times.assign(size_t(g.n) + 1, 0);
-      const Vertex* l = g.list(v);
-      const uint32_t d = g.adj_len[v];
-      for (uint32_t k = 0; k < d; ++k) ++times[l[k]];
-      for (uint32_t k = 0; k < d; ++k) {
-        const Vertex u = l[k];
-        if (times[u] < 2) continue;
-        const Weight others = g.vertex_neighbor_weight[u] - Weight(times[u]) * g.vertex_weight[v];
-        if (others > kMaxWeightSum / times[u])
-          return fail("edge " + std::to_string(v - 1) + " " + std::to_string(u - 1) + " given " +
-                          std::to_string(times[u]) + " times: " + std::to_string(times[u]) +
-                          " x the weight of the other neighbours of " + std::to_string(u - 1) + " is above 2^61",
-                      int64_t(u) - 1);
-      }
-      for (uint32_t k = 0; k < d; ++k) times[l[k]] = 0;
-    }
-    return true;
+    Vertex v, u;
+    uint32_t m;
+    if (graph.repeated_edges_fit(v, u, m)) return true;
+    return fail("edge " + std::to_string(v - 1) + " " + std::to_string(u - 1) + " given " + std::to_string(m) +
+                    " times: " + std::to_string(m) + " x the weight of the other neighbours of " +
+                    std::to_string(u - 1) + " is above 2^61",
+                int64_t(u) - 1);
   }
 
   bool run(const int64_t* weights, const int64_t* ends, size_t end_count) {

@@ -215,3 +215,28 @@ void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
   }
   adj_len[u] = len - 1;
 }
+
+bool Graph::repeated_edges_fit(Vertex& bad_v, Vertex& bad_u, uint32_t& bad_times) const {
+  std::vector<uint32_t> times;  // entries of each vertex in the list at hand
+  for (Vertex v = 1; v <= n; ++v) {
+    if (!has_repeated[v]) continue;
+    if (times.empty()) times.assign(size_t(n) + 1, 0);
+    const Vertex* l = list(v);
+    const uint32_t d = adj_len[v];
+    for (uint32_t k = 0; k < d; ++k) ++times[l[k]];
+    for (uint32_t k = 0; k < d; ++k) {
+      const Vertex u = l[k];
+      if (times[u] < 2) continue;
+      // N(u) holds v as often as N(v) holds u, so this is at least 0
+      const Weight others = vertex_neighbor_weight[u] - Weight(times[u]) * vertex_weight[v];
+      if (others > kMaxWeightSum / times[u]) {
+        bad_v = v;
+        bad_u = u;
+        bad_times = times[u];
+        return false;
+      }
+    }
+    for (uint32_t k = 0; k < d; ++k) times[l[k]] = 0;
+  }
+  return true;
+}

@@ -107,6 +107,13 @@ struct Graph {
   bool assign(Vertex n, std::vector<Weight> weights, const std::vector<Edge_part>& parts);
   // Finds the vertices whose lists repeat a neighbour (call after assign).
   void find_repeated_neighbours();
+  // A neighbour u listed m times in N(v) (an edge given m times) counts m
+  // times in the candidate weights of a construction from v, which can so
+  // reach m times the weight of u's neighbours other than v. Like
+  // w(v) + nw(v), that must stay within kMaxWeightSum. Returns false and
+  // the first such edge (v, u, m) when it does not; call after
+  // find_repeated_neighbours().
+  bool repeated_edges_fit(Vertex& v, Vertex& u, uint32_t& times) const;
   // Removes the first entry equal to x from N(u), the last entry taking its
   // place. `reverse` is the position in adj of an entry for u in N(x).
   void delete_entry(Vertex u, Vertex x, uint32_t reverse);

@@ -389,33 +389,13 @@ struct Reader {
     return repeats_fit(last_line);
   }
 
-  // A neighbour u listed m times in N(v) (an edge line given m times) counts
-  // m times in the candidate weights of a construction from v, which can so
-  // reach m times the weight of u's neighbours other than v. Like
-  // w(v) + nw(v), that must stay within 2^61.
   bool repeats_fit(uint64_t line) {
-    const Graph& g = graph;
-    std::vector<uint32_t> times;  // entries of each vertex in the list at hand
-    for (Vertex v = 1; v <= g.n; ++v) {
-      if (!g.has_repeated[v]) continue;
-      if (times.empty()) times.assign(size_t(g.n) + 1, 0);
-      const Vertex* l = g.list(v);
-      const uint32_t d = g.adj_len[v];
-      for (uint32_t k = 0; k < d; ++k) ++times[l[k]];
-      for (uint32_t k = 0; k < d; ++k) {
-        const Vertex u = l[k];
-        if (times[u] < 2) continue;
-        // N(u) holds v as often as N(v) holds u, so this is at least 0
-        const Weight others = g.vertex_neighbor_weight[u] - Weight(times[u]) * g.vertex_weight[v];
-        if (others > kMaxWeightSum / times[u])
-          return fail(line, "edge " + std::to_string(v) + " " + std::to_string(u) + " given " +
-                                std::to_string(times[u]) + " times: " + std::to_string(times[u]) +
-                                " x the weight of the other neighbours of " + std::to_string(u) +
-                                " is above 2^61");
-      }
-      for (uint32_t k = 0; k < d; ++k) times[l[k]] = 0;
-    }
-    return true;
+    Vertex v, u;
+    uint32_t m;
+    if (graph.repeated_edges_fit(v, u, m)) return true;
+    return fail(line, "edge " + std::to_string(v) + " " + std::to_string(u) + " given " + std::to_string(m) +
+                          " times: " + std::to_string(m) + " x the weight of the other neighbours of " +
+                          std::to_string(u) + " is above 2^61");
   }
 };
 
