@@ -110,9 +110,36 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   Weight* cnw = w.cand_neighbor_weight.data();
   w.candidates.assign(ls, ls + ds);
   if (w.use_rows) return grow_with_rows(g, w, rng, best_weight, s);
+  // A choice over n candidates draws as choose_candidate does; when the
+  // construction is bound to stop at it, only the draws are made.
+  const int64_t bms = w.samples;
+  auto draws_of_a_choice = [&](uint64_t count) {
+    if (count < uint64_t(bms)) return;
+    rng.next();
+    for (int64_t i = 1; i < bms; ++i) rng.next();
+  };
+  // Bound to stop at the first choice: no candidate c can have
+  // w(s) + cnw(c) + w(c) above best_weight when w(s) + nw(s) is not, as
+  // cnw(c) + w(c) counts each neighbour of s at most once (no list repeats
+  // a neighbour, no weight is negative).
+  if (w.no_repeats && ds != 0 && w.solution_weight + nw[s] <= best_weight) {
+    draws_of_a_choice(ds);
+    w.candidates.clear();
+    return -1;
+  }
+  // With cached values and no neighbour listed twice, the first choice is
+  // made on the cache itself (position k of N(s) holds the value of its
+  // candidate), and a construction that stops there sets up nothing.
+  const bool cached = w.is_cached(g, s);
+  uint64_t first_choice = UINT64_MAX;
+  if (cached && ds != 0 && !g.has_repeated[s]) {
+    const Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
+    first_choice = choose_by_position(ds, [&](uint64_t k) { return cache[k] / t + wt[ls[k]]; }, bms, rng);
+    if (w.solution_weight + cache[first_choice] + wt[ls[first_choice]] <= best_weight) return -1;
+  }
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
-  if (w.is_cached(g, s)) {
+  if (cached) {
     const Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
     for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = cache[k];
   } else {
@@ -124,7 +151,6 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   Vertex* cand = w.candidates.data();
   uint64_t n = w.candidates.size();
   Weight clique_weight = w.solution_weight;
-  const int64_t bms = w.samples;
   const bool repeats = g.has_repeated[s];
   Vertex* const removed = w.removed.data();
   // Lazy steps: when few of the candidates left will be looked at before
@@ -147,7 +173,8 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     return cnw[x];
   };
   while (n != 0) {
-    const uint64_t p = choose_candidate_with(cand, n, value, wt, t, bms, rng);
+    const uint64_t p = first_choice != UINT64_MAX ? first_choice : choose_candidate_with(cand, n, value, wt, t, bms, rng);
+    first_choice = UINT64_MAX;
     const Vertex c = cand[p];
 
     // Bound check: the clique, c and c's candidate neighbours at most W.
@@ -235,10 +262,12 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
 
     // Keep the candidates adjacent to c, in list order; the others leave.
     uint64_t gone = 0, subtract_cost = 0;
+    Weight kept_weight = 0;
     for (uint64_t j = 0; j < n;) {
       const Vertex x = cand[j];
       if (adjacent[x]) {
         adjacent[x] = 0;
+        kept_weight += wt[x];
         ++j;
         continue;
       }
@@ -248,7 +277,33 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       cand[j] = cand[--n];
     }
     if (n == 0) continue;
+    // Bound to stop at the next choice, whichever candidate x it takes:
+    // cnw(x) can only have fallen from its value before those that left
+    // went (kept in cnw unless the values are lazy), and is at most the
+    // weight of the other candidates when no list repeats a neighbour.
+    bool bound_to_stop = !lazy || w.no_repeats;
+    for (uint64_t j = 0; j < n && bound_to_stop; ++j) {
+      const Vertex x = cand[j];
+      Weight most = lazy ? INT64_MAX : cnw[x];
+      if (w.no_repeats && kept_weight - wt[x] < most) most = kept_weight - wt[x];
+      bound_to_stop = clique_weight + most + wt[x] <= best_weight;
+    }
+    if (bound_to_stop) {
+      draws_of_a_choice(n);
+      for (uint64_t j = 0; j < n; ++j) in_cand[cand[j]] = 0;
+      for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;
+      w.candidates.resize(n);
+      w.solution_weight = clique_weight;
+      return -1;
+    }
     if (lazy) w.next_epoch();  // the values asked for so far are stale now
+    if (n == 1) {
+      // a single candidate has no candidate neighbours (no list holds its
+      // own vertex)
+      cnw[cand[0]] = 0;
+      lazy = false;
+      continue;
+    }
     if (gone == 0) continue;
     // A hub that left, with a row, is subtracted by testing the candidates
     // left against its row, at n bit tests instead of its degree.
@@ -270,7 +325,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     // the sample count, else about as many as draws.
     const bool was_lazy = lazy;
     const uint64_t looked_at = n < uint64_t(bms) ? n : bms < 1 ? 1 : uint64_t(bms);
-    if (looked_at * 4 < n) {
+    if (looked_at < n) {
       uint64_t list_entries = 0;
       for (uint64_t j = 0; j < n; ++j) list_entries += adj_len[cand[j]];
       const uint64_t lazy_cost = list_entries / n * looked_at;

@@ -28,6 +28,8 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.solution.reserve(slots);
   w.solution_weight = 0;
   w.removed.assign(slots, 0);
+  w.no_repeats = g.has_repeated.size() == slots;
+  for (size_t v = 0; v < g.has_repeated.size() && w.no_repeats; ++v) w.no_repeats = !g.has_repeated[v];
   w.hub_row.assign(slots, Construction_workspace::kNoRow);
   w.fresh_at.assign(slots, 0);
   w.epoch = 1;

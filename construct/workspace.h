@@ -82,6 +82,7 @@ struct Construction_workspace {
   }
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
+  bool no_repeats = false;   // no list holds a neighbour twice
 
   // The clique of the last construction, in order of addition.
   std::vector<Vertex> solution;
