@@ -15,6 +15,7 @@
 // removal moves the last element into the freed position.
 #include "construct/construct.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "construct/choose.h"
@@ -160,20 +161,77 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   // to date ends this.
   bool lazy = false;
   uint32_t* const fresh_at = w.fresh_at.data();
+  uint64_t walked = 0;     // list entries (or row tests) of the values a lazy choice counted
+  uint64_t walk_unit = 1;  // a candidate's mean list length, at the step before a lazy choice
   auto value = [&](Vertex x) {
     if (lazy && fresh_at[x] != w.epoch) {
       const Vertex* lx = adj + adj_begin[x];
       const uint32_t dx = adj_len[x];
       Weight sum = 0;
-      for (uint32_t i = 0; i < dx; ++i)
-        if (in_cand[lx[i]]) sum += wt[lx[i]];
+      const uint64_t* row = dx > 8 * n ? hub_row_of(g, w, x) : nullptr;
+      walked += row ? n : dx;
+      if (row) {
+        // a hub: its row against the candidates
+        for (uint64_t j = 0; j < n; ++j)
+          if (row[cand[j] / 64] >> (cand[j] % 64) & 1) sum += wt[cand[j]];
+      } else {
+        for (uint32_t i = 0; i < dx; ++i)
+          if (in_cand[lx[i]]) sum += wt[lx[i]];
+      }
       cnw[x] = sum;
       fresh_at[x] = w.epoch;
     }
     return cnw[x];
   };
+  // The choice in lazy steps: the positions it looks at, in order (all, or
+  // the draws), taken by falling upper bound of their scores (every value
+  // in cnw bounds the candidate's value from above: it was exact for a
+  // larger candidate set), counting values only while one could still win.
+  // The same candidate as counting them all: the highest score, the
+  // earliest among equals.
+  Weight cand_weight = 0;  // of the candidates, after a step's filter
+  auto choose_lazily = [&]() -> uint64_t {
+    Choice_bound* const seen = w.choice_bounds.data();
+    uint64_t m = 0;
+    auto look = [&](uint64_t q) {
+      const Vertex x = cand[q];
+      Weight most = cnw[x];
+      if (fresh_at[x] != w.epoch && w.no_repeats && cand_weight - wt[x] < most) most = cand_weight - wt[x];
+      seen[m] = {most / t + wt[x], uint32_t(m), q};
+      ++m;
+    };
+    if (n < uint64_t(bms)) {
+      for (uint64_t q = 0; q < n; ++q) look(q);
+    } else {
+      look(rng.position(n));
+      for (int64_t i = 1; i < bms; ++i) look(rng.position(n));
+    }
+    std::sort(seen, seen + m, [](const Choice_bound& a, const Choice_bound& b) {
+      return a.score != b.score ? a.score > b.score : a.order < b.order;
+    });
+    Weight top = -1;
+    uint32_t top_order = 0;
+    uint64_t p = 0;
+    walked = 0;
+    for (uint64_t i = 0; i < m; ++i) {
+      if (top >= 0 && (seen[i].score < top || (seen[i].score == top && seen[i].order > top_order))) break;
+      const Vertex x = cand[seen[i].position];
+      const Weight score = value(x) / t + wt[x];
+      if (score > top || (score == top && seen[i].order < top_order)) {
+        top = score;
+        top_order = seen[i].order;
+        p = seen[i].position;
+      }
+    }
+    // a running mean, in sixteenths, of what a lazy choice walked, in
+    // candidates' mean list lengths
+    w.lazy_counts_16 += walked / walk_unit - w.lazy_counts_16 / 16;
+    return p;
+  };
   while (n != 0) {
-    const uint64_t p = first_choice != UINT64_MAX ? first_choice : choose_candidate_with(cand, n, value, wt, t, bms, rng);
+    const uint64_t p = first_choice != UINT64_MAX ? first_choice
+                       : lazy ? choose_lazily()
+                              : choose_candidate_with(cand, n, value, wt, t, bms, rng);
     first_choice = UINT64_MAX;
     const Vertex c = cand[p];
 
@@ -277,6 +335,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       cand[j] = cand[--n];
     }
     if (n == 0) continue;
+    cand_weight = kept_weight;
     // Bound to stop at the next choice, whichever candidate x it takes:
     // cnw(x) can only have fallen from its value before those that left
     // went (kept in cnw unless the values are lazy), and is at most the
@@ -327,8 +386,11 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     const uint64_t looked_at = n < uint64_t(bms) ? n : bms < 1 ? 1 : uint64_t(bms);
     if (looked_at < n) {
       uint64_t list_entries = 0;
-      for (uint64_t j = 0; j < n; ++j) list_entries += adj_len[cand[j]];
-      const uint64_t lazy_cost = list_entries / n * looked_at;
+      for (uint64_t j = 0; j < n; ++j) list_entries += std::min<uint64_t>(adj_len[cand[j]], 8 * n);
+      // what lazy choices so far walked on average, in candidates' mean
+      // list lengths (the bounds leave most candidates out)
+      walk_unit = std::max<uint64_t>(1, list_entries / n);
+      const uint64_t lazy_cost = walk_unit * ((w.lazy_counts_16 + 15) / 16);
       if (lazy_cost < count_cost && (lazy || lazy_cost < subtract_cost)) {
         if (!lazy) {
           lazy = true;

@@ -1,6 +1,8 @@
 // Construction workspace: sized once for the loaded graph.
 #include "construct/workspace.h"
 
+#include <algorithm>
+
 #include "construct/rows.h"
 
 void init(Construction_workspace& w, const Graph& g, const Construction_settings& settings) {
@@ -32,6 +34,15 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   for (size_t v = 0; v < g.has_repeated.size() && w.no_repeats; ++v) w.no_repeats = !g.has_repeated[v];
   w.hub_row.assign(slots, Construction_workspace::kNoRow);
   w.fresh_at.assign(slots, 0);
+  w.lazy_counts_16 = 32;
+  {
+    uint32_t longest = 0;
+    for (size_t v = 0; v < slots; ++v) longest = std::max(longest, g.adj_len[v]);
+    // a lazy choice looks at all of fewer candidates than the sample
+    // count, or at as many draws, at most as many as candidates
+    const uint64_t room = longest;
+    w.choice_bounds.assign(size_t(std::min<uint64_t>(room, slots)) + 1, Choice_bound{0, 0, 0});
+  }
   w.epoch = 1;
   w.hub_rows.clear();
   {

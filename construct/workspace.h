@@ -34,6 +34,14 @@ struct Construction_settings {
   double hub_row_budget = 1.0;
 };
 
+// A position a lazy choice looks at: the bound of its score, its place in
+// the order of looking, the position.
+struct Choice_bound {
+  Weight score;
+  uint32_t order;
+  uint64_t position;
+};
+
 struct Construction_workspace {
   Construction_settings settings;
   std::vector<Vertex> start_vertices;  // start-vertex pool
@@ -73,6 +81,9 @@ struct Construction_workspace {
   // Lazy growth steps (construct.cpp): cand_neighbor_weight[v] is up to
   // date there only when fresh_at[v] == epoch.
   std::vector<uint32_t> fresh_at;
+  // what a lazy choice walks, in candidates' mean list lengths: running mean x 16
+  uint64_t lazy_counts_16 = 32;
+  std::vector<Choice_bound> choice_bounds;  // room for the longest list, or the sample count
   uint32_t epoch = 1;
   void next_epoch() {
     if (++epoch == 0) {
