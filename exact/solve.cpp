@@ -61,13 +61,13 @@ void run_worker(Worker& wk) {
     for (;;) {
       if (sh.aborted.load()) break;
       std::shared_ptr<Shared_node> node;
-      while (!sh.offered.empty()) {
-        if (sh.offered.back()->next.load() >= 0) {
-          node = sh.offered.back();
-          break;
-        }
-        sh.offered.pop_back();
-      }
+      // drop the nodes whose branches are all taken; help the shallowest
+      // of the others, which holds the most work
+      sh.offered.erase(std::remove_if(sh.offered.begin(), sh.offered.end(),
+                                      [](const std::shared_ptr<Shared_node>& o) { return o->next.load() < 0; }),
+                       sh.offered.end());
+      for (const std::shared_ptr<Shared_node>& o : sh.offered)
+        if (!node || o->depth < node->depth) node = o;
       if (node) {
         sh.busy.fetch_add(1);
         sh.idle.fetch_sub(1);
