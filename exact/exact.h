@@ -70,6 +70,7 @@ struct Result {
   uint64_t subproblems = 0;      // subproblems left after their first bound
   int threads = 1;
   double seconds = 0;
+  double kernel_seconds = 0;     // of which building the kernel
 };
 
 // Checks the graph against the rules of Csr_graph; returns "" or the first

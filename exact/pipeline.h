@@ -27,7 +27,7 @@ struct Pipeline_options {
   // The heuristic phase takes at most this many seconds (with more than one
   // thread), and at most this share of the time up to the deadline; it ends
   // earlier when its improvements stall.
-  double heuristic_seconds = 1.0;
+  double heuristic_seconds = 0.3;
   double heuristic_share = 0.1;
 };
 

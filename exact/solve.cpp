@@ -138,6 +138,7 @@ Result solve(const Csr_graph& g, const Options& options) {
 
   Kernel kernel;
   build_kernel(g, sh.best.load(), kernel);
+  r.kernel_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   r.kernel_vertices = kernel.n;
   r.kernel_edges = kernel.edges();
 
