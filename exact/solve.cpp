@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/kernel.h"
 
@@ -88,6 +89,37 @@ void run_worker(Worker& wk) {
   }
   sh.nodes.fetch_add(wk.nodes);
   wk.nodes = 0;
+}
+
+// After an early stop: the subproblems never started count with their
+// cheapest bound, their weight with all their candidates. The colouring
+// bound of the heaviest of them, for a short while, lowers the bound the
+// result reports.
+void tighten_open_bounds(Worker& wk, Shared& sh) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(sh.settings.tighten_seconds));
+  const Kernel& K = *sh.kernel;
+  std::vector<uint32_t> open;
+  for (uint32_t p = 0; p < K.n; ++p)
+    if (!sh.done[p].load() && sh.bound[p].load() == K.earlier_weight[p]) open.push_back(p);
+  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return K.earlier_weight[a] > K.earlier_weight[b]; });
+  const Weight best = sh.best.load();
+  for (uint32_t p : open) {
+    if (std::chrono::steady_clock::now() >= until) break;
+    const std::shared_ptr<Subproblem> sub = build_subproblem(wk, p, best);
+    Weight bound = std::max(best, K.weight[p]);
+    if (sub) {
+      uint64_t* P = wk.levels[0].candidates.data();
+      if (wk.levels[0].candidates.size() < sub->words) {
+        wk.levels[0].candidates.resize(sub->words);
+        P = wk.levels[0].candidates.data();
+      }
+      std::fill(P, P + sub->words, 0);
+      for (uint32_t i = 0; i < sub->k; ++i) set_bit(P, i);
+      bound = std::max(bound, K.weight[p] + colour_total(wk, *sub, P));
+    }
+    if (bound < sh.bound[p].load()) sh.bound[p].store(bound);
+  }
 }
 
 }  // namespace
@@ -175,6 +207,7 @@ Result solve(const Csr_graph& g, const Options& options) {
     for (std::thread& t : pool) t.join();
   }
 
+  if (sh.aborted.load()) tighten_open_bounds(workers[0], sh);
   r.nodes = sh.nodes.load();
   r.weight = sh.best.load();
   r.clique = sh.best_clique;

@@ -48,6 +48,9 @@ struct Settings {
   // a node after this many branch vertices in a row it could not absorb
   bool maxsat = true;
   uint32_t maxsat_failures = 3;
+  // after an early stop, seconds spent lowering the bounds of the
+  // subproblems never started
+  double tighten_seconds = 0.1;
 };
 
 struct Subproblem;
