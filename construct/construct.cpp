@@ -380,11 +380,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     const uint32_t* const fwd_begin = w.fwd_built ? w.fwd_begin.data() : nullptr;
     for (uint64_t j = 0; j < n && count_cost < subtract_cost; ++j)
       count_cost += fwd_begin ? fwd_begin[cand[j] + 1] - fwd_begin[cand[j]] : adj_len[cand[j]];
-    // Looked at before the next choice: every candidate when fewer than
-    // the sample count, else about as many as draws.
+    // Lazy when the lazy choice is expected to walk less than bringing
+    // every value up to date.
     const bool was_lazy = lazy;
-    const uint64_t looked_at = n < uint64_t(bms) ? n : bms < 1 ? 1 : uint64_t(bms);
-    if (looked_at < n) {
+    {
       uint64_t list_entries = 0;
       for (uint64_t j = 0; j < n; ++j) list_entries += std::min<uint64_t>(adj_len[cand[j]], 8 * n);
       // what lazy choices so far walked on average, in candidates' mean

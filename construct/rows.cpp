@@ -23,9 +23,8 @@ inline Weight weighted_and(const uint64_t* a, const uint64_t* b, size_t lo, size
   Weight sum = 0;
   for (size_t i = lo; i <= hi; ++i) {
     uint64_t x = a[i] & (kComplement ? ~b[i] : b[i]);
-    const Weight* base = wt + i * 64;
     while (x) {
-      sum += base[__builtin_ctzll(x)];
+      sum += wt[i * 64 + size_t(__builtin_ctzll(x))];
       x &= x - 1;
     }
   }
@@ -165,3 +164,4 @@ int grow_with_rows(const Graph& g, Construction_workspace& w, Rng& rng, Weight b
   w.solution_weight = clique_weight;
   return 0;
 }
+
