@@ -25,18 +25,37 @@ namespace {
 
 using exact::Weight;
 
-Weight heaviest(const std::vector<uint64_t>& adj, const std::vector<Weight>& w, uint64_t cand, Weight sum,
-                Weight best) {
-  if (sum > best) best = sum;
-  Weight rest = 0;
-  for (uint64_t c = cand; c; c &= c - 1) rest += w[size_t(__builtin_ctzll(c))];
-  while (cand && sum + rest > best) {
-    const int v = __builtin_ctzll(cand);
-    cand &= cand - 1;
-    best = heaviest(adj, w, cand & adj[size_t(v)], sum + w[size_t(v)], best);
-    rest -= w[size_t(v)];
+// Heaviest clique by Russian dolls: c[i] is the heaviest clique among
+// vertices i..n-1, found from the last vertex down; a branch whose next
+// candidate is j cannot beat sum + c[j]. Independent of the library and
+// fast enough on dense graphs of 40 vertices.
+struct Dolls {
+  const std::vector<uint64_t>& adj;
+  const std::vector<Weight>& w;
+  std::vector<Weight> c;
+  Weight best = 0;
+
+  void grow(uint64_t cand, Weight sum) {
+    if (sum > best) best = sum;
+    while (cand) {
+      const int j = __builtin_ctzll(cand);
+      if (sum + c[size_t(j)] <= best) return;
+      cand &= cand - 1;
+      grow(cand & adj[size_t(j)], sum + w[size_t(j)]);
+    }
   }
-  return best;
+};
+
+Weight heaviest(const std::vector<uint64_t>& adj, const std::vector<Weight>& w) {
+  const size_t n = w.size();
+  Dolls d{adj, w, std::vector<Weight>(n + 1, 0)};
+  for (size_t i = n; i-- > 0;) {
+    d.best = d.c[i + 1];
+    const uint64_t later = i + 1 >= 64 ? 0 : ~uint64_t(0) << (i + 1);
+    d.grow(adj[i] & later, w[i]);
+    d.c[i] = d.best;
+  }
+  return d.c[0];
 }
 
 }  // namespace
@@ -79,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g.offsets.push_back(g.neighbours.size());
   }
   check(exact::check_graph(g).empty(), "a well-formed graph was refused");
-  const Weight optimum = heaviest(adj, w, n == 0 ? 0 : (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1), 0, 0);
+  const Weight optimum = heaviest(adj, w);
 
   exact::Options o;
   o.threads = threads;
