@@ -27,7 +27,8 @@ using exact::Weight;
 
 // Heaviest clique by Russian dolls: c[i] is the heaviest clique among
 // vertices i..n-1, found from the last vertex down; a branch whose next
-// candidate is j cannot beat sum + c[j]. Independent of the library and
+// candidate is j cannot beat sum + c[j], nor sum + the candidates' weight.
+// Independent of the library and
 // fast enough on dense graphs of 40 vertices.
 struct Dolls {
   const std::vector<uint64_t>& adj;
@@ -37,10 +38,13 @@ struct Dolls {
 
   void grow(uint64_t cand, Weight sum) {
     if (sum > best) best = sum;
+    Weight rest = 0;
+    for (uint64_t x = cand; x; x &= x - 1) rest += w[size_t(__builtin_ctzll(x))];
     while (cand) {
       const int j = __builtin_ctzll(cand);
-      if (sum + c[size_t(j)] <= best) return;
+      if (sum + std::min(c[size_t(j)], rest) <= best) return;
       cand &= cand - 1;
+      rest -= w[size_t(j)];
       grow(cand & adj[size_t(j)], sum + w[size_t(j)]);
     }
   }
