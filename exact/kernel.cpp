@@ -48,13 +48,15 @@ std::string check_graph(const Csr_graph& g) {
   return "";
 }
 
-void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
+bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop) {
   const uint32_t n = g.n;
+  auto stopped = [stop](uint32_t v) { return stop && (v & 0xffff) == 0 && stop->load(); };
   // 1. Peel: w(v) + w(N(v)) <= incumbent leaves no heavier clique through v.
   std::vector<Weight> sum(n);
   std::vector<uint8_t> alive(n, 1);
   std::vector<uint32_t> stack;
   for (uint32_t v = 0; v < n; ++v) {
+    if (stopped(v)) return false;
     Weight s = g.weights[v];
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbours[e]];
     sum[v] = s;
@@ -82,6 +84,7 @@ void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
   std::vector<uint32_t> degree(n, 0);
   uint32_t live = 0, max_degree = 0;
   for (uint32_t v = 0; v < n; ++v) {
+    if (stopped(v)) return false;
     if (!alive[v]) continue;
     ++live;
     uint32_t d = 0;
@@ -104,6 +107,7 @@ void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
   }
   std::vector<uint32_t> position(n, UINT32_MAX);
   for (uint32_t i = 0; i < live; ++i) {
+    if (stopped(i)) return false;
     const uint32_t v = sorted[i];  // smallest remaining degree
     position[v] = live - 1 - i;
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
@@ -133,6 +137,7 @@ void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
     }
   k.begin.assign(size_t(live) + 1, 0);
   for (uint32_t v = 0; v < n; ++v) {
+    if (stopped(v)) return false;
     if (!alive[v]) continue;
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
       const uint32_t u = g.neighbours[e];
@@ -159,6 +164,7 @@ void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k) {
     for (uint64_t e = k.begin[p]; e < k.begin[p + 1]; ++e) s += k.weight[k.earlier[e]];
     k.earlier_weight[p] = s;
   }
+  return true;
 }
 
 }  // namespace exact

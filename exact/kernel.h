@@ -1,11 +1,16 @@
 // Kernel construction for the exact search (see kernel.cpp).
 #pragma once
 
+#include <atomic>
+
 #include "exact/state.h"
 
 namespace exact {
 
 // Builds the kernel of g for cliques heavier than `incumbent`.
-void build_kernel(const Csr_graph& g, Weight incumbent, Kernel& kernel);
+// False, with `kernel` unfinished, when *stop became true on the way (it is
+// asked every 65536 vertices of each pass: on 10^7 edges the build takes
+// about a second).
+bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& kernel, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace exact

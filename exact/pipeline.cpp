@@ -65,11 +65,15 @@ int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clo
   for (;;) {
     const Weight before = solver.best_solution_weight;
     char mark = 0;
-    for (int64_t i = 0; i < round && mark == 0; ++i) {
-      if ((i & 63) == 0) solver.known_weight = best.weight.load();
+    int64_t i = 0;
+    for (; i < round && mark == 0; ++i) {
+      if ((i & 15) == 0) {
+        solver.known_weight = best.weight.load();
+        if (stop && stop->load()) break;  // a try on a large graph can take milliseconds
+      }
       mark = solver.step();
     }
-    tries += round;
+    tries += i;
     if (mark == 'x') break;
     since_best = solver.best_solution_weight > before ? 0 : since_best + round;
     if (since_best >= 256 && since_best >= tries / 2) break;
@@ -96,6 +100,15 @@ void reduce_to(Solver& solver, Weight W) {
       simplify(solver.graph, solver.reduction, W);
     if (solver.graph.remaining_vertex.size() == before) return;
   }
+}
+
+// A bound on every clique once the graph is reduced against W: a heavier
+// clique lies in what is left, and one through v weighs at most
+// w(v) + nw(v).
+Weight reduction_bound(const Graph& g, Weight W) {
+  Weight bound = W;
+  for (Vertex v : g.remaining_vertex.vertices) bound = std::max(bound, g.vertex_weight[v] + g.vertex_neighbor_weight[v]);
+  return bound;
 }
 
 struct Heuristic_result {
@@ -207,17 +220,13 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   }
 
   // Stopped already: the heuristic's clique, and the bound the reductions
-  // give (a heavier clique lies in what is left, and one through v weighs at
-  // most w(v) + nw(v)), without building the exact search's graph.
+  // give, without building the exact search's graph.
   if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
     out.weight = h.weight;
     out.clique = h.clique;
     std::sort(out.clique.begin(), out.clique.end());
-    Weight bound = h.weight;
-    for (Vertex v : solver.graph.remaining_vertex.vertices)
-      bound = std::max(bound, solver.graph.vertex_weight[v] + solver.graph.vertex_neighbor_weight[v]);
-    out.upper_bound = bound;
-    out.proven = bound == h.weight;
+    out.upper_bound = reduction_bound(solver.graph, h.weight);
+    out.proven = out.upper_bound == h.weight;
     out.threads = threads;
     out.kernel_vertices = uint32_t(solver.graph.remaining_vertex.size());
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -241,7 +250,8 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   }
   out.weight = r.weight;
   out.proven = r.proven;
-  out.upper_bound = r.proven ? r.weight : r.upper_bound;
+  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, reduction_bound(solver.graph, r.weight));
+  if (out.upper_bound == out.weight) out.proven = true;
   out.threads = r.threads;
   out.kernel_vertices = r.kernel_vertices;
   out.kernel_edges = r.kernel_edges;

@@ -169,7 +169,20 @@ Result solve(const Csr_graph& g, const Options& options) {
   }
 
   Kernel kernel;
-  build_kernel(g, sh.best.load(), kernel);
+  if (!build_kernel(g, sh.best.load(), kernel, options.stop)) {
+    // stopped before the search began: the incumbent, and the weight of
+    // the whole graph as the bound
+    r.weight = sh.best.load();
+    r.clique = sh.best_clique;
+    r.improved = r.weight > options.lower_bound;
+    Weight total = 0;
+    for (Weight w : g.weights) total += w;
+    r.upper_bound = std::max(total, r.weight);
+    r.proven = r.upper_bound == r.weight;
+    r.threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return r;
+  }
   r.kernel_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   r.kernel_vertices = kernel.n;
   r.kernel_edges = kernel.edges();
