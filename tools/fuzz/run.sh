@@ -109,11 +109,16 @@ echo "== running ${built[*]} for ${seconds}s each"
 pids=()
 for t in "${built[@]}"; do
   mkdir -p "$work/corpus/$t"
+  # a unit of the exact target solves a graph of up to 40 vertices twice
+  # (and its reference is exponential): seconds under the sanitizers on a
+  # loaded machine are no hang
+  unit_timeout=10
+  [ "$t" = exact ] && unit_timeout=120
   seeds="$here/corpus/$t"
   [ -d "$seeds" ] || seeds=""
   ( cd "$work" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
       UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-      "$work/bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+      "$work/bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout="$unit_timeout" \
       -rss_limit_mb=2048 -max_len=4096 -dict="$here/mwc.dict" \
       -artifact_prefix="$work/artifacts/$t-" "$work/corpus/$t" $seeds \
       >"$work/logs/$t.log" 2>&1 ) &
