@@ -217,14 +217,7 @@ TEST(ParallelLoad, SameGraphAndMessagesAsReadingTokenByToken) {
     EXPECT_EQ(r_pieces.warning, as_file(r_tokens.warning));
     EXPECT_EQ(r_pieces.loops_dropped, r_tokens.loops_dropped);
     if (r_tokens.status != Load_status::ok) continue;
-    EXPECT_EQ(by_pieces.n, by_tokens.n);
-    EXPECT_TRUE(by_pieces.vertex_weight == by_tokens.vertex_weight);
-    EXPECT_TRUE(by_pieces.adj_begin == by_tokens.adj_begin);
-    EXPECT_TRUE(by_pieces.adj_len == by_tokens.adj_len);
-    EXPECT_TRUE(by_pieces.adj == by_tokens.adj);
-    EXPECT_TRUE(by_pieces.twin == by_tokens.twin);
-    EXPECT_TRUE(by_pieces.vertex_neighbor_weight == by_tokens.vertex_neighbor_weight);
-    EXPECT_TRUE(by_pieces.has_repeated == by_tokens.has_repeated);
+    expect_same_graph(by_pieces, by_tokens);
   }
   signal(SIGPIPE, old_pipe);
   remove_tree(dir);

@@ -16,20 +16,6 @@ namespace {
 
 const std::string kConvert = MWC_CONVERT_BINARY;
 
-// The whole store as loading leaves it: weights, neighbour weights, every
-// list in its order, the reverse entries.
-void expect_same_graph(const Graph& a, const Graph& b) {
-  ASSERT_EQ(a.n, b.n);
-  EXPECT_TRUE(a.vertex_weight == b.vertex_weight);
-  EXPECT_TRUE(a.vertex_neighbor_weight == b.vertex_neighbor_weight);
-  EXPECT_TRUE(a.adj_begin == b.adj_begin);
-  EXPECT_TRUE(a.adj_len == b.adj_len);
-  EXPECT_TRUE(a.adj == b.adj);
-  EXPECT_TRUE(a.twin == b.twin);
-  EXPECT_TRUE(a.has_repeated == b.has_repeated);
-  EXPECT_EQ(a.remaining_vertex.size(), b.remaining_vertex.size());
-}
-
 // A file with the given name (its extension picks the format) in `dir`.
 std::string write_named(const std::string& dir, const std::string& name, const std::string& text) {
   const std::string path = dir + "/" + name;

@@ -10,18 +10,6 @@
 
 namespace {
 
-void expect_same_store(const Graph& a, const Graph& b) {
-  EXPECT_EQ(a.n, b.n);
-  EXPECT_EQ(a.vertex_weight, b.vertex_weight);
-  EXPECT_EQ(a.vertex_neighbor_weight, b.vertex_neighbor_weight);
-  EXPECT_EQ(a.adj_begin, b.adj_begin);
-  EXPECT_EQ(a.adj_len, b.adj_len);
-  EXPECT_EQ(a.adj, b.adj);
-  EXPECT_EQ(a.twin, b.twin);
-  EXPECT_EQ(a.has_repeated, b.has_repeated);
-  EXPECT_EQ(a.remaining_vertex.vertices, b.remaining_vertex.vertices);
-}
-
 TEST(FromArrays, GivesTheStoreTheFileReaderGives) {
   // a loop (dropped) and a repeated edge (kept twice), as in a file
   const std::vector<int64_t> weights{10, 20, 30, 5};
@@ -32,7 +20,7 @@ TEST(FromArrays, GivesTheStoreTheFileReaderGives) {
   EXPECT_EQ(r.loops_dropped, 1u);
   load_text("p edge 4 7\nv 1 10\nv 2 20\nv 3 30\nv 4 5\ne 1 2\ne 2 3\ne 3 3\ne 1 3\ne 3 4\ne 2 4\ne 1 2\n",
             from_file);
-  expect_same_store(from_arrays, from_file);
+  expect_same_graph(from_arrays, from_file);
 }
 
 TEST(FromArrays, NoWeightsMeansWeightOneAndNoEdgesIsFine) {

@@ -159,3 +159,15 @@ void load_text(const std::string& text, Graph& g) {
   unlink(path.c_str());
   ASSERT_EQ(r.status, Load_status::ok) << r.error;
 }
+
+void expect_same_graph(const Graph& a, const Graph& b) {
+  ASSERT_EQ(a.n, b.n);
+  EXPECT_TRUE(a.vertex_weight == b.vertex_weight);
+  EXPECT_TRUE(a.vertex_neighbor_weight == b.vertex_neighbor_weight);
+  EXPECT_TRUE(a.adj_begin == b.adj_begin);
+  EXPECT_TRUE(a.adj_len == b.adj_len);
+  EXPECT_TRUE(a.adj == b.adj);
+  EXPECT_TRUE(a.twin == b.twin);
+  EXPECT_TRUE(a.has_repeated == b.has_repeated);
+  EXPECT_TRUE(a.remaining_vertex.vertices == b.remaining_vertex.vertices);
+}
