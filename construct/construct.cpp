@@ -175,8 +175,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         for (uint64_t j = 0; j < n; ++j)
           if (row[cand[j] / 64] >> (cand[j] % 64) & 1) sum += wt[cand[j]];
       } else {
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[lx[i]]) sum += wt[lx[i]];
+        sum = weight_among_candidates(lx, dx, in_cand, wt);
       }
       cnw[x] = sum;
       fresh_at[x] = w.epoch;
@@ -434,12 +433,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     } else {
       for (uint64_t j = 0; j < n; ++j) {
         const Vertex x = cand[j];
-        const Vertex* lx = adj + adj_begin[x];
-        const uint32_t dx = adj_len[x];
-        Weight sum = 0;
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[lx[i]]) sum += wt[lx[i]];
-        cnw[x] = sum;
+        cnw[x] = weight_among_candidates(adj + adj_begin[x], adj_len[x], in_cand, wt);
       }
     }
   }

@@ -73,12 +73,7 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
     w.walk_spent += walk_cost;
     for (uint32_t k = 0; k < ds; ++k) {
       const Vertex c = ls[k];
-      const Vertex* lc = adj + adj_begin[c];
-      const uint32_t dc = adj_len[c];
-      Weight sum = 0;
-      for (uint32_t i = 0; i < dc; ++i)
-        if (in_cand[lc[i]]) sum += wt[lc[i]];
-      cnw[c] += sum;
+      cnw[c] += weight_among_candidates(adj + adj_begin[c], adj_len[c], in_cand, wt);
       cache[k] = cnw[c];
     }
     return;

@@ -9,5 +9,14 @@
 // value is cached at slot k of s, valid while N(s) keeps its length.
 void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s);
 
+// The weight of the entries of a list (len entries at `list`) that are
+// candidates, repeated entries counted as often as they stand.
+inline Weight weight_among_candidates(const Vertex* list, uint32_t len, const uint8_t* in_cand, const Weight* wt) {
+  Weight sum = 0;
+  for (uint32_t i = 0; i < len; ++i)
+    if (in_cand[list[i]]) sum += wt[list[i]];
+  return sum;
+}
+
 // Builds the forward lists from the current lists of the graph.
 void build_forward_lists(const Graph& g, Construction_workspace& w);
