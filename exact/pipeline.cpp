@@ -1,18 +1,26 @@
 // The whole exact run on a loaded graph; see pipeline.h.
 //
-// The heuristic phase runs Solver searches in rounds of tries. The first
-// solver works on the whole graph, and each improvement is followed by its
-// reduction pass, so its graph shrinks to the vertices that can lie in a
-// heavier clique. Once that remainder is small enough for every other
-// thread to have a copy (threads x remainder within the size of the whole
-// graph), the other threads search copies of it, each from a stream of its
-// own, all sharing the best weight: each search looks only for cliques
-// heavier than the best any of them has found. A solver stops when a round
-// brings it no improvement after at least as many tries as came before, or
-// at the phase's time. Then the first solver's graph is reduced against the
-// best weight, and that is what the exact search gets. With one thread the
-// phase is one search, and stall and try counts, not the clock, end it on
-// small graphs, so a run is repeatable.
+// First a greedy clique from the largest hubs (greedy_start.cpp) and a peel
+// against it (from_store.cpp), which on large sparse graphs leaves a few
+// per cent of the graph in a fraction of a second. When the rest has few
+// enough list entries it becomes a store of its own and the heuristic phase
+// runs on it; a larger rest goes to the exact search at once, whose
+// subproblems of the dense core find the heavy cliques sooner than the
+// heuristic's tries on a graph that size would.
+//
+// The heuristic phase runs Solver searches in rounds of tries, each looking
+// only for cliques heavier than the best so far (the greedy one to begin
+// with), and each improvement is followed by its reduction pass, so the
+// first solver's graph shrinks to the vertices that can lie in a heavier
+// clique. Once that remainder is small enough for every other thread to
+// have a copy (threads x remainder within the size of the whole graph), the
+// other threads search copies of it, each from a stream of its own, all
+// sharing the best weight. A solver stops when a round brings it no
+// improvement after at least as many tries as came before, or at the
+// phase's time (asked before every try). Then the first solver's graph is
+// reduced against the best weight, and that is what the exact search gets.
+// With one thread the phase is one search, and stall and try counts, not
+// the clock, end it on small graphs, so a run is repeatable.
 #include "exact/pipeline.h"
 
 #include <algorithm>
@@ -20,6 +28,7 @@
 #include <thread>
 
 #include "exact/from_store.h"
+#include "exact/greedy_start.h"
 #include "graph/kernel.h"
 #include "solver/solver.h"
 
@@ -67,10 +76,9 @@ int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clo
     char mark = 0;
     int64_t i = 0;
     for (; i < round && mark == 0; ++i) {
-      if ((i & 15) == 0) {
-        solver.known_weight = best.weight.load();
-        if (stop && stop->load()) break;  // a try on a large graph can take milliseconds
-      }
+      if ((i & 15) == 0) solver.known_weight = best.weight.load();
+      // a try on a large graph can take milliseconds
+      if ((stop && stop->load()) || (i > 0 && std::chrono::steady_clock::now() >= until)) break;
       mark = solver.step();
     }
     tries += i;
@@ -102,12 +110,13 @@ void reduce_to(Solver& solver, Weight W) {
   }
 }
 
-// A bound on every clique once the graph is reduced against W: a heavier
-// clique lies in what is left, and one through v weighs at most
-// w(v) + nw(v).
-Weight reduction_bound(const Graph& g, Weight W) {
+// A bound on every clique once the graph is reduced (or peeled: the kept
+// vertices, when given) against W: a heavier clique lies in what is left,
+// and one through v weighs at most w(v) + nw(v).
+Weight reduction_bound(const Graph& g, Weight W, const std::vector<uint8_t>& kept) {
   Weight bound = W;
-  for (Vertex v : g.remaining_vertex.vertices) bound = std::max(bound, g.vertex_weight[v] + g.vertex_neighbor_weight[v]);
+  for (Vertex v : g.remaining_vertex.vertices)
+    if (kept.empty() || kept[v]) bound = std::max(bound, g.vertex_weight[v] + g.vertex_neighbor_weight[v]);
   return bound;
 }
 
@@ -118,14 +127,17 @@ struct Heuristic_result {
   std::string fault;
 };
 
-Heuristic_result heuristic_phase(Solver& main, int threads, uint64_t seed,
+Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, int threads, uint64_t seed,
                                  std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop) {
-  Heuristic_result h;
+  Heuristic_result h = first;
   if (main.graph.remaining_vertex.empty()) return h;
   Shared_best best;
   main.on_improvement = offer_improvement;
   main.on_improvement_context = &best;
   main.begin();
+  main.known_weight = first.weight;
+  best.weight.store(first.weight);
+  best.clique = first.clique;
   const uint64_t whole = std::max<uint64_t>(main.graph.adj.size(), uint64_t(1) << 22);
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
@@ -157,19 +169,25 @@ Heuristic_result heuristic_phase(Solver& main, int threads, uint64_t seed,
   return h;
 }
 
-// Every pair of the clique (vertices of g) joined in g, weights adding up.
+// Every pair of the clique (vertices of g) joined in g, weights adding up:
+// each member's list marks its neighbours, which must hold the others.
 bool check_clique(const Graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why) {
   Weight sum = 0;
+  std::vector<uint32_t> mark(size_t(g.n) + 1, 0);
+  uint32_t now = 0;
   for (uint32_t v : clique) {
+    if (v == 0 || v > g.n) {
+      why = "vertex " + std::to_string(v) + " is not in the graph";
+      return false;
+    }
     sum += g.vertex_weight[v];
+    ++now;
+    for (const Vertex* p = g.list(v), *end = p + g.adj_len[v]; p != end; ++p) mark[*p] = now;
     for (uint32_t u : clique) {
-      if (u == v) continue;
-      const Vertex* l = g.list(v);
-      if (std::find(l, l + g.adj_len[v], u) == l + g.adj_len[v]) {
-        why = "vertices " + std::to_string(g.input_number(v)) + " and " + std::to_string(g.input_number(u)) +
-              " are not adjacent";
-        return false;
-      }
+      if (u == v || mark[u] == now) continue;
+      why = "vertices " + std::to_string(g.input_number(v)) + " and " + std::to_string(g.input_number(u)) +
+            " are not adjacent";
+      return false;
     }
   }
   if (sum != weight) {
@@ -208,9 +226,39 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
     until = std::min(until, started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                           std::chrono::duration<double>(left * options.heuristic_share)));
   }
-  const Heuristic_result h = options.stop && options.stop->load()
-                                 ? Heuristic_result{}
-                                 : heuristic_phase(solver, threads, options.seed, until, options.stop);
+  // A first clique by degree, and the graph peeled against it. A large rest
+  // goes to the exact search at once: the exact search's subproblems hold
+  // its heavy cliques, and on a graph that size the heuristic phase's tries
+  // are slow and rarely beat the greedy clique.
+  Heuristic_result first;
+  Peel peel;
+  bool search_phase = true;
+  {
+    std::vector<Vertex> start;
+    const Weight weight = greedy_start(solver.graph, options.greedy_starts, start);
+    std::string why;
+    if (!check_clique(solver.graph, start, weight, why)) {
+      out.ok = false;
+      out.error = "the first greedy clique fails its check: " + why;
+      return out;
+    }
+    if (weight > 0) {
+      first.weight = weight;
+      for (Vertex v : start) first.clique.push_back(solver.graph.input_number(v));
+      peel = peel_store(solver.graph, weight);
+      if (peel.vertices == solver.graph.remaining_vertex.size()) {
+        peel = Peel();  // nothing peeled: the search works on the graph itself
+      } else if (peel.entries <= options.heuristic_max_entries) {
+        solver.graph = store_part(solver.graph, peel);
+        peel = Peel();
+      } else {
+        search_phase = false;
+      }
+    }
+  }
+  const Heuristic_result h = (options.stop && options.stop->load()) || !search_phase
+                                 ? first
+                                 : heuristic_phase(solver, first, threads, options.seed, until, options.stop);
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
   if (!h.fault.empty()) {
@@ -225,16 +273,16 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
     out.weight = h.weight;
     out.clique = h.clique;
     std::sort(out.clique.begin(), out.clique.end());
-    out.upper_bound = reduction_bound(solver.graph, h.weight);
+    out.upper_bound = reduction_bound(solver.graph, h.weight, peel.kept);
     out.proven = out.upper_bound == h.weight;
     out.threads = threads;
-    out.kernel_vertices = uint32_t(solver.graph.remaining_vertex.size());
+    out.kernel_vertices = peel.kept.empty() ? uint32_t(solver.graph.remaining_vertex.size()) : peel.vertices;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return out;
   }
 
   // 2. The exact search on the rest.
-  const Store_csr csr = csr_from_store(solver.graph);
+  const Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
   Options o;
   o.threads = options.threads;
   o.deadline = options.deadline;
@@ -250,7 +298,7 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   }
   out.weight = r.weight;
   out.proven = r.proven;
-  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, reduction_bound(solver.graph, r.weight));
+  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, reduction_bound(solver.graph, r.weight, peel.kept));
   if (out.upper_bound == out.weight) out.proven = true;
   out.threads = r.threads;
   out.kernel_vertices = r.kernel_vertices;

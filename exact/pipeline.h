@@ -1,7 +1,8 @@
-// The proven optimum of a loaded graph, from start to end: the heuristic
-// search (solver/) for a first lower bound, which also deletes every vertex
-// that cannot lie in a heavier clique; the exact search (solve) on what is
-// left; the clique checked against the graph and mapped back to input
+// The proven optimum of a loaded graph, from start to end: a greedy clique
+// by degree and a peel of every vertex that cannot lie in a heavier one; the
+// heuristic search (solver/) on what is left for a better lower bound, when
+// that is small enough for its tries to pay; the exact search (solve) on
+// the rest; the clique checked against the graph and mapped back to input
 // vertex numbers. What mwc-exact and the Python package run.
 #pragma once
 
@@ -29,6 +30,12 @@ struct Pipeline_options {
   // earlier when its improvements stall.
   double heuristic_seconds = 0.3;
   double heuristic_share = 0.1;
+  // The first greedy cliques start from this many vertices of highest degree.
+  uint32_t greedy_starts = 16;
+  // The heuristic phase runs only when the graph left after the first peel
+  // has at most this many list entries; a larger one goes straight to the
+  // exact search.
+  uint64_t heuristic_max_entries = uint64_t(1) << 23;
 };
 
 struct Pipeline_result {

@@ -1,0 +1,211 @@
+// The whole exact run on a loaded graph: the first greedy clique, the peel
+// against it and the two ways on from there (the heuristic phase on the
+// peeled part as a store of its own, or the exact search straight on the
+// kept vertices of the loaded store), each against brute force on random
+// graphs with repeated edge lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "exact/from_store.h"
+#include "exact/greedy_start.h"
+#include "exact/pipeline.h"
+#include "graph/graph.h"
+#include "tests/test_util.h"
+
+namespace {
+
+using exact::Weight;
+
+struct Text_graph {
+  uint32_t n = 0;
+  std::vector<Weight> weight;             // 1-based
+  std::vector<std::vector<bool>> adj;     // 1-based
+  std::string text;
+};
+
+// A random graph in the solver's format; some edge lines given twice, in
+// either direction, and a hub joined to most vertices.
+Text_graph random_text(uint32_t n, double density, Weight max_weight, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> coin(0, 1);
+  Text_graph g;
+  g.n = n;
+  g.weight.assign(n + 1, 0);
+  g.adj.assign(n + 1, std::vector<bool>(n + 1, false));
+  std::ostringstream edges;
+  size_t m = 0;
+  for (uint32_t u = 1; u <= n; ++u)
+    for (uint32_t v = u + 1; v <= n; ++v) {
+      const double p = u == 1 ? 0.8 : density;
+      if (coin(rng) >= p) continue;
+      g.adj[u][v] = g.adj[v][u] = true;
+      edges << "e " << u << ' ' << v << '\n';
+      ++m;
+      if (coin(rng) < 0.1) {
+        edges << "e " << v << ' ' << u << '\n';
+        ++m;
+      }
+    }
+  std::ostringstream text;
+  text << "p edge " << n << ' ' << m << '\n';
+  for (uint32_t v = 1; v <= n; ++v) {
+    g.weight[v] = Weight(rng() % uint64_t(max_weight + 1));
+    text << "v " << v << ' ' << g.weight[v] << '\n';
+  }
+  g.text = text.str() + edges.str();
+  return g;
+}
+
+Weight brute_force(const Text_graph& g) {
+  Weight best = 0;
+  std::vector<uint32_t> chosen;
+  std::function<void(uint32_t, Weight)> grow = [&](uint32_t from, Weight sum) {
+    best = std::max(best, sum);
+    for (uint32_t v = from; v <= g.n; ++v) {
+      bool joined = true;
+      for (uint32_t u : chosen) joined = joined && g.adj[u][v];
+      if (!joined) continue;
+      chosen.push_back(v);
+      grow(v + 1, sum + g.weight[v]);
+      chosen.pop_back();
+    }
+  };
+  grow(1, 0);
+  return best;
+}
+
+struct Pipeline_case {
+  uint32_t n;
+  double density;
+  Weight max_weight;
+  uint64_t heuristic_max_entries;  // 0: the exact search on the kept vertices of the store
+  int threads;
+};
+
+class Pipeline_random : public ::testing::TestWithParam<Pipeline_case> {};
+
+TEST_P(Pipeline_random, EqualsBruteForce) {
+  const Pipeline_case c = GetParam();
+  for (uint64_t seed = 1; seed <= 25; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Text_graph t = random_text(c.n, c.density, c.max_weight, seed);
+    Graph graph;
+    load_text(t.text, graph);
+    exact::Pipeline_options o;
+    o.threads = c.threads;
+    o.heuristic_max_entries = c.heuristic_max_entries;
+    const exact::Pipeline_result r = exact::solve_graph(std::move(graph), o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.proven);
+    EXPECT_EQ(r.upper_bound, r.weight);
+    EXPECT_EQ(r.weight, brute_force(t));
+    Weight sum = 0;
+    for (size_t i = 0; i < r.clique.size(); ++i) {
+      sum += t.weight[size_t(r.clique[i])];
+      for (size_t j = 0; j < i; ++j) EXPECT_TRUE(t.adj[size_t(r.clique[i])][size_t(r.clique[j])]);
+    }
+    EXPECT_EQ(sum, r.weight);
+    EXPECT_TRUE(std::is_sorted(r.clique.begin(), r.clique.end()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pipeline_random,
+                         ::testing::Values(Pipeline_case{12, 0.3, 9, uint64_t(1) << 23, 1},
+                                           Pipeline_case{12, 0.3, 9, 0, 1},
+                                           Pipeline_case{30, 0.15, 100, 0, 1},
+                                           Pipeline_case{30, 0.15, 100, uint64_t(1) << 23, 3},
+                                           Pipeline_case{30, 0.6, 3, 0, 3},
+                                           Pipeline_case{40, 0.5, 1000, uint64_t(1) << 23, 1},
+                                           Pipeline_case{40, 0.5, 1000, 0, 4},
+                                           Pipeline_case{25, 0.9, 0, 0, 1}));
+
+// The peel keeps exactly the vertices that the rule, applied until nothing
+// changes, leaves; the part it keeps as a store holds every edge among them
+// with its repeats, their weights and their input numbers.
+TEST(Pipeline, PeelAndPart) {
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Text_graph t = random_text(35, 0.12, 20, seed);
+    Graph graph;
+    load_text(t.text, graph);
+    const Weight W = 25 + Weight(seed % 20);
+    // reference: recompute every sum over the vertices left, until stable
+    std::vector<bool> left(t.n + 1, true);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (uint32_t v = 1; v <= t.n; ++v) {
+        if (!left[v]) continue;
+        Weight s = t.weight[v];
+        const Vertex* l = graph.list(v);
+        for (uint32_t e = 0; e < graph.adj_len[v]; ++e) s += left[l[e]] ? t.weight[l[e]] : 0;
+        if (s <= W) left[v] = false, changed = true;
+      }
+    }
+    const exact::Peel peel = exact::peel_store(graph, W);
+    uint32_t count = 0;
+    uint64_t entries = 0;
+    for (uint32_t v = 1; v <= t.n; ++v) {
+      EXPECT_EQ(bool(peel.kept[v]), bool(left[v])) << "vertex " << v;
+      if (!left[v]) continue;
+      ++count;
+      const Vertex* l = graph.list(v);
+      for (uint32_t e = 0; e < graph.adj_len[v]; ++e) entries += left[l[e]];
+    }
+    EXPECT_EQ(peel.vertices, count);
+    EXPECT_EQ(peel.entries, entries);
+
+    const Graph part = exact::store_part(graph, peel);
+    ASSERT_EQ(part.n, count);
+    for (Vertex i = 1; i <= part.n; ++i) {
+      const Vertex v = Vertex(part.input_number(i));
+      ASSERT_TRUE(left[v]);
+      EXPECT_EQ(part.vertex_weight[i], t.weight[v]);
+      // the same neighbours with the same multiplicities, as input numbers
+      std::vector<int64_t> got, want;
+      for (uint32_t e = 0; e < part.adj_len[i]; ++e) got.push_back(part.input_number(part.list(i)[e]));
+      for (uint32_t e = 0; e < graph.adj_len[v]; ++e)
+        if (left[graph.list(v)[e]]) want.push_back(graph.list(v)[e]);
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want) << "vertex " << v;
+      Weight nw = 0;
+      for (int64_t u : want) nw += t.weight[size_t(u)];
+      EXPECT_EQ(part.vertex_neighbor_weight[i], nw);
+    }
+    // the CSR of the kept vertices is the CSR of the part
+    const exact::Store_csr a = exact::csr_from_store(graph, &peel.kept);
+    const exact::Store_csr b = exact::csr_from_store(part);
+    EXPECT_EQ(a.graph.offsets, b.graph.offsets);
+    EXPECT_EQ(a.graph.neighbours, b.graph.neighbours);
+    EXPECT_EQ(a.graph.weights, b.graph.weights);
+    EXPECT_EQ(a.input_vertex, b.input_vertex);
+  }
+}
+
+// The greedy clique is a clique, grown from a vertex of highest degree by
+// the candidates of highest degree; a repeated edge counts once as a
+// candidate.
+TEST(Pipeline, GreedyStart) {
+  Graph graph;
+  // 1 is the hub; {1, 2, 3, 4} is the clique the degrees lead to, {1, 5, 6}
+  // is heavier but its vertices have lower degree
+  load_text(
+      "p edge 7 11\nv 1 1\nv 2 1\nv 3 1\nv 4 1\nv 5 50\nv 6 50\nv 7 1\n"
+      "e 1 2\ne 1 3\ne 1 4\ne 2 3\ne 2 4\ne 3 4\ne 1 5\ne 1 6\ne 5 6\ne 2 7\ne 2 1\n",
+      graph);
+  std::vector<Vertex> clique;
+  EXPECT_EQ(exact::greedy_start(graph, 1, clique), 4);
+  std::sort(clique.begin(), clique.end());
+  EXPECT_EQ(clique, (std::vector<Vertex>{1, 2, 3, 4}));
+  // from more starts the heavier one is found (5 and 6 have degree 2)
+  EXPECT_EQ(exact::greedy_start(graph, 7, clique), 101);
+  Graph empty;
+  load_text("p edge 0 0\n", empty);
+  EXPECT_EQ(exact::greedy_start(empty, 4, clique), 0);
+  EXPECT_TRUE(clique.empty());
+}
+
+}  // namespace
