@@ -138,7 +138,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   main.known_weight = first.weight;
   best.weight.store(first.weight);
   best.clique = first.clique;
-  const uint64_t whole = std::max<uint64_t>(main.graph.adj.size(), uint64_t(1) << 22);
+  const uint64_t whole = main.graph.adj.size();
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
   auto hand_over = [&] {
