@@ -130,6 +130,7 @@ struct Worker {
   Shared* shared = nullptr;
   std::mt19937_64 random;
   std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
+  std::vector<uint32_t> hits;      // local indices found in a list
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
   std::vector<uint32_t> queue;
   // colouring scratch: class member sets and their capacities

@@ -39,6 +39,7 @@ void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
   wk.clique.reserve(k + 1);
   // one level per possible depth, so that levels never move during a search
   wk.levels.assign(size_t(k) + 2, Level());
+  wk.hits.assign(size_t(k) + 1, 0);
 }
 
 std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight best) {
@@ -52,12 +53,24 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   uint64_t* m0 = wk.matrix.data();
   std::fill(m0, m0 + size_t(k0) * words0, 0);
   for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = int32_t(i);
-  for (uint32_t i = 0; i < k0; ++i) {
+  // Most entries of an earlier list are not candidates: they are filtered
+  // without a branch into `hits`, whose bits are then set.
+  const int32_t* local = wk.local_of.data();
+  uint32_t* hits = wk.hits.data();
+  for (uint32_t i = 1; i < k0; ++i) {
     const uint32_t u = list[i];
-    for (uint64_t e = K.begin[u]; e < K.begin[u + 1]; ++e) {
-      const int32_t j = wk.local_of[K.earlier[e]];
-      if (j < 0) continue;
-      set_bit(m0 + size_t(i) * words0, uint32_t(j));
+    const uint32_t* e = K.earlier.data() + K.begin[u];
+    const uint32_t* end = K.earlier.data() + K.begin[u + 1];
+    uint32_t h = 0;
+    for (; e != end; ++e) {
+      const int32_t j = local[*e];
+      hits[h] = uint32_t(j);
+      h += uint32_t(j >= 0);
+    }
+    uint64_t* row_i = m0 + size_t(i) * words0;
+    for (uint32_t t = 0; t < h; ++t) {
+      const uint32_t j = hits[t];
+      set_bit(row_i, j);
       set_bit(m0 + size_t(j) * words0, i);
     }
   }
