@@ -132,6 +132,7 @@ struct Worker {
   std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
   std::vector<uint32_t> hits;      // local indices found in a list
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
+  std::vector<Weight> local_weight;  // weights of the subproblem being built, in list order
   std::vector<uint32_t> queue;
   // colouring scratch: class member sets and their capacities
   std::vector<uint64_t> class_members;

@@ -21,6 +21,7 @@ void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
   const uint32_t words = (k + 63) / 64 + 1;
   wk.local_of.assign(K.n, -1);
   wk.local_sum.assign(k + 1, 0);
+  wk.local_weight.assign(k + 1, 0);
   wk.queue.assign(size_t(k) + 1, 0);
   wk.class_members.assign(size_t(k + 1) * words, 0);
   wk.class_cap.assign(size_t(k) + 1, 0);
@@ -54,9 +55,16 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   std::fill(m0, m0 + size_t(k0) * words0, 0);
   for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = int32_t(i);
   // Most entries of an earlier list are not candidates: they are filtered
-  // without a branch into `hits`, whose bits are then set.
+  // without a branch into `hits`, whose bits are then set and whose weights
+  // go into both ends' sums (the weight of their neighbours here).
   const int32_t* local = wk.local_of.data();
   uint32_t* hits = wk.hits.data();
+  Weight* sum = wk.local_sum.data();
+  Weight* lw = wk.local_weight.data();
+  for (uint32_t i = 0; i < k0; ++i) {
+    lw[i] = K.weight[list[i]];
+    sum[i] = 0;
+  }
   for (uint32_t i = 1; i < k0; ++i) {
     const uint32_t u = list[i];
     const uint32_t* e = K.earlier.data() + K.begin[u];
@@ -68,40 +76,38 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       h += uint32_t(j >= 0);
     }
     uint64_t* row_i = m0 + size_t(i) * words0;
+    Weight si = 0;
     for (uint32_t t = 0; t < h; ++t) {
       const uint32_t j = hits[t];
       set_bit(row_i, j);
       set_bit(m0 + size_t(j) * words0, i);
+      si += lw[j];
+      sum[j] += lw[i];
     }
+    sum[i] += si;
   }
   for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = -1;
 
   // Common-neighbourhood reduction of the edges r-u.
-  Weight* sum = wk.local_sum.data();
   uint64_t* alive = wk.alive.data();
   std::fill(alive, alive + words0, 0);
   uint32_t* queue = wk.queue.data();
   uint32_t queued = 0;
   for (uint32_t i = 0; i < k0; ++i) {
-    Weight s = 0;
-    const uint64_t* row = m0 + size_t(i) * words0;
-    for (uint32_t j = 0; j < words0; ++j)
-      for (uint64_t b = row[j]; b; b &= b - 1) s += K.weight[list[j * 64 + uint32_t(__builtin_ctzll(b))]];
-    sum[i] = s;
-    if (wr + K.weight[list[i]] + s <= best)
+    if (wr + lw[i] + sum[i] <= best)
       queue[queued++] = i;
     else
       set_bit(alive, i);
   }
   while (queued) {
     const uint32_t i = queue[--queued];
-    const Weight wi = K.weight[list[i]];
+    const Weight wi = lw[i];
     const uint64_t* row = m0 + size_t(i) * words0;
     for (uint32_t j = 0; j < words0; ++j)
       for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) {
         const uint32_t x = j * 64 + uint32_t(__builtin_ctzll(b));
         sum[x] -= wi;
-        if (wr + K.weight[list[x]] + sum[x] <= best) {
+        if (wr + lw[x] + sum[x] <= best) {
           clear_bit(alive, x);
           queue[queued++] = x;
         }
