@@ -12,11 +12,17 @@
 //   then     one bit per pair u < v, in order: the edge u-v (0 past the end)
 // The result must be a clique of the graph with its weight, proven, and the
 // heaviest clique's weight (or the lower bound when that is higher).
+// The same graph then goes through the whole exact run (exact::solve_graph:
+// greedy clique, peel, the heuristic phase or not as bit 3 of byte 2 says,
+// the search), which must prove the heaviest clique's weight with a clique
+// of the graph.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "exact/exact.h"
+#include "exact/pipeline.h"
+#include "graph/from_arrays.h"
 #include "tools/fuzz/fuzz_util.h"
 
 using fuzz::check;
@@ -128,5 +134,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!r.clique.empty() || bound != 1) check(sum == r.weight, "clique weight differs from the result's");
   check(n == 0 || !r.clique.empty() || bound == 1 || bound == 2, "no clique returned");
   check(r.improved == (r.weight > o.lower_bound), "improved flag wrong");
+
+  // The whole run, on the graph as a store (vertex v is v + 1 there).
+  std::vector<int64_t> store_weights(w.begin(), w.end()), ends;
+  for (uint32_t u = 0; u < n; ++u)
+    for (uint32_t v = u + 1; v < n; ++v)
+      if (adj[u] >> v & 1) {
+        ends.push_back(u);
+        ends.push_back(v);
+      }
+  Graph graph;
+  const From_arrays_report report = graph_from_arrays(n, store_weights.data(), ends.data(), ends.size(), graph);
+  if (!report.error.empty()) return 0;  // sums past the store's limit, which the search's own graph allows
+  exact::Pipeline_options po;
+  po.threads = threads;
+  po.heuristic_seconds = 0.001;
+  if (weights & 8) po.heuristic_max_entries = 0;
+  const exact::Pipeline_result pr = exact::solve_graph(std::move(graph), po);
+  check(pr.ok, "the whole run failed");
+  check(pr.proven && pr.upper_bound == pr.weight, "the whole run did not prove its result");
+  check(pr.weight == optimum, "the whole run found a wrong optimum");
+  sum = 0;
+  for (size_t i = 0; i < pr.clique.size(); ++i) {
+    check(pr.clique[i] >= 1 && pr.clique[i] <= int64_t(n), "whole run: clique vertex out of range");
+    check(i == 0 || pr.clique[i - 1] < pr.clique[i], "whole run: clique not ascending");
+    const size_t a = size_t(pr.clique[i] - 1);
+    sum += w[a];
+    for (size_t j = 0; j < i; ++j) check(adj[a] >> size_t(pr.clique[j] - 1) & 1, "whole run: clique vertices not adjacent");
+  }
+  check(sum == pr.weight, "whole run: clique weight differs from the result's");
   return 0;
 }

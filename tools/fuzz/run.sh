@@ -63,10 +63,12 @@ have_solution=0
 [ -f "$repo/tools/check/solution.cpp" ] && grep -q 'parse_solution' "$repo/tools/check/solution.h" 2>/dev/null && have_solution=1
 extra=()
 [ "$have_solution" = 1 ] && extra+=(tools/check/solution.cpp)
-# The exact search library's sources, as exact/CMakeLists.txt lists them.
+# The exact search library's sources and those of the whole exact run on
+# the graph store, as exact/CMakeLists.txt lists them (mwc_exact and
+# mwc_exact_store).
 exact_src=()
 if [ -f "$repo/exact/CMakeLists.txt" ]; then
-  mapfile -t exact_src < <(awk '/^add_library\(mwc_exact STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
+  mapfile -t exact_src < <(awk '/^add_library\(mwc_exact(_store)? STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
     "$repo/exact/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp' | sed 's|^|exact/|')
   extra+=("${exact_src[@]}")
 fi
@@ -90,7 +92,6 @@ for t in "${targets[@]}"; do
       echo "-- exact: skipped, no exact search library"
       continue
     fi
-    objs=()
     for src in "${exact_src[@]}"; do objs+=("$(obj_of "$src")"); done
   fi
   if [ "$t" = solution ]; then
