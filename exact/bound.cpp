@@ -74,18 +74,27 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         const uint64_t* m = wk.class_members.data() + size_t(c) * words;
         uint64_t* R = wk.reduced.data() + size_t(c) * words;
         uint32_t count = 0;
+        int32_t top = -1;
         for (uint32_t j = 0; j < words; ++j) {
           R[j] = m[j] & ax[j];
-          if (R[j]) count += (R[j] & (R[j] - 1)) ? 2 : 1;
+          if (R[j]) {
+            count += (R[j] & (R[j] - 1)) ? 2 : 1;
+            if (top < 0) top = int32_t(j * 64 + uint32_t(__builtin_ctzll(R[j])));
+          }
         }
-        if (count == 0) {  // no neighbour of x here: x and this class conflict
-          const Weight d = std::min(r, rem[c]);
+        // the levels of the class above its heaviest neighbour of x hold
+        // only non-neighbours of x: x conflicts with each of them
+        const Weight height = count == 0 ? 0 : std::min(w[top], wk.class_cap[c]);
+        if (rem[c] > height) {
+          const Weight d = std::min(r, rem[c] - height);
           take(c, d);
           r -= d;
           found = true;
-          state[c] = 0;
           if (r <= slack) break;
-          continue;
+          if (count == 0) {
+            state[c] = 0;
+            continue;
+          }
         }
         state[c] = 1;
         if (count == 1) {
@@ -96,6 +105,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       if (r <= slack || found) continue;
       uint32_t nforced = 0;
       int64_t empty = -1;
+      Weight slice = 0;
       for (uint32_t q = 0; q < queued && empty < 0; ++q) {
         const uint32_t c = queue[q];
         if (state[c] != 2) continue;
@@ -110,12 +120,19 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
           if (state[s] != 1 && state[s] != 2) continue;
           uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
           uint32_t count = 0;
+          int32_t top = -1;
           for (uint32_t j = 0; j < words; ++j) {
             Rs[j] &= au[j];
-            if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
+            if (Rs[j]) {
+              count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
+              if (top < 0) top = int32_t(j * 64 + uint32_t(__builtin_ctzll(Rs[j])));
+            }
           }
-          if (count == 0) {
+          // levels of s above its heaviest member left are empty too
+          const Weight height = count == 0 ? 0 : std::min(w[top], wk.class_cap[s]);
+          if (rem[s] > height) {
             empty = s;
+            slice = rem[s] - height;
             break;
           }
           if (count == 1 && state[s] == 1) {
@@ -125,7 +142,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         }
       }
       if (empty < 0) break;
-      Weight d = std::min(r, rem[size_t(empty)]);
+      Weight d = std::min(r, slice);
       for (uint32_t f = 0; f < nforced; ++f) d = std::min(d, rem[forced[f]]);
       take(uint32_t(empty), d);
       for (uint32_t f = 0; f < nforced; ++f) take(forced[f], d);
