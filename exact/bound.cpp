@@ -1,8 +1,7 @@
 // Upper bound of a node: a greedy partition of the candidates into
 // independent sets (colour classes), each bounded by its heaviest member,
-// since a clique holds at most one vertex of each. Local numbering is
-// heaviest first, so the class sweep in index order meets the heaviest
-// member first.
+// since a clique holds at most one vertex of each. Classes are swept in
+// local index order (a degeneracy order, see local_order.cpp).
 //
 // Against a limit L (the weight the clique under construction still has to
 // beat), vertices are taken greedily while the classes' sum stays within L;
@@ -29,14 +28,35 @@ inline int first_bit(const uint64_t* s, uint32_t words, uint32_t& from) {
   return -1;
 }
 
+// A class bound b is read as levels (0, b], level t holding the members
+// of weight at least t: each level is an independent set, so a clique
+// reaches at most one member of it. The height of a set R of members is
+// the weight of its heaviest, here capped at `room` (what the class has
+// left): the levels above it hold no vertex of R. A vertex split into a
+// class part-way (weight splitting) takes levels from the bottom, no more
+// than its own weight, so its weight stands for it here too.
+inline Weight height_within(const uint64_t* R, uint32_t words, const Weight* w, Weight room) {
+  Weight h = 0;
+  for (uint32_t j = 0; j < words; ++j)
+    for (uint64_t b = R[j]; b; b &= b - 1) {
+      const Weight x = w[j * 64 + uint32_t(__builtin_ctzll(b))];
+      if (x >= room) return room;
+      if (x > h) h = x;
+    }
+  return h;
+}
+
 // MaxSAT-style tightening. Each class is a soft clause "the clique has a
 // vertex here" worth its bound; a branch vertex x is the clause "x is in the
 // clique" worth w(x). A set of clauses that no clique satisfies at once
 // lowers the bound by the least weight among them, and that weight is taken
-// off each of them for later sets. Sets are found by unit propagation from
-// x: a class keeps only x's neighbours, a class left with one vertex forces
-// it, which strips that vertex's non-neighbours from the other classes; a
-// class left empty closes a set (x, the forcing classes, the empty one).
+// off each of them (off a class's top levels) for later sets. Sets are found
+// by unit propagation from x: a class keeps only x's neighbours, and its
+// levels above their height are left empty, which closes a set (x, those
+// levels); a class left with one vertex forces it, which strips that
+// vertex's non-neighbours from the other classes, and a class whose height
+// falls below what it has left closes a set (x, the forcing classes, the
+// levels above).
 // When the sets bring x's own weight within the limit, x joins as a clause
 // of its own with the rest of its weight and needs no branch.
 Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum, uint32_t& classes,
@@ -74,17 +94,13 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         const uint64_t* m = wk.class_members.data() + size_t(c) * words;
         uint64_t* R = wk.reduced.data() + size_t(c) * words;
         uint32_t count = 0;
-        int32_t top = -1;
         for (uint32_t j = 0; j < words; ++j) {
           R[j] = m[j] & ax[j];
-          if (R[j]) {
-            count += (R[j] & (R[j] - 1)) ? 2 : 1;
-            if (top < 0) top = int32_t(j * 64 + uint32_t(__builtin_ctzll(R[j])));
-          }
+          if (R[j]) count += (R[j] & (R[j] - 1)) ? 2 : 1;
         }
         // the levels of the class above its heaviest neighbour of x hold
         // only non-neighbours of x: x conflicts with each of them
-        const Weight height = count == 0 ? 0 : std::min(w[top], wk.class_cap[c]);
+        const Weight height = count == 0 ? 0 : height_within(R, words, w, rem[c]);
         if (rem[c] > height) {
           const Weight d = std::min(r, rem[c] - height);
           take(c, d);
@@ -120,16 +136,12 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
           if (state[s] != 1 && state[s] != 2) continue;
           uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
           uint32_t count = 0;
-          int32_t top = -1;
           for (uint32_t j = 0; j < words; ++j) {
             Rs[j] &= au[j];
-            if (Rs[j]) {
-              count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
-              if (top < 0) top = int32_t(j * 64 + uint32_t(__builtin_ctzll(Rs[j])));
-            }
+            if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
           }
           // levels of s above its heaviest member left are empty too
-          const Weight height = count == 0 ? 0 : std::min(w[top], wk.class_cap[s]);
+          const Weight height = count == 0 ? 0 : height_within(Rs, words, w, rem[s]);
           if (rem[s] > height) {
             empty = s;
             slice = rem[s] - height;
