@@ -35,15 +35,20 @@ inline int first_bit(const uint64_t* s, uint32_t words, uint32_t& from) {
 // left): the levels above it hold no vertex of R. A vertex split into a
 // class part-way (weight splitting) takes levels from the bottom, no more
 // than its own weight, so its weight stands for it here too.
-inline Weight height_within(const uint64_t* R, uint32_t words, const Weight* w, Weight room) {
-  Weight h = 0;
+// The heaviest vertex of a non-empty R, or the first one found that weighs
+// `room` or more.
+inline uint32_t heaviest(const uint64_t* R, uint32_t words, const Weight* w, Weight room) {
+  uint32_t t = UINT32_MAX;
   for (uint32_t j = 0; j < words; ++j)
     for (uint64_t b = R[j]; b; b &= b - 1) {
-      const Weight x = w[j * 64 + uint32_t(__builtin_ctzll(b))];
-      if (x >= room) return room;
-      if (x > h) h = x;
+      const uint32_t x = j * 64 + uint32_t(__builtin_ctzll(b));
+      if (t == UINT32_MAX || w[x] > w[t]) {
+        t = x;
+        if (w[x] >= room) return t;
+      }
     }
-  return h;
+  assert(t != UINT32_MAX);
+  return t;
 }
 
 // MaxSAT-style tightening. Each class is a soft clause "the clique has a
@@ -67,7 +72,19 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
   uint8_t* state = wk.class_state.data();  // 0 spent, 1 open, 2 unit waiting, 3 unit used
   uint32_t* queue = wk.queue.data();
   uint32_t* forced = wk.forced.data();
+  if (wk.forced_vertex.size() < wk.forced.size()) wk.forced_vertex.resize(wk.forced.size());
+  uint32_t* forced_vertex = wk.forced_vertex.data();
   std::vector<std::pair<uint32_t, Weight>>& log = wk.rem_log;
+  const size_t most = wk.class_cap.size();
+  if (wk.adjacent.size() < wk.reduced.size()) wk.adjacent.resize(wk.reduced.size());
+  if (wk.class_top.size() < 2 * most) wk.class_top.resize(2 * most);
+  if (wk.class_count.size() < most) wk.class_count.resize(most);
+  if (wk.open.size() < most) wk.open.resize(most);
+  uint64_t* adjacent = wk.adjacent.data();
+  uint32_t* top0 = wk.class_top.data();
+  uint32_t* top = top0 + most;
+  uint8_t* count0 = wk.class_count.data();
+  uint32_t* open = wk.open.data();
   for (uint32_t c = 0; c < classes; ++c) rem[c] = wk.class_cap[c];
   size_t kept = branch.size();
   const uint32_t max_failures = wk.shared->settings.maxsat_failures;
@@ -82,43 +99,48 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       rem[c] -= d;
       log.push_back({c, d});
     };
-    bool found = true;
-    while (r > slack && found) {
-      found = false;
+    // The classes' members adjacent to x (R0), how many (0, 1, 2 for more)
+    // and the heaviest of them; the levels of a class above that one hold
+    // only non-neighbours of x, so x conflicts with each of them.
+    uint32_t nopen = 0;
+    for (uint32_t c = 0; c < classes && r > slack; ++c) {
+      if (rem[c] <= 0) continue;
+      const uint64_t* m = wk.class_members.data() + size_t(c) * words;
+      uint64_t* R0 = adjacent + size_t(c) * words;
+      uint32_t count = 0;
+      for (uint32_t j = 0; j < words; ++j) {
+        R0[j] = m[j] & ax[j];
+        if (R0[j]) count += (R0[j] & (R0[j] - 1)) ? 2 : 1;
+      }
+      const uint32_t t = count == 0 ? UINT32_MAX : heaviest(R0, words, w, rem[c]);
+      const Weight height = count == 0 ? 0 : std::min(w[t], rem[c]);
+      if (rem[c] > height) {
+        const Weight d = std::min(r, rem[c] - height);
+        take(c, d);
+        r -= d;
+      }
+      if (count == 0) continue;
+      top0[c] = t;
+      count0[c] = uint8_t(std::min(count, 2u));
+      open[nopen++] = c;
+    }
+    while (r > slack) {
+      // unit propagation from x over the open classes, from scratch
       uint32_t queued = 0;
-      for (uint32_t c = 0; c < classes; ++c) {
+      for (uint32_t o = 0; o < nopen; ++o) {
+        const uint32_t c = open[o];
         if (rem[c] <= 0) {
           state[c] = 0;
           continue;
         }
-        const uint64_t* m = wk.class_members.data() + size_t(c) * words;
-        uint64_t* R = wk.reduced.data() + size_t(c) * words;
-        uint32_t count = 0;
-        for (uint32_t j = 0; j < words; ++j) {
-          R[j] = m[j] & ax[j];
-          if (R[j]) count += (R[j] & (R[j] - 1)) ? 2 : 1;
-        }
-        // the levels of the class above its heaviest neighbour of x hold
-        // only non-neighbours of x: x conflicts with each of them
-        const Weight height = count == 0 ? 0 : height_within(R, words, w, rem[c]);
-        if (rem[c] > height) {
-          const Weight d = std::min(r, rem[c] - height);
-          take(c, d);
-          r -= d;
-          found = true;
-          if (r <= slack) break;
-          if (count == 0) {
-            state[c] = 0;
-            continue;
-          }
-        }
+        std::copy(adjacent + size_t(c) * words, adjacent + size_t(c + 1) * words, wk.reduced.data() + size_t(c) * words);
+        top[c] = top0[c];
         state[c] = 1;
-        if (count == 1) {
+        if (count0[c] == 1) {
           state[c] = 2;
           queue[queued++] = c;
         }
       }
-      if (r <= slack || found) continue;
       uint32_t nforced = 0;
       int64_t empty = -1;
       Weight slice = 0;
@@ -126,13 +148,15 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         const uint32_t c = queue[q];
         if (state[c] != 2) continue;
         state[c] = 3;
-        forced[nforced++] = c;
         const uint64_t* R = wk.reduced.data() + size_t(c) * words;
         uint32_t from = 0;
         const int u = first_bit(R, words, from);
         assert(u >= 0);
+        forced_vertex[nforced] = uint32_t(u);
+        forced[nforced++] = c;
         const uint64_t* au = sub.row(uint32_t(u));
-        for (uint32_t s = 0; s < classes; ++s) {
+        for (uint32_t o = 0; o < nopen; ++o) {
+          const uint32_t s = open[o];
           if (state[s] != 1 && state[s] != 2) continue;
           uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
           uint32_t count = 0;
@@ -141,7 +165,11 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
             if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
           }
           // levels of s above its heaviest member left are empty too
-          const Weight height = count == 0 ? 0 : height_within(Rs, words, w, rem[s]);
+          Weight height = 0;
+          if (count > 0) {
+            if (!test_bit(Rs, top[s])) top[s] = heaviest(Rs, words, w, rem[s]);
+            height = std::min(w[top[s]], rem[s]);
+          }
           if (rem[s] > height) {
             empty = s;
             slice = rem[s] - height;
@@ -154,12 +182,34 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         }
       }
       if (empty < 0) break;
+      // Only the forcing classes the conflict needs join the set: walking
+      // them backwards from the empty levels, a member that had to go (a
+      // neighbour of x above the height, or a forcing class's member other
+      // than its forced vertex) went with the first forced vertex not
+      // adjacent to it, whose class is then needed (state 4).
+      auto need_killers = [&](uint32_t c, uint32_t before, Weight above, int32_t keep) {
+        const uint64_t* R0 = adjacent + size_t(c) * words;
+        for (uint32_t j = 0; j < words; ++j)
+          for (uint64_t b = R0[j]; b; b &= b - 1) {
+            const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
+            if (int32_t(v) == keep || w[v] <= above) continue;
+            uint32_t q = 0;
+            while (q < before && test_bit(sub.row(forced_vertex[q]), v)) ++q;
+            assert(q < before);
+            if (q < before) state[forced[q]] = 4;
+          }
+      };
+      need_killers(uint32_t(empty), nforced, rem[size_t(empty)] - slice, -1);
       Weight d = std::min(r, slice);
-      for (uint32_t f = 0; f < nforced; ++f) d = std::min(d, rem[forced[f]]);
+      for (uint32_t f = nforced; f-- > 0;)
+        if (state[forced[f]] == 4) {
+          need_killers(forced[f], f, 0, int32_t(forced_vertex[f]));
+          d = std::min(d, rem[forced[f]]);
+        }
       take(uint32_t(empty), d);
-      for (uint32_t f = 0; f < nforced; ++f) take(forced[f], d);
+      for (uint32_t f = 0; f < nforced; ++f)
+        if (state[forced[f]] == 4) take(forced[f], d);
       r -= d;
-      found = true;
     }
     if (r > slack) {
       for (const auto& [c, d] : log) rem[c] += d;

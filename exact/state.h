@@ -147,7 +147,13 @@ struct Worker {
   std::vector<Weight> class_rem;
   std::vector<uint8_t> class_state;
   std::vector<uint64_t> reduced;
-  std::vector<uint32_t> forced;
+  std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
+  // per branch vertex: the classes' members adjacent to it, their heaviest
+  // (and the heaviest left during propagation), count, the classes open
+  std::vector<uint64_t> adjacent;
+  std::vector<uint32_t> class_top;
+  std::vector<uint8_t> class_count;
+  std::vector<uint32_t> open;
   std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
