@@ -160,8 +160,12 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
           if (state[s] != 1 && state[s] != 2) continue;
           uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
           uint32_t count = 0;
+          // u itself stays: a vertex split into several classes is in
+          // each of them
+          const uint32_t uw = uint32_t(u) >> 6;
+          const uint64_t ubit = uint64_t(1) << (uint32_t(u) & 63);
           for (uint32_t j = 0; j < words; ++j) {
-            Rs[j] &= au[j];
+            Rs[j] &= au[j] | (j == uw ? ubit : 0);
             if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
           }
           // levels of s above its heaviest member left are empty too
@@ -194,7 +198,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
             const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
             if (int32_t(v) == keep || w[v] <= above) continue;
             uint32_t q = 0;
-            while (q < before && test_bit(sub.row(forced_vertex[q]), v)) ++q;
+            while (q < before && (forced_vertex[q] == v || test_bit(sub.row(forced_vertex[q]), v))) ++q;
             assert(q < before);
             if (q < before) state[forced[q]] = 4;
           }
