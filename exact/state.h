@@ -136,7 +136,7 @@ struct Worker {
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
   std::vector<uint32_t> queue;
   // colouring scratch: class member sets and their capacities
-  std::vector<uint64_t> class_members;
+  std::vector<uint64_t> class_members, class_nbrs;  // class_nbrs: union of the members' rows
   std::vector<Weight> class_cap;
   std::vector<uint64_t> uncoloured, sweep;
   std::vector<uint32_t> scratch_branch;
