@@ -70,7 +70,8 @@ inline uint32_t heaviest(const uint64_t* R, uint32_t words, const Weight* w, Wei
 // When the sets bring x's own weight within the limit, x joins as a clause
 // of its own with the rest of its weight and needs no branch.
 Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum, uint32_t& classes,
-                     std::vector<uint32_t>& branch, size_t first_branch) {
+                     std::vector<uint32_t>& branch, size_t first_branch, const uint64_t* split,
+                     const std::vector<std::pair<uint32_t, uint32_t>>& extra) {
   const uint32_t words = sub.words;
   const Weight* w = sub.weight.data();
   Weight* rem = wk.class_rem.data();
@@ -83,12 +84,16 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
   const size_t most = wk.class_cap.size();
   if (wk.adjacent.size() < wk.reduced.size()) wk.adjacent.resize(wk.reduced.size());
   if (wk.class_top.size() < 2 * most) wk.class_top.resize(2 * most);
-  if (wk.class_count.size() < most) wk.class_count.resize(most);
+  if (wk.class_count.size() < 2 * most) wk.class_count.resize(2 * most);
+  if (wk.alive_members.size() < words) wk.alive_members.resize(words);
   if (wk.open.size() < most) wk.open.resize(most);
   uint64_t* adjacent = wk.adjacent.data();
   uint32_t* top0 = wk.class_top.data();
   uint32_t* top = top0 + most;
-  uint8_t* count0 = wk.class_count.data();
+  uint32_t* count0 = wk.class_count.data();
+  uint32_t* count = count0 + most;
+  uint64_t* alive = wk.alive_members.data();
+  const uint32_t* member_class = wk.member_class.data();
   uint32_t* open = wk.open.data();
   for (uint32_t c = 0; c < classes; ++c) rem[c] = wk.class_cap[c];
   size_t kept = branch.size();
@@ -108,38 +113,43 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
     // and the heaviest of them; the levels of a class above that one hold
     // only non-neighbours of x, so x conflicts with each of them.
     uint32_t nopen = 0;
+    std::fill(state, state + classes, 0);
     for (uint32_t c = 0; c < classes && r > slack; ++c) {
       if (rem[c] <= 0) continue;
       const uint64_t* m = wk.class_members.data() + size_t(c) * words;
       uint64_t* R0 = adjacent + size_t(c) * words;
-      uint32_t count = 0;
+      uint32_t n = 0;
       for (uint32_t j = 0; j < words; ++j) {
         R0[j] = m[j] & ax[j];
-        if (R0[j]) count += (R0[j] & (R0[j] - 1)) ? 2 : 1;
+        n += uint32_t(__builtin_popcountll(R0[j]));
       }
-      const uint32_t t = count == 0 ? UINT32_MAX : heaviest(R0, words, w, rem[c]);
-      const Weight height = count == 0 ? 0 : std::min(w[t], rem[c]);
+      const uint32_t t = n == 0 ? UINT32_MAX : heaviest(R0, words, w, rem[c]);
+      const Weight height = n == 0 ? 0 : std::min(w[t], rem[c]);
       if (rem[c] > height) {
         const Weight d = std::min(r, rem[c] - height);
         take(c, d);
         r -= d;
       }
-      if (count == 0) continue;
+      if (n == 0) continue;
       top0[c] = t;
-      count0[c] = uint8_t(std::min(count, 2u));
+      count0[c] = n;
       open[nopen++] = c;
     }
     while (r > slack) {
       // unit propagation from x over the open classes, from scratch
       uint32_t queued = 0;
+      std::fill(alive, alive + words, 0);
       for (uint32_t o = 0; o < nopen; ++o) {
         const uint32_t c = open[o];
         if (rem[c] <= 0) {
           state[c] = 0;
           continue;
         }
-        std::copy(adjacent + size_t(c) * words, adjacent + size_t(c + 1) * words, wk.reduced.data() + size_t(c) * words);
+        const uint64_t* R0 = adjacent + size_t(c) * words;
+        std::copy(R0, R0 + words, wk.reduced.data() + size_t(c) * words);
+        for (uint32_t j = 0; j < words; ++j) alive[j] |= R0[j];
         top[c] = top0[c];
+        count[c] = count0[c];
         state[c] = 1;
         if (count0[c] == 1) {
           state[c] = 2;
@@ -159,34 +169,41 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         assert(u >= 0);
         forced_vertex[nforced] = uint32_t(u);
         forced[nforced++] = c;
+        // the members left that are not adjacent to u leave their classes
         const uint64_t* au = sub.row(uint32_t(u));
-        for (uint32_t o = 0; o < nopen; ++o) {
-          const uint32_t s = open[o];
-          if (state[s] != 1 && state[s] != 2) continue;
-          uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
-          uint32_t count = 0;
-          // u itself stays: a vertex split into several classes is in
-          // each of them
-          const uint32_t uw = uint32_t(u) >> 6;
-          const uint64_t ubit = uint64_t(1) << (uint32_t(u) & 63);
-          for (uint32_t j = 0; j < words; ++j) {
-            Rs[j] &= au[j] | (j == uw ? ubit : 0);
-            if (Rs[j]) count += (Rs[j] & (Rs[j] - 1)) ? 2 : 1;
-          }
-          // levels of s above its heaviest member left are empty too
-          Weight height = 0;
-          if (count > 0) {
-            if (!test_bit(Rs, top[s])) top[s] = heaviest(Rs, words, w, rem[s]);
-            height = std::min(w[top[s]], rem[s]);
-          }
-          if (rem[s] > height) {
-            empty = s;
-            slice = rem[s] - height;
-            break;
-          }
-          if (count == 1 && state[s] == 1) {
-            state[s] = 2;
-            queue[queued++] = s;
+        for (uint32_t j = 0; j < words && empty < 0; ++j) {
+          uint64_t kill = alive[j] & ~au[j];
+          if (j == uint32_t(u) >> 6) kill &= ~(uint64_t(1) << (uint32_t(u) & 63));
+          alive[j] &= ~kill;
+          for (; kill && empty < 0; kill &= kill - 1) {
+            const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
+            // v's classes: its first, then the others of a split vertex
+            size_t e = 0;
+            for (uint32_t s = member_class[v];;) {
+              if ((state[s] == 1 || state[s] == 2) && test_bit(wk.reduced.data() + size_t(s) * words, v)) {
+                uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
+                clear_bit(Rs, v);
+                // levels of s above its heaviest member left are empty too
+                Weight height = 0;
+                if (--count[s] > 0) {
+                  if (top[s] == v) top[s] = heaviest(Rs, words, w, rem[s]);
+                  height = std::min(w[top[s]], rem[s]);
+                }
+                if (rem[s] > height) {
+                  empty = s;
+                  slice = rem[s] - height;
+                  break;
+                }
+                if (count[s] == 1 && state[s] == 1) {
+                  state[s] = 2;
+                  queue[queued++] = s;
+                }
+              }
+              if (!test_bit(split, v)) break;
+              while (e < extra.size() && extra[e].first != v) ++e;
+              if (e == extra.size()) break;
+              s = extra[e++].second;
+            }
           }
         }
       }
@@ -230,6 +247,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       uint64_t* members = wk.class_members.data() + size_t(classes) * words;
       std::fill(members, members + words, 0);
       set_bit(members, x);
+      wk.member_class[x] = classes;
       wk.class_cap[classes] = r;
       rem[classes++] = r;
       sum += r;
@@ -249,6 +267,8 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
   const uint32_t words = sub.words;
   const Weight* w = sub.weight.data();
   if (wk.class_nbrs.size() < wk.class_members.size()) wk.class_nbrs.resize(wk.class_members.size());
+  if (wk.member_class.size() < sub.k) wk.member_class.resize(wk.class_cap.size());
+  if (wk.split_members.size() < words) wk.split_members.resize(words);
   uint64_t* nbrs = wk.class_nbrs.data();  // per class: the union of its members' rows
   Weight sum = 0;
   uint32_t classes = 0;
@@ -291,9 +311,14 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
         wk.class_cap[size_t(into)] += raise;
       }
       set_bit(wk.class_members.data() + size_t(into) * words, x);
+      wk.member_class[x] = uint32_t(into);
       sum += raise;
     }
   // weight splitting for the branch vertices, lightest first
+  uint64_t* split = wk.split_members.data();
+  std::fill(split, split + words, 0);
+  std::vector<std::pair<uint32_t, uint32_t>>& extra = wk.split_classes;
+  extra.clear();
   size_t kept = branch.size();
   for (size_t b = branch.size(); b-- > first_branch;) {
     const uint32_t x = branch[b];
@@ -308,25 +333,31 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
     }
     if (rest < 0) rest = 0;
     if (rest > limit - sum) continue;
+    if (rest > 0) {
+      uint64_t* members = wk.class_members.data() + size_t(classes) * words;
+      std::fill(members, members + words, 0);
+      std::copy(ax, ax + words, nbrs + size_t(classes) * words);
+      wk.class_cap[classes] = rest;
+      use[used++] = classes++;
+      sum += rest;
+    }
+    // x's classes: the first in member_class, the others in `extra`
     for (uint32_t u = 0; u < used; ++u) {
       set_bit(wk.class_members.data() + size_t(use[u]) * words, x);
       uint64_t* nc = nbrs + size_t(use[u]) * words;
       for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
+      if (u == 0)
+        wk.member_class[x] = use[u];
+      else
+        extra.push_back({x, use[u]});
     }
-    if (rest > 0) {
-      uint64_t* members = wk.class_members.data() + size_t(classes) * words;
-      std::fill(members, members + words, 0);
-      set_bit(members, x);
-      std::copy(ax, ax + words, nbrs + size_t(classes) * words);
-      wk.class_cap[classes++] = rest;
-      sum += rest;
-    }
+    if (used > 1) set_bit(split, x);
     branch[b] = UINT32_MAX;
     --kept;
   }
   if (kept != branch.size())
     branch.erase(std::remove(branch.begin() + long(first_branch), branch.end(), UINT32_MAX), branch.end());
-  if (wk.shared->settings.maxsat && branch.size() > first_branch) sum = maxsat_absorb(wk, sub, limit, sum, classes, branch, first_branch);
+  if (wk.shared->settings.maxsat && branch.size() > first_branch) sum = maxsat_absorb(wk, sub, limit, sum, classes, branch, first_branch, split, extra);
   return sum;
 }
 

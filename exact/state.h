@@ -152,8 +152,14 @@ struct Worker {
   // (and the heaviest left during propagation), count, the classes open
   std::vector<uint64_t> adjacent;
   std::vector<uint32_t> class_top;
-  std::vector<uint8_t> class_count;
+  std::vector<uint32_t> class_count;
   std::vector<uint32_t> open;
+  std::vector<uint64_t> alive_members;  // members left in the open classes
+  // each class member's class; vertices split into several classes and
+  // their classes past the first
+  std::vector<uint32_t> member_class;
+  std::vector<uint64_t> split_members;
+  std::vector<std::pair<uint32_t, uint32_t>> split_classes;
   std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
