@@ -27,12 +27,6 @@ namespace exact {
 
 namespace {
 
-inline int first_bit(const uint64_t* s, uint32_t words, uint32_t& from) {
-  for (; from < words; ++from)
-    if (s[from]) return int(from * 64 + uint32_t(__builtin_ctzll(s[from])));
-  return -1;
-}
-
 // A class bound b is read as levels (0, b], level t holding the members
 // of weight at least t: each level is an independent set, so a clique
 // reaches at most one member of it. The height of a set R of members is
@@ -74,28 +68,52 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
                      const std::vector<std::pair<uint32_t, uint32_t>>& extra) {
   const uint32_t words = sub.words;
   const Weight* w = sub.weight.data();
+  const uint64_t* members = wk.class_members.data();
   Weight* rem = wk.class_rem.data();
-  uint8_t* state = wk.class_state.data();  // 0 spent, 1 open, 2 unit waiting, 3 unit used
+  uint8_t* state = wk.class_state.data();  // 0 spent, 1 open, 2 unit waiting, 3 unit used, 4 needed
   uint32_t* queue = wk.queue.data();
   uint32_t* forced = wk.forced.data();
-  if (wk.forced_vertex.size() < wk.forced.size()) wk.forced_vertex.resize(wk.forced.size());
-  uint32_t* forced_vertex = wk.forced_vertex.data();
   std::vector<std::pair<uint32_t, Weight>>& log = wk.rem_log;
   const size_t most = wk.class_cap.size();
-  if (wk.adjacent.size() < wk.reduced.size()) wk.adjacent.resize(wk.reduced.size());
-  if (wk.class_top.size() < 2 * most) wk.class_top.resize(2 * most);
-  if (wk.class_count.size() < 2 * most) wk.class_count.resize(2 * most);
-  if (wk.alive_members.size() < words) wk.alive_members.resize(words);
+  if (wk.forced_vertex.size() < most) wk.forced_vertex.resize(most);
+  if (wk.class_top.size() < 3 * most) wk.class_top.resize(3 * most);
+  if (wk.class_count.size() < 3 * most) wk.class_count.resize(3 * most);
+  if (wk.alive_members.size() < 3 * size_t(words)) wk.alive_members.resize(3 * size_t(words));
   if (wk.open.size() < most) wk.open.resize(most);
-  uint64_t* adjacent = wk.adjacent.data();
-  uint32_t* top0 = wk.class_top.data();
+  uint32_t* forced_vertex = wk.forced_vertex.data();
+  // per class: its heaviest member and size (top_all, size), the same among
+  // x's neighbours (top0, count0) and during propagation (top, count)
+  uint32_t* top_all = wk.class_top.data();
+  uint32_t* top0 = top_all + most;
   uint32_t* top = top0 + most;
-  uint32_t* count0 = wk.class_count.data();
+  uint32_t* size = wk.class_count.data();
+  uint32_t* count0 = size + most;
   uint32_t* count = count0 + most;
-  uint64_t* alive = wk.alive_members.data();
-  const uint32_t* member_class = wk.member_class.data();
+  // every class member; those adjacent to x; those left during propagation
+  uint64_t* all = wk.alive_members.data();
+  uint64_t* adjacent = all + words;
+  uint64_t* alive = adjacent + words;
+  uint32_t* member_class = wk.member_class.data();
   uint32_t* open = wk.open.data();
-  for (uint32_t c = 0; c < classes; ++c) rem[c] = wk.class_cap[c];
+  std::fill(all, all + words, 0);
+  for (uint32_t c = 0; c < classes; ++c) {
+    rem[c] = wk.class_cap[c];
+    const uint64_t* m = members + size_t(c) * words;
+    uint32_t n = 0;
+    for (uint32_t j = 0; j < words; ++j) {
+      all[j] |= m[j];
+      n += uint32_t(__builtin_popcountll(m[j]));
+    }
+    size[c] = n;
+    top_all[c] = heaviest(m, words, w, std::numeric_limits<Weight>::max());
+  }
+  // calls f(s) for each class s of member v
+  auto for_classes = [&](uint32_t v, auto&& f) {
+    f(member_class[v]);
+    if (!test_bit(split, v)) return;
+    for (const auto& [u, s] : extra)
+      if (u == v) f(s);
+  };
   size_t kept = branch.size();
   const uint32_t max_failures = wk.shared->settings.maxsat_failures;
   uint32_t failures = 0;
@@ -109,45 +127,49 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       rem[c] -= d;
       log.push_back({c, d});
     };
-    // The classes' members adjacent to x (R0), how many (0, 1, 2 for more)
-    // and the heaviest of them; the levels of a class above that one hold
-    // only non-neighbours of x, so x conflicts with each of them.
+    // The classes' members adjacent to x, how many and the heaviest of
+    // them, from the members that are not (few, on dense graphs); the
+    // levels of a class above its heaviest neighbour of x hold only
+    // non-neighbours of x, so x conflicts with each of them.
+    std::fill(state, state + classes, 0);  // 0 here: heaviest member kept
+    for (uint32_t c = 0; c < classes; ++c) count0[c] = size[c];
+    for (uint32_t j = 0; j < words; ++j) {
+      adjacent[j] = all[j] & ax[j];
+      for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) {
+        const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
+        for_classes(v, [&](uint32_t s) {
+          --count0[s];
+          if (top_all[s] == v) state[s] = 1;
+        });
+      }
+    }
     uint32_t nopen = 0;
-    std::fill(state, state + classes, 0);
     for (uint32_t c = 0; c < classes && r > slack; ++c) {
       if (rem[c] <= 0) continue;
-      const uint64_t* m = wk.class_members.data() + size_t(c) * words;
-      uint64_t* R0 = adjacent + size_t(c) * words;
-      uint32_t n = 0;
-      for (uint32_t j = 0; j < words; ++j) {
-        R0[j] = m[j] & ax[j];
-        n += uint32_t(__builtin_popcountll(R0[j]));
+      uint32_t t = top_all[c];
+      if (count0[c] > 0 && state[c]) {
+        const uint64_t* m = members + size_t(c) * words;
+        for (uint32_t j = 0; j < words; ++j) alive[j] = m[j] & adjacent[j];
+        t = heaviest(alive, words, w, rem[c]);
       }
-      const uint32_t t = n == 0 ? UINT32_MAX : heaviest(R0, words, w, rem[c]);
-      const Weight height = n == 0 ? 0 : std::min(w[t], rem[c]);
+      const Weight height = count0[c] == 0 ? 0 : std::min(w[t], rem[c]);
       if (rem[c] > height) {
         const Weight d = std::min(r, rem[c] - height);
         take(c, d);
         r -= d;
       }
-      if (n == 0) continue;
+      if (count0[c] == 0) continue;
       top0[c] = t;
-      count0[c] = n;
       open[nopen++] = c;
     }
     while (r > slack) {
       // unit propagation from x over the open classes, from scratch
       uint32_t queued = 0;
-      std::fill(alive, alive + words, 0);
+      std::copy(adjacent, adjacent + words, alive);
+      std::fill(state, state + classes, 0);
       for (uint32_t o = 0; o < nopen; ++o) {
         const uint32_t c = open[o];
-        if (rem[c] <= 0) {
-          state[c] = 0;
-          continue;
-        }
-        const uint64_t* R0 = adjacent + size_t(c) * words;
-        std::copy(R0, R0 + words, wk.reduced.data() + size_t(c) * words);
-        for (uint32_t j = 0; j < words; ++j) alive[j] |= R0[j];
+        if (rem[c] <= 0) continue;
         top[c] = top0[c];
         count[c] = count0[c];
         state[c] = 1;
@@ -163,47 +185,53 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
         const uint32_t c = queue[q];
         if (state[c] != 2) continue;
         state[c] = 3;
-        const uint64_t* R = wk.reduced.data() + size_t(c) * words;
-        uint32_t from = 0;
-        const int u = first_bit(R, words, from);
-        assert(u >= 0);
-        forced_vertex[nforced] = uint32_t(u);
+        const uint64_t* m = members + size_t(c) * words;
+        uint32_t u = UINT32_MAX;
+        for (uint32_t j = 0; j < words; ++j)
+          if (m[j] & alive[j]) {
+            u = j * 64 + uint32_t(__builtin_ctzll(m[j] & alive[j]));
+            break;
+          }
+        assert(u != UINT32_MAX);
+        forced_vertex[nforced] = u;
         forced[nforced++] = c;
         // the members left that are not adjacent to u leave their classes
-        const uint64_t* au = sub.row(uint32_t(u));
+        // (u itself stays: a vertex split into several classes is in each)
+        const uint64_t* au = sub.row(u);
         for (uint32_t j = 0; j < words && empty < 0; ++j) {
           uint64_t kill = alive[j] & ~au[j];
-          if (j == uint32_t(u) >> 6) kill &= ~(uint64_t(1) << (uint32_t(u) & 63));
-          alive[j] &= ~kill;
+          if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
           for (; kill && empty < 0; kill &= kill - 1) {
             const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
-            // v's classes: its first, then the others of a split vertex
-            size_t e = 0;
-            for (uint32_t s = member_class[v];;) {
-              if ((state[s] == 1 || state[s] == 2) && test_bit(wk.reduced.data() + size_t(s) * words, v)) {
-                uint64_t* Rs = wk.reduced.data() + size_t(s) * words;
-                clear_bit(Rs, v);
-                // levels of s above its heaviest member left are empty too
-                Weight height = 0;
-                if (--count[s] > 0) {
-                  if (top[s] == v) top[s] = heaviest(Rs, words, w, rem[s]);
-                  height = std::min(w[top[s]], rem[s]);
+            alive[j] &= ~(kill & (~kill + 1));
+            for_classes(v, [&](uint32_t s) {
+              if (empty >= 0 || (state[s] != 1 && state[s] != 2)) return;
+              // levels of s above its heaviest member left are empty too
+              Weight height = 0;
+              if (--count[s] > 0) {
+                if (top[s] == v) {
+                  const uint64_t* ms = members + size_t(s) * words;
+                  uint32_t t = UINT32_MAX;
+                  for (uint32_t i = 0; i < words; ++i)
+                    for (uint64_t bb = ms[i] & alive[i]; bb; bb &= bb - 1) {
+                      const uint32_t y = i * 64 + uint32_t(__builtin_ctzll(bb));
+                      if (t == UINT32_MAX || w[y] > w[t]) t = y;
+                    }
+                  assert(t != UINT32_MAX);
+                  top[s] = t;
                 }
-                if (rem[s] > height) {
-                  empty = s;
-                  slice = rem[s] - height;
-                  break;
-                }
-                if (count[s] == 1 && state[s] == 1) {
-                  state[s] = 2;
-                  queue[queued++] = s;
-                }
+                height = std::min(w[top[s]], rem[s]);
               }
-              if (!test_bit(split, v)) break;
-              while (e < extra.size() && extra[e].first != v) ++e;
-              if (e == extra.size()) break;
-              s = extra[e++].second;
-            }
+              if (rem[s] > height) {
+                empty = s;
+                slice = rem[s] - height;
+                return;
+              }
+              if (count[s] == 1 && state[s] == 1) {
+                state[s] = 2;
+                queue[queued++] = s;
+              }
+            });
           }
         }
       }
@@ -214,9 +242,9 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       // than its forced vertex) went with the first forced vertex not
       // adjacent to it, whose class is then needed (state 4).
       auto need_killers = [&](uint32_t c, uint32_t before, Weight above, int32_t keep) {
-        const uint64_t* R0 = adjacent + size_t(c) * words;
+        const uint64_t* m = members + size_t(c) * words;
         for (uint32_t j = 0; j < words; ++j)
-          for (uint64_t b = R0[j]; b; b &= b - 1) {
+          for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
             const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
             if (int32_t(v) == keep || w[v] <= above) continue;
             uint32_t q = 0;
@@ -244,10 +272,13 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
     }
     failures = 0;
     if (r > 0) {
-      uint64_t* members = wk.class_members.data() + size_t(classes) * words;
-      std::fill(members, members + words, 0);
-      set_bit(members, x);
-      wk.member_class[x] = classes;
+      uint64_t* m = wk.class_members.data() + size_t(classes) * words;
+      std::fill(m, m + words, 0);
+      set_bit(m, x);
+      set_bit(all, x);
+      member_class[x] = classes;
+      size[classes] = 1;
+      top_all[classes] = x;
       wk.class_cap[classes] = r;
       rem[classes++] = r;
       sum += r;

@@ -148,13 +148,13 @@ struct Worker {
   std::vector<uint8_t> class_state;
   std::vector<uint64_t> reduced;
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
-  // per branch vertex: the classes' members adjacent to it, their heaviest
-  // (and the heaviest left during propagation), count, the classes open
-  std::vector<uint64_t> adjacent;
+  // per class: heaviest member and member count (for the whole class, its
+  // part adjacent to the branch vertex, what propagation leaves); the
+  // classes open; member bit sets (all, adjacent, left)
   std::vector<uint32_t> class_top;
   std::vector<uint32_t> class_count;
   std::vector<uint32_t> open;
-  std::vector<uint64_t> alive_members;  // members left in the open classes
+  std::vector<uint64_t> alive_members;
   // each class member's class; vertices split into several classes and
   // their classes past the first
   std::vector<uint32_t> member_class;
