@@ -8,10 +8,10 @@
 namespace exact {
 
 // Reorders `order` (row indices of `matrix`, `words` words a row, each row
-// read only on the columns in `alive`) into a degeneracy order, densest
-// core first: the vertex of least degree among those left goes last, the
-// lighter of equal degrees first. Row i is kernel vertex list[i], of
-// weight weight[list[i]].
+// read only on the columns in `alive`) into a weighted degeneracy order,
+// densest core first: the vertex of least weight plus neighbour weight
+// among those left goes last. Row i is kernel vertex list[i], of weight
+// weight[list[i]].
 void degeneracy_order(Worker& worker, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
                       const uint32_t* list, const Weight* weight, std::vector<uint32_t>& order);
 

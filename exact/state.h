@@ -51,8 +51,8 @@ struct Settings {
   // after an early stop, seconds spent lowering the bounds of the
   // subproblems never started
   double tighten_seconds = 0.1;
-  // local numbering of a subproblem: degeneracy order, densest core first
-  // (local_order.cpp); heaviest first when off
+  // local numbering of a subproblem: weighted degeneracy order, densest
+  // core first (local_order.cpp); heaviest first when off
   bool degeneracy_order = true;
 };
 
@@ -140,8 +140,9 @@ struct Worker {
   std::vector<Weight> class_cap;
   std::vector<uint64_t> uncoloured, sweep;
   std::vector<uint32_t> scratch_branch;
-  // local numbering scratch (local_order.cpp): degrees, vertices left
-  std::vector<uint32_t> order_degree, order_left;
+  // local numbering scratch (local_order.cpp): scores, vertices left
+  std::vector<Weight> order_score;
+  std::vector<uint32_t> order_left;
   // MaxSAT-style tightening scratch: per class the weight left, a state,
   // the class's members adjacent to the vertices assumed so far
   std::vector<Weight> class_rem;
