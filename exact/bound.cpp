@@ -79,7 +79,8 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
   if (wk.class_top.size() < 3 * most) wk.class_top.resize(3 * most);
   if (wk.class_count.size() < 3 * most) wk.class_count.resize(3 * most);
   if (wk.alive_members.size() < 3 * size_t(words)) wk.alive_members.resize(3 * size_t(words));
-  if (wk.open.size() < most) wk.open.resize(most);
+  if (wk.open.size() < 3 * most) wk.open.resize(3 * most);
+  if (wk.class_stamp.size() < 2 * most) wk.class_stamp.resize(2 * most, 0);
   uint32_t* forced_vertex = wk.forced_vertex.data();
   // per class: its heaviest member and size (top_all, size), the same among
   // x's neighbours (top0, count0) and during propagation (top, count)
@@ -94,7 +95,17 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
   uint64_t* adjacent = all + words;
   uint64_t* alive = adjacent + words;
   uint32_t* member_class = wk.member_class.data();
-  uint32_t* open = wk.open.data();
+  // classes holding a non-neighbour of x; the classes of one vertex adjacent
+  // to x (unit from the start); the classes of one member
+  uint32_t* touched = wk.open.data();
+  uint32_t* units = touched + most;
+  uint32_t* singles = units + most;
+  uint32_t nsingles = 0;
+  // which x (x_epoch) or which propagation (up_epoch) set a class's entries
+  uint64_t* x_stamp = wk.class_stamp.data();
+  uint64_t* up_stamp = x_stamp + most;
+  uint64_t& x_epoch = wk.x_epoch;
+  uint64_t& up_epoch = wk.up_epoch;
   std::fill(all, all + words, 0);
   for (uint32_t c = 0; c < classes; ++c) {
     rem[c] = wk.class_cap[c];
@@ -106,6 +117,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
     }
     size[c] = n;
     top_all[c] = heaviest(m, words, w, std::numeric_limits<Weight>::max());
+    if (n == 1) singles[nsingles++] = c;
   }
   // calls f(s) for each class s of member v
   auto for_classes = [&](uint32_t v, auto&& f) {
@@ -128,61 +140,72 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       log.push_back({c, d});
     };
     // The classes' members adjacent to x, how many and the heaviest of
-    // them, from the members that are not (few, on dense graphs); the
-    // levels of a class above its heaviest neighbour of x hold only
-    // non-neighbours of x, so x conflicts with each of them.
-    std::fill(state, state + classes, 0);  // 0 here: heaviest member kept
-    for (uint32_t c = 0; c < classes; ++c) count0[c] = size[c];
+    // them, from the members that are not (few, on dense graphs): only the
+    // classes holding one (`touched`) differ from their whole. The levels
+    // of a class above its heaviest neighbour of x hold only non-neighbours
+    // of x, so x conflicts with each of them; an untouched class's heaviest
+    // member reaches its bound, so only touched classes give such sets.
+    ++x_epoch;
+    uint32_t ntouched = 0;
     for (uint32_t j = 0; j < words; ++j) {
       adjacent[j] = all[j] & ax[j];
       for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
-        for_classes(v, [&](uint32_t s) {
-          --count0[s];
-          if (top_all[s] == v) state[s] = 1;
+        for_classes(v, [&](uint32_t c) {
+          if (x_stamp[c] != x_epoch) {
+            x_stamp[c] = x_epoch;
+            count0[c] = size[c];
+            top0[c] = top_all[c];
+            touched[ntouched++] = c;
+          }
+          --count0[c];
+          if (top0[c] == v) top0[c] = UINT32_MAX;  // to be found again
         });
       }
     }
-    uint32_t nopen = 0;
-    for (uint32_t c = 0; c < classes && r > slack; ++c) {
+    uint32_t nunits = 0;
+    for (uint32_t i = 0; i < ntouched && r > slack; ++i) {
+      const uint32_t c = touched[i];
       if (rem[c] <= 0) continue;
-      uint32_t t = top_all[c];
-      if (count0[c] > 0 && state[c]) {
+      if (count0[c] > 0 && top0[c] == UINT32_MAX) {
         const uint64_t* m = members + size_t(c) * words;
         for (uint32_t j = 0; j < words; ++j) alive[j] = m[j] & adjacent[j];
-        t = heaviest(alive, words, w, rem[c]);
+        top0[c] = heaviest(alive, words, w, rem[c]);
       }
-      const Weight height = count0[c] == 0 ? 0 : std::min(w[t], rem[c]);
+      const Weight height = count0[c] == 0 ? 0 : std::min(w[top0[c]], rem[c]);
       if (rem[c] > height) {
         const Weight d = std::min(r, rem[c] - height);
         take(c, d);
         r -= d;
       }
-      if (count0[c] == 0) continue;
-      top0[c] = t;
-      open[nopen++] = c;
+      if (count0[c] == 1) units[nunits++] = c;
     }
+    for (uint32_t i = 0; i < nsingles; ++i)
+      if (x_stamp[singles[i]] != x_epoch) units[nunits++] = singles[i];
+    // a class's count and heaviest member for x
+    auto x_count = [&](uint32_t c) { return x_stamp[c] == x_epoch ? count0[c] : size[c]; };
+    auto x_top = [&](uint32_t c) { return x_stamp[c] == x_epoch ? top0[c] : top_all[c]; };
     while (r > slack) {
-      // unit propagation from x over the open classes, from scratch
-      uint32_t queued = 0;
+      // unit propagation from x, from scratch: a class's state, count and
+      // heaviest member left are set up when propagation first meets it
+      ++up_epoch;
+      auto meet = [&](uint32_t c) {
+        if (up_stamp[c] == up_epoch) return;
+        up_stamp[c] = up_epoch;
+        const uint32_t n = x_count(c);
+        count[c] = n;
+        top[c] = x_top(c);
+        state[c] = rem[c] <= 0 || n == 0 ? 0 : n == 1 ? 2 : 1;
+      };
       std::copy(adjacent, adjacent + words, alive);
-      std::fill(state, state + classes, 0);
-      for (uint32_t o = 0; o < nopen; ++o) {
-        const uint32_t c = open[o];
-        if (rem[c] <= 0) continue;
-        top[c] = top0[c];
-        count[c] = count0[c];
-        state[c] = 1;
-        if (count0[c] == 1) {
-          state[c] = 2;
-          queue[queued++] = c;
-        }
-      }
+      uint32_t queued = 0;
+      for (uint32_t i = 0; i < nunits; ++i) queue[queued++] = units[i];
       uint32_t nforced = 0;
       int64_t empty = -1;
       Weight slice = 0;
       for (uint32_t q = 0; q < queued && empty < 0; ++q) {
         const uint32_t c = queue[q];
+        meet(c);
         if (state[c] != 2) continue;
         state[c] = 3;
         const uint64_t* m = members + size_t(c) * words;
@@ -205,7 +228,9 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
             const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
             alive[j] &= ~(kill & (~kill + 1));
             for_classes(v, [&](uint32_t s) {
-              if (empty >= 0 || (state[s] != 1 && state[s] != 2)) return;
+              if (empty >= 0) return;
+              meet(s);
+              if (state[s] != 1 && state[s] != 2) return;
               // levels of s above its heaviest member left are empty too
               Weight height = 0;
               if (--count[s] > 0) {
@@ -279,6 +304,7 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
       member_class[x] = classes;
       size[classes] = 1;
       top_all[classes] = x;
+      singles[nsingles++] = classes;
       wk.class_cap[classes] = r;
       rem[classes++] = r;
       sum += r;

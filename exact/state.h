@@ -151,11 +151,13 @@ struct Worker {
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
   // per class: heaviest member and member count (for the whole class, its
   // part adjacent to the branch vertex, what propagation leaves); the
-  // classes open; member bit sets (all, adjacent, left)
+  // classes touched, unit, single; member bit sets (all, adjacent, left)
   std::vector<uint32_t> class_top;
   std::vector<uint32_t> class_count;
   std::vector<uint32_t> open;
   std::vector<uint64_t> alive_members;
+  std::vector<uint64_t> class_stamp;  // which branch vertex / propagation set a class's entries
+  uint64_t x_epoch = 0, up_epoch = 0;
   // each class member's class; vertices split into several classes and
   // their classes past the first
   std::vector<uint32_t> member_class;
