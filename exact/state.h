@@ -47,7 +47,7 @@ struct Settings {
   // MaxSAT-style tightening of the colouring bound (bound.cpp), given up at
   // a node after this many branch vertices in a row it could not absorb
   bool maxsat = true;
-  uint32_t maxsat_failures = 3;
+  uint32_t maxsat_failures = 10;
   // after an early stop, seconds spent lowering the bounds of the
   // subproblems never started
   double tighten_seconds = 0.1;
