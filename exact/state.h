@@ -71,7 +71,8 @@ struct Shared_node {
 };
 
 // One subproblem: a kernel vertex and its earlier neighbours that survived
-// the local reductions, as a bit matrix in local numbering (heaviest first).
+// the local reductions, as a bit matrix in local numbering (see
+// Settings::degeneracy_order).
 struct Subproblem {
   uint32_t root = 0;   // kernel vertex
   uint32_t k = 0, words = 0;
