@@ -16,8 +16,8 @@
 // have a copy (threads x remainder within the size of the whole graph), the
 // other threads search copies of it, each from a stream of its own, all
 // sharing the best weight. A solver stops when a round brings it no
-// improvement after at least as many tries as came before, or at the
-// phase's time (asked before every try). Then the first solver's graph is
+// improvement after at least as many tries as came before, after about a
+// thousand tries, or at the phase's time (asked before every try). Then the first solver's graph is
 // reduced against the best weight, and that is what the exact search gets.
 // With one thread the phase is one search, and stall and try counts, not
 // the clock, end it on small graphs, so a run is repeatable.
@@ -64,6 +64,8 @@ void offer_improvement(void* context, const Solver& solver) {
   best.weight.store(solver.workspace.solution_weight);
 }
 
+constexpr int64_t max_heuristic_tries = 1024;
+
 // Rounds of tries until the search stalls, empties its graph, or the time
 // or the stop flag ends the phase; `more` (when set) is asked after every
 // round whether to hand over. Returns the tries made.
@@ -88,6 +90,9 @@ int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clo
     if (std::chrono::steady_clock::now() >= until || (stop && stop->load())) break;
     after_round();
     if (round < 4096) round *= 2;
+    // past about a thousand tries the exact search finds the rest sooner:
+    // on the dense graphs each subproblem's greedy clique at its root does
+    if (tries + round > max_heuristic_tries) break;
   }
   return tries;
 }

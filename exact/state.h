@@ -47,10 +47,13 @@ struct Settings {
   // MaxSAT-style tightening of the colouring bound (bound.cpp), given up at
   // a node after this many branch vertices in a row it could not absorb
   bool maxsat = true;
-  uint32_t maxsat_failures = 3;
+  uint32_t maxsat_failures = 10;
   // after an early stop, seconds spent lowering the bounds of the
   // subproblems never started
   double tighten_seconds = 0.1;
+  // local numbering of a subproblem: weighted degeneracy order, densest
+  // core first (local_order.cpp); heaviest first when off
+  bool degeneracy_order = true;
 };
 
 struct Subproblem;
@@ -68,7 +71,8 @@ struct Shared_node {
 };
 
 // One subproblem: a kernel vertex and its earlier neighbours that survived
-// the local reductions, as a bit matrix in local numbering (heaviest first).
+// the local reductions, as a bit matrix in local numbering (see
+// Settings::degeneracy_order).
 struct Subproblem {
   uint32_t root = 0;   // kernel vertex
   uint32_t k = 0, words = 0;
@@ -135,16 +139,33 @@ struct Worker {
   std::vector<Weight> local_weight;  // weights of the subproblem being built, in list order
   std::vector<uint32_t> queue;
   // colouring scratch: class member sets and their capacities
-  std::vector<uint64_t> class_members;
+  std::vector<uint64_t> class_members, class_nbrs;  // class_nbrs: union of the members' rows
   std::vector<Weight> class_cap;
   std::vector<uint64_t> uncoloured, sweep;
   std::vector<uint32_t> scratch_branch;
+  // local numbering scratch (local_order.cpp): scores, vertices left
+  std::vector<Weight> order_score;
+  std::vector<uint32_t> order_left;
   // MaxSAT-style tightening scratch: per class the weight left, a state,
   // the class's members adjacent to the vertices assumed so far
   std::vector<Weight> class_rem;
   std::vector<uint8_t> class_state;
   std::vector<uint64_t> reduced;
-  std::vector<uint32_t> forced;
+  std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
+  // per class: heaviest member and member count (for the whole class, its
+  // part adjacent to the branch vertex, what propagation leaves); the
+  // classes touched, unit, single; member bit sets (all, adjacent, left)
+  std::vector<uint32_t> class_top;
+  std::vector<uint32_t> class_count;
+  std::vector<uint32_t> open;
+  std::vector<uint64_t> alive_members;
+  std::vector<uint64_t> class_stamp;  // which branch vertex / propagation set a class's entries
+  uint64_t x_epoch = 0, up_epoch = 0;
+  // each class member's class; vertices split into several classes and
+  // their classes past the first
+  std::vector<uint32_t> member_class;
+  std::vector<uint64_t> split_members;
+  std::vector<std::pair<uint32_t, uint32_t>> split_classes;
   std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;

@@ -4,12 +4,13 @@
 // neighbourhood with r: a candidate u with w(r) + w(u) + w(N(u) within the
 // candidates) <= W lies in no heavier clique with r (the edge r-u is
 // useless), and deleting it lowers its neighbours' sums, so the rule is
-// applied until it deletes nothing. The survivors are renumbered heaviest
-// first and get a bit matrix of their own.
+// applied until it deletes nothing. The survivors are renumbered (in a
+// degeneracy order, see local_order.cpp) and get a bit matrix of their own.
 #include <algorithm>
 #include <numeric>
 
 #include "exact/branch.h"
+#include "exact/local_order.h"
 
 namespace exact {
 
@@ -122,10 +123,14 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       total += K.weight[list[i]];
     }
   if (order.empty() || total <= best) return nullptr;
-  // heaviest first (ties in kernel order): each colour class then starts
-  // with its heaviest member, which is its bound
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });
+  // local numbering: a degeneracy order (local_order.cpp), or heaviest
+  // first (ties in kernel order)
+  if (wk.shared->settings.degeneracy_order) {
+    degeneracy_order(wk, m0, words0, alive, list, K.weight.data(), order);
+  } else {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });
+  }
 
   auto sub = std::make_shared<Subproblem>();
   sub->root = pos;

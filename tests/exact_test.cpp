@@ -91,7 +91,10 @@ void expect_valid(const Csr_graph& g, const exact::Result& r) {
 struct Random_case {
   uint32_t n;
   double density;
-  const char* weights;  // "small", "zero" (many zeros), "huge", "unit"
+  // "small", "zero" (many zeros), "huge", "unit", "spread" (1..200, as
+  // the weighted benchmark graphs: colour classes of mixed weights, where
+  // the bound reads a class by the heaviest member left)
+  const char* weights;
 };
 
 Csr_graph random_graph(const Random_case& c, uint64_t seed) {
@@ -107,6 +110,7 @@ Csr_graph random_graph(const Random_case& c, uint64_t seed) {
     if (kind == "small") x = Weight(rng() % 10 + 1);
     else if (kind == "zero") x = coin(rng) < 0.5 ? 0 : Weight(rng() % 5);
     else if (kind == "huge") x = Weight(rng() % (uint64_t(1) << 55));
+    else if (kind == "spread") x = Weight(rng() % 200 + 1);
     else x = 1;
   }
   return from_edges(c.n, edges, w);
@@ -140,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{20, 0.9, "zero"}, Random_case{30, 0.3, "huge"},
                                            Random_case{30, 0.6, "unit"}, Random_case{40, 0.25, "small"},
                                            Random_case{40, 0.5, "zero"}, Random_case{40, 0.75, "huge"},
-                                           Random_case{40, 0.95, "small"}, Random_case{40, 1.0, "unit"}));
+                                           Random_case{40, 0.95, "small"}, Random_case{40, 1.0, "unit"},
+                                           Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
+                                           Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
 
 // A lower bound from elsewhere: nothing heavier means the initial clique
 // (or none) comes back unproven-heavier but proven; a higher lower bound

@@ -1,0 +1,18 @@
+// Local numbering of a subproblem's candidates (see local_order.cpp).
+#pragma once
+
+#include <vector>
+
+#include "exact/state.h"
+
+namespace exact {
+
+// Reorders `order` (row indices of `matrix`, `words` words a row, each row
+// read only on the columns in `alive`) into a weighted degeneracy order,
+// densest core first: the vertex of least weight plus neighbour weight
+// among those left goes last. Row i is kernel vertex list[i], of weight
+// weight[list[i]].
+void degeneracy_order(Worker& worker, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
+                      const uint32_t* list, const Weight* weight, std::vector<uint32_t>& order);
+
+}  // namespace exact
