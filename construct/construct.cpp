@@ -423,11 +423,15 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const uint32_t dx = fwd_begin[x + 1] - fwd_begin[x];
         const Weight wx = wt[x];
         Weight sum = 0;
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[f[i]]) {
-            sum += wt[f[i]];
-            cnw[f[i]] += wx;
-          }
+        // without branches: about as many entries are candidates as not
+        // (forward lists lead to vertices of higher degree), and adding 0
+        // to the value of a vertex that is not a candidate leaves it 0
+        for (uint32_t i = 0; i < dx; ++i) {
+          const Vertex y = f[i];
+          const Weight mask = -Weight(in_cand[y]);
+          sum += wt[y] & mask;
+          cnw[y] += wx & mask;
+        }
         cnw[x] += sum;
       }
     } else {
