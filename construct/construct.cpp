@@ -171,9 +171,12 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       const uint64_t* row = dx > 8 * n ? hub_row_of(g, w, x) : nullptr;
       walked += row ? n : dx;
       if (row) {
-        // a hub: its row against the candidates
-        for (uint64_t j = 0; j < n; ++j)
-          if (row[cand[j] / 64] >> (cand[j] % 64) & 1) sum += wt[cand[j]];
+        // a hub: its row against the candidates (without branches: a
+        // hub is adjacent to a good part of them)
+        for (uint64_t j = 0; j < n; ++j) {
+          const Vertex y = cand[j];
+          sum += wt[y] & -Weight(row[y / 64] >> (y % 64) & 1);
+        }
       } else {
         sum = weight_among_candidates(lx, dx, in_cand, wt);
       }
@@ -285,10 +288,9 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       marked = false;
       for (uint64_t j = 0; j < n; ++j) {
         const Vertex x = cand[j];
-        if (hub_row[x / 64] >> (x % 64) & 1) {
-          adjacent[x] = 1;
-          cnw[x] -= wc;
-        }
+        const uint8_t bit = hub_row[x / 64] >> (x % 64) & 1;
+        adjacent[x] = bit;  // 0 before
+        cnw[x] -= wc & -Weight(bit);
       }
     } else if (uint64_t(dc) > 4 * n) {
       uint64_t scan_cost = 0;
@@ -407,8 +409,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const uint32_t row_at = w.hub_row[x];
         if (dx > 8 * n && row_at < Construction_workspace::kNeverRow) {
           const uint64_t* row = w.hub_rows.data() + size_t(row_at) * ((size_t(g.n) + 64) / 64);
-          for (uint64_t j = 0; j < n; ++j)
-            if (row[cand[j] / 64] >> (cand[j] % 64) & 1) cnw[cand[j]] -= wx;
+          for (uint64_t j = 0; j < n; ++j) {
+            const Vertex y = cand[j];
+            cnw[y] -= wx & -Weight(row[y / 64] >> (y % 64) & 1);
+          }
           continue;
         }
         for (uint32_t i = 0; i < dx; ++i)
