@@ -208,21 +208,25 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       look(rng.position(n));
       for (int64_t i = 1; i < bms; ++i) look(rng.position(n));
     }
-    std::sort(seen, seen + m, [](const Choice_bound& a, const Choice_bound& b) {
-      return a.score != b.score ? a.score > b.score : a.order < b.order;
-    });
+    // taken from a heap, as the loop mostly ends after a few
+    auto worse = [](const Choice_bound& a, const Choice_bound& b) {
+      return a.score != b.score ? a.score < b.score : a.order > b.order;
+    };
+    std::make_heap(seen, seen + m, worse);
     Weight top = -1;
     uint32_t top_order = 0;
     uint64_t p = 0;
     walked = 0;
-    for (uint64_t i = 0; i < m; ++i) {
-      if (top >= 0 && (seen[i].score < top || (seen[i].score == top && seen[i].order > top_order))) break;
-      const Vertex x = cand[seen[i].position];
+    for (uint64_t left = m; left != 0; --left) {
+      std::pop_heap(seen, seen + left, worse);
+      const Choice_bound& b = seen[left - 1];
+      if (top >= 0 && (b.score < top || (b.score == top && b.order > top_order))) break;
+      const Vertex x = cand[b.position];
       const Weight score = value(x) / t + wt[x];
-      if (score > top || (score == top && seen[i].order < top_order)) {
+      if (score > top || (score == top && b.order < top_order)) {
         top = score;
-        top_order = seen[i].order;
-        p = seen[i].position;
+        top_order = b.order;
+        p = b.position;
       }
     }
     // a running mean, in sixteenths, of what a lazy choice walked, in
@@ -406,9 +410,8 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const Vertex* lx = adj + adj_begin[x];
         const uint32_t dx = adj_len[x];
         const Weight wx = wt[x];
-        const uint32_t row_at = w.hub_row[x];
-        if (dx > 8 * n && row_at < Construction_workspace::kNeverRow) {
-          const uint64_t* row = w.hub_rows.data() + size_t(row_at) * ((size_t(g.n) + 64) / 64);
+        if (dx > 8 * n && w.hub_row[x] < Construction_workspace::kNeverRow) {
+          const uint64_t* row = w.hub_rows.data() + size_t(w.hub_row[x]) * ((size_t(g.n) + 64) / 64);
           for (uint64_t j = 0; j < n; ++j) {
             const Vertex y = cand[j];
             cnw[y] -= wx & -Weight(row[y / 64] >> (y % 64) & 1);
