@@ -154,6 +154,11 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   Weight clique_weight = w.solution_weight;
   const bool repeats = g.has_repeated[s];
   Vertex* const removed = w.removed.data();
+  // Walks over lists that test each entry for a candidate: without
+  // branches (a test missed costs more than an update) where the values'
+  // array is small enough to stay in the cache, since then every entry is
+  // updated, by 0 for those that are not candidates.
+  const bool small_values = g.n <= w.settings.branch_free_max_vertices;
   // Lazy steps: when few of the candidates left will be looked at before
   // the next choice, their values are not brought up to date; a value whose
   // fresh_at is not the current epoch is counted anew, over the list of its
@@ -418,8 +423,15 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
           }
           continue;
         }
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+        if (small_values) {
+          for (uint32_t i = 0; i < dx; ++i) {
+            const Vertex y = lx[i];
+            cnw[y] -= wx & -Weight(in_cand[y]);
+          }
+        } else {
+          for (uint32_t i = 0; i < dx; ++i)
+            if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+        }
       }
     } else if (fwd_begin) {
       const Vertex* const fwd = w.fwd.data();
