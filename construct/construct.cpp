@@ -321,12 +321,20 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         }
       }
     }
-    if (marked)
+    if (marked && small_values) {
+      for (uint32_t i = 0; i < dc; ++i) {
+        const Vertex y = lc[i];
+        const uint8_t is = in_cand[y];
+        cnw[y] -= wc & -Weight(is);
+        adjacent[y] |= is;
+      }
+    } else if (marked) {
       for (uint32_t i = 0; i < dc; ++i)
         if (in_cand[lc[i]]) {
           cnw[lc[i]] -= wc;
           adjacent[lc[i]] = 1;
         }
+    }
 
     // Keep the candidates adjacent to c, in list order; the others leave.
     uint64_t gone = 0, subtract_cost = 0;
