@@ -157,7 +157,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   // Walks over lists that test each entry for a candidate: without
   // branches (a test missed costs more than an update) where the values'
   // array is small enough to stay in the cache, since then every entry is
-  // updated, by 0 for those that are not candidates.
+  // updated or added, by 0 for those that are not candidates.
   const bool small_values = g.n <= w.settings.branch_free_max_vertices;
   // Lazy steps: when few of the candidates left will be looked at before
   // the next choice, their values are not brought up to date; a value whose
@@ -182,6 +182,8 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
           const Vertex y = cand[j];
           sum += wt[y] & -Weight(row[y / 64] >> (y % 64) & 1);
         }
+      } else if (small_values) {
+        for (uint32_t i = 0; i < dx; ++i) sum += wt[lx[i]] & -Weight(in_cand[lx[i]]);
       } else {
         sum = weight_among_candidates(lx, dx, in_cand, wt);
       }
