@@ -109,8 +109,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   uint8_t* in_cand = w.is_in_candidates.data();
   uint8_t* adjacent = w.is_neighbor_of_added.data();
   Weight* cnw = w.cand_neighbor_weight.data();
-  w.candidates.assign(ls, ls + ds);
-  if (w.use_rows) return grow_with_rows(g, w, rng, best_weight, s);
+  if (w.use_rows) {
+    w.candidates.assign(ls, ls + ds);
+    return grow_with_rows(g, w, rng, best_weight, s);
+  }
   // A choice over n candidates draws as choose_candidate does; when the
   // construction is bound to stop at it, only the draws are made.
   const int64_t bms = w.samples;
@@ -125,7 +127,6 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   // a neighbour, no weight is negative).
   if (w.no_repeats && ds != 0 && w.solution_weight + nw[s] <= best_weight) {
     draws_of_a_choice(ds);
-    w.candidates.clear();
     return -1;
   }
   // With cached values and no neighbour listed twice, the first choice is
@@ -138,6 +139,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     first_choice = choose_by_position(ds, [&](uint64_t k) { return cache[k] / t + wt[ls[k]]; }, bms, rng);
     if (w.solution_weight + cache[first_choice] + wt[ls[first_choice]] <= best_weight) return -1;
   }
+  w.candidates.assign(ls, ls + ds);
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
   if (cached) {
