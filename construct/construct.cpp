@@ -49,6 +49,17 @@ const uint64_t* hub_row_of(const Graph& g, Construction_workspace& w, Vertex v) 
   return w.hub_rows.data() + size_t(at) * ((size_t(g.n) + 64) / 64);
 }
 
+// The row of v for a test of n candidates instead of a walk over its dv
+// entries: built for a list of more than 8 n entries, used where it exists
+// for one of more than `used` n.
+inline const uint64_t* row_for(const Graph& g, Construction_workspace& w, Vertex v, uint64_t dv, uint64_t n,
+                               uint64_t used) {
+  if (dv > 8 * n) return hub_row_of(g, w, v);
+  if (dv > used * n && w.hub_row[v] < Construction_workspace::kNeverRow)
+    return w.hub_rows.data() + size_t(w.hub_row[v]) * ((size_t(g.n) + 64) / 64);
+  return nullptr;
+}
+
 }  // namespace
 
 int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight) {
@@ -161,6 +172,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   // array is small enough to stay in the cache, since then every entry is
   // updated or added, by 0 for those that are not candidates.
   const bool small_values = g.n <= w.settings.branch_free_max_vertices;
+  // A hub's row, once built, takes the place of walks over more than
+  // row_use times as many entries as there are candidates; the walks
+  // without branches cost less per entry.
+  const uint64_t row_use = small_values ? 8 : 2;
   // Lazy steps: when few of the candidates left will be looked at before
   // the next choice, their values are not brought up to date; a value whose
   // fresh_at is not the current epoch is counted anew, over the list of its
@@ -175,7 +190,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       const Vertex* lx = adj + adj_begin[x];
       const uint32_t dx = adj_len[x];
       Weight sum = 0;
-      const uint64_t* row = dx > 8 * n ? hub_row_of(g, w, x) : nullptr;
+      const uint64_t* row = row_for(g, w, x, dx, n, row_use);
       walked += row ? n : dx;
       if (row) {
         // a hub: its row against the candidates (without branches: a
@@ -296,7 +311,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     // candidates' lists are shorter together, by looking for c in each.
     // Either way a candidate adjacent to c loses c's weight once per entry.
     bool marked = true;
-    const uint64_t* hub_row = uint64_t(dc) > 8 * n ? hub_row_of(g, w, c) : nullptr;
+    const uint64_t* hub_row = row_for(g, w, c, dc, n, row_use);
     if (hub_row) {
       marked = false;
       for (uint64_t j = 0; j < n; ++j) {
@@ -388,10 +403,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     if (gone == 0) continue;
     // A hub that left, with a row, is subtracted by testing the candidates
     // left against its row, at n bit tests instead of its degree.
-    if (subtract_cost > 8 * n)
+    if (subtract_cost > row_use * n)
       for (uint64_t k = 0; k < gone; ++k) {
         const uint32_t dx = adj_len[removed[k]];
-        if (dx > 8 * n && hub_row_of(g, w, removed[k])) subtract_cost -= dx - n;
+        if (dx > row_use * n && row_for(g, w, removed[k], dx, n, row_use)) subtract_cost -= dx - n;
       }
 
     // The candidates left lose the weight of their neighbours that left:
@@ -427,7 +442,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const Vertex* lx = adj + adj_begin[x];
         const uint32_t dx = adj_len[x];
         const Weight wx = wt[x];
-        if (dx > 8 * n && w.hub_row[x] < Construction_workspace::kNeverRow) {
+        if (dx > row_use * n && w.hub_row[x] < Construction_workspace::kNeverRow) {
           const uint64_t* row = w.hub_rows.data() + size_t(w.hub_row[x]) * ((size_t(g.n) + 64) / 64);
           for (uint64_t j = 0; j < n; ++j) {
             const Vertex y = cand[j];
