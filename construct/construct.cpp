@@ -199,10 +199,9 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
           const Vertex y = cand[j];
           sum += wt[y] & -Weight(row[y / 64] >> (y % 64) & 1);
         }
-      } else if (small_values) {
-        for (uint32_t i = 0; i < dx; ++i) sum += wt[lx[i]] & -Weight(in_cand[lx[i]]);
       } else {
-        sum = weight_among_candidates(lx, dx, in_cand, wt);
+        // without branches on every graph: it only reads
+        for (uint32_t i = 0; i < dx; ++i) sum += wt[lx[i]] & -Weight(in_cand[lx[i]]);
       }
       cnw[x] = sum;
       fresh_at[x] = w.epoch;
