@@ -49,6 +49,17 @@ const uint64_t* hub_row_of(const Graph& g, Construction_workspace& w, Vertex v) 
   return w.hub_rows.data() + size_t(at) * ((size_t(g.n) + 64) / 64);
 }
 
+// The row of v for a test of n candidates instead of a walk over its dv
+// entries: built for a list of more than 8 n entries, used where it exists
+// for one of more than `used` n.
+inline const uint64_t* row_for(const Graph& g, Construction_workspace& w, Vertex v, uint64_t dv, uint64_t n,
+                               uint64_t used) {
+  if (dv > 8 * n) return hub_row_of(g, w, v);
+  if (dv > used * n && w.hub_row[v] < Construction_workspace::kNeverRow)
+    return w.hub_rows.data() + size_t(w.hub_row[v]) * ((size_t(g.n) + 64) / 64);
+  return nullptr;
+}
+
 }  // namespace
 
 int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight) {
@@ -109,8 +120,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   uint8_t* in_cand = w.is_in_candidates.data();
   uint8_t* adjacent = w.is_neighbor_of_added.data();
   Weight* cnw = w.cand_neighbor_weight.data();
-  w.candidates.assign(ls, ls + ds);
-  if (w.use_rows) return grow_with_rows(g, w, rng, best_weight, s);
+  if (w.use_rows) {
+    w.candidates.assign(ls, ls + ds);
+    return grow_with_rows(g, w, rng, best_weight, s);
+  }
   // A choice over n candidates draws as choose_candidate does; when the
   // construction is bound to stop at it, only the draws are made.
   const int64_t bms = w.samples;
@@ -125,7 +138,6 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   // a neighbour, no weight is negative).
   if (w.no_repeats && ds != 0 && w.solution_weight + nw[s] <= best_weight) {
     draws_of_a_choice(ds);
-    w.candidates.clear();
     return -1;
   }
   // With cached values and no neighbour listed twice, the first choice is
@@ -138,6 +150,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     first_choice = choose_by_position(ds, [&](uint64_t k) { return cache[k] / t + wt[ls[k]]; }, bms, rng);
     if (w.solution_weight + cache[first_choice] + wt[ls[first_choice]] <= best_weight) return -1;
   }
+  w.candidates.assign(ls, ls + ds);
   for (uint32_t k = 0; k < ds; ++k) in_cand[ls[k]] = 1;
 
   if (cached) {
@@ -154,6 +167,15 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   Weight clique_weight = w.solution_weight;
   const bool repeats = g.has_repeated[s];
   Vertex* const removed = w.removed.data();
+  // Walks over lists that test each entry for a candidate: without
+  // branches (a test missed costs more than an update) where the values'
+  // array is small enough to stay in the cache, since then every entry is
+  // updated or added, by 0 for those that are not candidates.
+  const bool small_values = g.n <= w.settings.branch_free_max_vertices;
+  // A hub's row, once built, takes the place of walks over more than
+  // row_use times as many entries as there are candidates; the walks
+  // without branches cost less per entry.
+  const uint64_t row_use = small_values ? 8 : 2;
   // Lazy steps: when few of the candidates left will be looked at before
   // the next choice, their values are not brought up to date; a value whose
   // fresh_at is not the current epoch is counted anew, over the list of its
@@ -168,14 +190,18 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       const Vertex* lx = adj + adj_begin[x];
       const uint32_t dx = adj_len[x];
       Weight sum = 0;
-      const uint64_t* row = dx > 8 * n ? hub_row_of(g, w, x) : nullptr;
+      const uint64_t* row = row_for(g, w, x, dx, n, row_use);
       walked += row ? n : dx;
       if (row) {
-        // a hub: its row against the candidates
-        for (uint64_t j = 0; j < n; ++j)
-          if (row[cand[j] / 64] >> (cand[j] % 64) & 1) sum += wt[cand[j]];
+        // a hub: its row against the candidates (without branches: a
+        // hub is adjacent to a good part of them)
+        for (uint64_t j = 0; j < n; ++j) {
+          const Vertex y = cand[j];
+          sum += wt[y] & -Weight(row[y / 64] >> (y % 64) & 1);
+        }
       } else {
-        sum = weight_among_candidates(lx, dx, in_cand, wt);
+        // without branches on every graph: it only reads
+        for (uint32_t i = 0; i < dx; ++i) sum += wt[lx[i]] & -Weight(in_cand[lx[i]]);
       }
       cnw[x] = sum;
       fresh_at[x] = w.epoch;
@@ -205,21 +231,25 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
       look(rng.position(n));
       for (int64_t i = 1; i < bms; ++i) look(rng.position(n));
     }
-    std::sort(seen, seen + m, [](const Choice_bound& a, const Choice_bound& b) {
-      return a.score != b.score ? a.score > b.score : a.order < b.order;
-    });
+    // taken from a heap, as the loop mostly ends after a few
+    auto worse = [](const Choice_bound& a, const Choice_bound& b) {
+      return a.score != b.score ? a.score < b.score : a.order > b.order;
+    };
+    std::make_heap(seen, seen + m, worse);
     Weight top = -1;
     uint32_t top_order = 0;
     uint64_t p = 0;
     walked = 0;
-    for (uint64_t i = 0; i < m; ++i) {
-      if (top >= 0 && (seen[i].score < top || (seen[i].score == top && seen[i].order > top_order))) break;
-      const Vertex x = cand[seen[i].position];
+    for (uint64_t left = m; left != 0; --left) {
+      std::pop_heap(seen, seen + left, worse);
+      const Choice_bound& b = seen[left - 1];
+      if (top >= 0 && (b.score < top || (b.score == top && b.order > top_order))) break;
+      const Vertex x = cand[b.position];
       const Weight score = value(x) / t + wt[x];
-      if (score > top || (score == top && seen[i].order < top_order)) {
+      if (score > top || (score == top && b.order < top_order)) {
         top = score;
-        top_order = seen[i].order;
-        p = seen[i].position;
+        top_order = b.order;
+        p = b.position;
       }
     }
     // a running mean, in sixteenths, of what a lazy choice walked, in
@@ -280,15 +310,14 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     // candidates' lists are shorter together, by looking for c in each.
     // Either way a candidate adjacent to c loses c's weight once per entry.
     bool marked = true;
-    const uint64_t* hub_row = uint64_t(dc) > 8 * n ? hub_row_of(g, w, c) : nullptr;
+    const uint64_t* hub_row = row_for(g, w, c, dc, n, row_use);
     if (hub_row) {
       marked = false;
       for (uint64_t j = 0; j < n; ++j) {
         const Vertex x = cand[j];
-        if (hub_row[x / 64] >> (x % 64) & 1) {
-          adjacent[x] = 1;
-          cnw[x] -= wc;
-        }
+        const uint8_t bit = hub_row[x / 64] >> (x % 64) & 1;
+        adjacent[x] = bit;  // 0 before
+        cnw[x] -= wc & -Weight(bit);
       }
     } else if (uint64_t(dc) > 4 * n) {
       uint64_t scan_cost = 0;
@@ -310,12 +339,20 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         }
       }
     }
-    if (marked)
+    if (marked && small_values) {
+      for (uint32_t i = 0; i < dc; ++i) {
+        const Vertex y = lc[i];
+        const uint8_t is = in_cand[y];
+        cnw[y] -= wc & -Weight(is);
+        adjacent[y] |= is;
+      }
+    } else if (marked) {
       for (uint32_t i = 0; i < dc; ++i)
         if (in_cand[lc[i]]) {
           cnw[lc[i]] -= wc;
           adjacent[lc[i]] = 1;
         }
+    }
 
     // Keep the candidates adjacent to c, in list order; the others leave.
     uint64_t gone = 0, subtract_cost = 0;
@@ -365,10 +402,10 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     if (gone == 0) continue;
     // A hub that left, with a row, is subtracted by testing the candidates
     // left against its row, at n bit tests instead of its degree.
-    if (subtract_cost > 8 * n)
+    if (subtract_cost > row_use * n)
       for (uint64_t k = 0; k < gone; ++k) {
         const uint32_t dx = adj_len[removed[k]];
-        if (dx > 8 * n && hub_row_of(g, w, removed[k])) subtract_cost -= dx - n;
+        if (dx > row_use * n && row_for(g, w, removed[k], dx, n, row_use)) subtract_cost -= dx - n;
       }
 
     // The candidates left lose the weight of their neighbours that left:
@@ -404,15 +441,23 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const Vertex* lx = adj + adj_begin[x];
         const uint32_t dx = adj_len[x];
         const Weight wx = wt[x];
-        const uint32_t row_at = w.hub_row[x];
-        if (dx > 8 * n && row_at < Construction_workspace::kNeverRow) {
-          const uint64_t* row = w.hub_rows.data() + size_t(row_at) * ((size_t(g.n) + 64) / 64);
-          for (uint64_t j = 0; j < n; ++j)
-            if (row[cand[j] / 64] >> (cand[j] % 64) & 1) cnw[cand[j]] -= wx;
+        if (dx > row_use * n && w.hub_row[x] < Construction_workspace::kNeverRow) {
+          const uint64_t* row = w.hub_rows.data() + size_t(w.hub_row[x]) * ((size_t(g.n) + 64) / 64);
+          for (uint64_t j = 0; j < n; ++j) {
+            const Vertex y = cand[j];
+            cnw[y] -= wx & -Weight(row[y / 64] >> (y % 64) & 1);
+          }
           continue;
         }
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+        if (small_values) {
+          for (uint32_t i = 0; i < dx; ++i) {
+            const Vertex y = lx[i];
+            cnw[y] -= wx & -Weight(in_cand[y]);
+          }
+        } else {
+          for (uint32_t i = 0; i < dx; ++i)
+            if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
+        }
       }
     } else if (fwd_begin) {
       const Vertex* const fwd = w.fwd.data();
@@ -423,11 +468,15 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         const uint32_t dx = fwd_begin[x + 1] - fwd_begin[x];
         const Weight wx = wt[x];
         Weight sum = 0;
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[f[i]]) {
-            sum += wt[f[i]];
-            cnw[f[i]] += wx;
-          }
+        // without branches: about as many entries are candidates as not
+        // (forward lists lead to vertices of higher degree), and adding 0
+        // to the value of a vertex that is not a candidate leaves it 0
+        for (uint32_t i = 0; i < dx; ++i) {
+          const Vertex y = f[i];
+          const Weight mask = -Weight(in_cand[y]);
+          sum += wt[y] & mask;
+          cnw[y] += wx & mask;
+        }
         cnw[x] += sum;
       }
     } else {

@@ -32,6 +32,9 @@ struct Construction_settings {
   // hub_row_budget bytes per list entry of the graph.
   uint32_t hub_row_min_degree = 1024;
   double hub_row_budget = 1.0;
+  // Graphs of at most this many vertices update values in list walks
+  // without branches (construct.cpp).
+  uint32_t branch_free_max_vertices = 1u << 18;
 };
 
 // A position a lazy choice looks at: the bound of its score, its place in

@@ -45,7 +45,7 @@ char Solver::run() {
 
 char Solver::step() {
   Search_state& s = search;
-  if (clock.seconds() > config.time_limit) return 'h';
+  if (clock.past(config.time_limit)) return 'h';
   if (stop && stop->load(std::memory_order_relaxed) != 0) return 'h';
   if (on_try) on_try(on_try_context, *this);
   // the weight to beat: the best clique's, or one known from elsewhere

@@ -104,8 +104,9 @@ TEST_P(Differential, SameOutputAsThePlainSearch) {
 }
 
 // Every model, with hubs (powerlaw, rmat), dense (uniform), a planted
-// clique, above 100000 vertices (the full reduction pass first) and lists
-// in another order with repeated edges.
+// clique, above 100000 vertices (the full reduction pass first), above 2^18
+// vertices (the construction's list walks with branches) and lists in
+// another order with repeated edges.
 INSTANTIATE_TEST_SUITE_P(
     Models, Differential,
     ::testing::Values(
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         Graph_case{"powerlaw", {"powerlaw", "5000", "40000", "2.2", "--seed", "6"}},
         Graph_case{"powerlaw_reordered", {"powerlaw", "4000", "30000", "2.5", "--seed", "7"}, true},
         Graph_case{"powerlaw_large", {"powerlaw", "120000", "400000", "2.1", "--seed", "8"}},
+        Graph_case{"powerlaw_above_2_18", {"powerlaw", "270000", "700000", "2.1", "--seed", "13"}},
         Graph_case{"rmat", {"rmat", "13", "60000", "0.57", "0.19", "0.19", "--seed", "9"}},
         Graph_case{"rmat_reordered", {"rmat", "12", "30000", "0.45", "0.15", "0.15", "--seed", "10"}, true},
         Graph_case{"planted", {"powerlaw", "5000", "20000", "2.3", "--plant", "30", "--seed", "11"}},
