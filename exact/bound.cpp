@@ -3,11 +3,11 @@
 // clique holds at most one vertex of each.
 //
 // Against a limit L (the weight the clique under construction still has to
-// beat), the candidates are inserted one at a time in local index order (a
-// degeneracy order, see local_order.cpp): into the first class with none
-// of their neighbours whose bound they do not raise, else the one whose
-// bound they raise least, else a class of their own, for as long as the
-// classes' sum stays within L; a vertex that would take the sum past L
+// beat), the candidates are inserted one at a time in local index order
+// (a weighted degeneracy order, see local_order.cpp): into the first class
+// with none of their neighbours whose bound they do not raise, else the
+// one whose bound they raise least, else a class of their own, for as long
+// as the classes' sum stays within L; a vertex that would take the sum past L
 // becomes a branch vertex. Against a sweep that fills one class at a time,
 // this keeps heavy vertices out of light classes and light ones in classes
 // already heavy: on the dense benchmark graphs, half to a third of the
@@ -30,10 +30,11 @@ namespace {
 // A class bound b is read as levels (0, b], level t holding the members
 // of weight at least t: each level is an independent set, so a clique
 // reaches at most one member of it. The height of a set R of members is
-// the weight of its heaviest, here capped at `room` (what the class has
-// left): the levels above it hold no vertex of R. A vertex split into a
-// class part-way (weight splitting) takes levels from the bottom, no more
-// than its own weight, so its weight stands for it here too.
+// the weight of its heaviest, capped at what the class has left: the
+// levels above it hold no vertex of R. A vertex split into a class
+// part-way (weight splitting) takes levels from the bottom, no more than
+// its own weight, so its weight stands for it here too.
+
 // The heaviest vertex of a non-empty R, or the first one found that weighs
 // `room` or more.
 inline uint32_t heaviest(const uint64_t* R, uint32_t words, const Weight* w, Weight room) {
@@ -129,7 +130,10 @@ Weight maxsat_absorb(Worker& wk, const Subproblem& sub, Weight limit, Weight sum
   size_t kept = branch.size();
   const uint32_t max_failures = wk.shared->settings.maxsat_failures;
   uint32_t failures = 0;
-  for (size_t bi = branch.size(); bi-- > first_branch;) {
+  // the branch vertices in the order they were set aside (the densest
+  // core's first): taken the other way round, from the last ones, the
+  // search has two to four times the nodes on the dense benchmark graphs
+  for (size_t bi = first_branch; bi < branch.size(); ++bi) {
     const uint32_t x = branch[bi];
     const uint64_t* ax = sub.row(x);
     const Weight slack = limit - sum;
