@@ -141,16 +141,14 @@ struct Worker {
   // colouring scratch: class member sets and their capacities
   std::vector<uint64_t> class_members, class_nbrs;  // class_nbrs: union of the members' rows
   std::vector<Weight> class_cap;
-  std::vector<uint64_t> uncoloured, sweep;
+  std::vector<uint64_t> sweep;
   std::vector<uint32_t> scratch_branch;
   // local numbering scratch (local_order.cpp): scores, vertices left
   std::vector<Weight> order_score;
   std::vector<uint32_t> order_left;
-  // MaxSAT-style tightening scratch: per class the weight left, a state,
-  // the class's members adjacent to the vertices assumed so far
+  // MaxSAT-style tightening scratch: per class the weight left, a state
   std::vector<Weight> class_rem;
   std::vector<uint8_t> class_state;
-  std::vector<uint64_t> reduced;
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
   // per class: heaviest member and member count (for the whole class, its
   // part adjacent to the branch vertex, what propagation leaves); the

@@ -28,10 +28,8 @@ void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
   wk.class_cap.assign(size_t(k) + 1, 0);
   wk.class_rem.assign(size_t(k) + 1, 0);
   wk.class_state.assign(size_t(k) + 1, 0);
-  wk.reduced.assign(size_t(k + 1) * words, 0);
   wk.forced.assign(size_t(k) + 1, 0);
   wk.rem_log.reserve(4 * size_t(k) + 4);
-  wk.uncoloured.assign(words, 0);
   wk.sweep.assign(words, 0);
   wk.scratch_branch.reserve(k + 1);
   wk.matrix.assign(size_t(k + 1) * words, 0);
