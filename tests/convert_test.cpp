@@ -1,6 +1,7 @@
 // End-to-end tests of mwc-convert: each test runs the built program on a
 // fixture or on a file it writes, and checks output, messages and exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,8 @@ std::string temp_path(const std::string& name) {
   std::string tag = std::string(t->test_suite_name()) + "." + t->name();
   for (char& c : tag)
     if (c == '/') c = '_';
-  std::string path = testing::TempDir() + "mwc_convert." + tag + "." + name;
+  // the process id too: two test runs (two checkouts) may share the folder
+  std::string path = testing::TempDir() + "mwc_convert." + std::to_string(getpid()) + "." + tag + "." + name;
   temp_files().push_back(path);
   return path;
 }
