@@ -200,8 +200,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
           sum += wt[y] & -Weight(row[y / 64] >> (y % 64) & 1);
         }
       } else {
-        // without branches on every graph: it only reads
-        for (uint32_t i = 0; i < dx; ++i) sum += wt[lx[i]] & -Weight(in_cand[lx[i]]);
+        sum = weight_among_candidates(lx, dx, in_cand, wt);
       }
       cnw[x] = sum;
       fresh_at[x] = w.epoch;

@@ -12,9 +12,10 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
 // The weight of the entries of a list (len entries at `list`) that are
 // candidates, repeated entries counted as often as they stand.
 inline Weight weight_among_candidates(const Vertex* list, uint32_t len, const uint8_t* in_cand, const Weight* wt) {
+  // without branches: about half of the entries are candidates, and the
+  // walk only reads
   Weight sum = 0;
-  for (uint32_t i = 0; i < len; ++i)
-    if (in_cand[list[i]]) sum += wt[list[i]];
+  for (uint32_t i = 0; i < len; ++i) sum += wt[list[i]] & -Weight(in_cand[list[i]]);
   return sum;
 }
 
