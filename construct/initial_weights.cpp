@@ -95,6 +95,9 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
     const uint32_t dc = fwd_begin[c + 1] - fwd_begin[c];
     const Weight wc = wt[c];
     Weight sum = 0;
+    // with a branch, unlike the recount of lazy values (construct.cpp): here
+    // updating every entry's value, by 0 for those that are not candidates,
+    // cost more on large graphs (0.89x the tries on a 10^6-vertex one)
     for (uint32_t i = 0; i < dc; ++i) {
       const Vertex y = f[i];
       if (in_cand[y]) {
