@@ -13,6 +13,7 @@
 #include "driver/report.h"
 #include "driver/signals.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 #include "solver/solver.h"
 #include "verify/verify.h"
 
@@ -66,7 +67,7 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
   progress.clear();
   if (loaded.status == Load_status::cannot_open) {
     std::cout << "in_file error" << std::endl;
-    std::cerr << "mwc: cannot open " << args.graph_file << ": " << loaded.error << std::endl;
+    std::cerr << "mwc: cannot open " << escaped_name(args.graph_file) << ": " << loaded.error << std::endl;
     return out.flush() ? 1 : write_error(out);
   }
   if (loaded.status == Load_status::bad_file) {

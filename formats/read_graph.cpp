@@ -11,6 +11,7 @@
 
 #include "formats/settled.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 
 namespace {
 
@@ -25,14 +26,19 @@ constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning) {
+  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = (path == "-" ? std::string("<stdin>") : path) +
+    error = name +
             ": a file in the solver's format is read with its own weights (weights automatic or own)";
     return false;
   }
-  const Load_report r = load_graph(path, out);
+  // what is read here is solved or handed on as the whole file: an edge
+  // line that cannot be read is an error, never the end of the edges
+  Load_options strict;
+  strict.strict = true;
+  const Load_report r = load_graph(path, out, strict);
   if (r.status == Load_status::cannot_open) {
-    error = (path == "-" ? std::string("<stdin>") : path) + ": cannot open: " + r.error;
+    error = name + ": cannot open: " + r.error;
     return false;
   }
   if (r.status != Load_status::ok) {
@@ -110,7 +116,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     error = fault.text();
     return false;
   }
-  const std::string name = path == "-" ? "<stdin>" : path;
+  const std::string name = path == "-" ? "<stdin>" : escaped_name(path);
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
     return false;

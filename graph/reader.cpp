@@ -10,7 +10,8 @@
 // bad vertex count, fewer than N vertex groups, numbers that are not numbers,
 // vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
 // vertex groups among the edges. An edge group that cannot be read ends the
-// edge section, as the format allows, with a warning. An edge from a vertex
+// edge section, as the format allows, with a warning; a strict reading
+// rejects the file there instead. A read that fails is an error. An edge from a vertex
 // to itself joins nothing and is left out.
 #include "graph/reader.h"
 
@@ -145,10 +146,13 @@ struct Reader {
   const Load_options& options;
   Token_reader in;
   Load_report report;
+  const std::string name = escaped_name(path);  // the path as messages show it
 
   bool fail(uint64_t line, const std::string& what) {
     report.status = Load_status::bad_file;
-    report.error = path + ":" + std::to_string(line) + ": " + what;
+    report.error = name + ":" + std::to_string(line) + ": " + what;
+    // a read that failed ended the file early: that, not what follows, is the fault
+    if (in.read_error()) report.error = name + ":" + std::to_string(line) + ": read error: " + std::strerror(in.read_error());
     return false;
   }
 
@@ -203,8 +207,6 @@ struct Reader {
     if (w > kMaxWeightSum) return fail(t.line, "weight " + std::to_string(w) + " is above 2^61");
     return true;
   }
-
-  bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
   uint64_t parallel_end_line = 0;
 
@@ -350,8 +352,15 @@ struct Reader {
         if (tag.text == "v") return fail(tag.line, "vertex line among the edge lines");
         line = tag.line;
         Token tu, tv;
-        if (!read_end(tu, u) || !read_end(tv, v)) {
-          report.warning = path + ":" + std::to_string(line) +
+        const int got_u = in.next_int(tu, u);
+        const int got_v = got_u == 1 ? in.next_int(tv, v) : 0;
+        if (got_v != 1) {
+          if (options.strict) {
+            const Token& bad = got_u != 1 ? tu : tv;
+            if ((got_u == 1 ? got_v : got_u) == 0) return fail(line, "edge line cut short by the end of the file");
+            return fail(bad.line, "vertex number " + quote(bad.text) + " of an edge line is not a number");
+          }
+          report.warning = name + ":" + std::to_string(line) +
                            ": edge line cannot be read; the edges before it are used, the rest of the file is ignored";
           break;
         }
@@ -369,8 +378,9 @@ struct Reader {
       ends.push_back(Vertex(v));
     }
     const uint64_t last_line = read_all ? parallel_end_line : in.line();
+    if (in.read_error()) return fail(last_line, "");
     if (report.warning.empty() && announced_edges >= 0 && uint64_t(announced_edges) != group)
-      report.warning = path + ": the problem line announces " + std::to_string(announced_edges) +
+      report.warning = name + ": the problem line announces " + std::to_string(announced_edges) +
                        " edges, but the file has " + std::to_string(group) + " edge lines";
     in.finish_copy();
     if (in.copy_error()) {
@@ -407,7 +417,7 @@ Load_report load_graph(const std::string& path, Graph& graph, const Load_options
     r.run();
   } catch (const std::bad_alloc&) {
     r.report.status = Load_status::bad_file;
-    r.report.error = path + ": out of memory while loading the graph";
+    r.report.error = r.name + ": out of memory while loading the graph";
   }
   return r.report;
 }

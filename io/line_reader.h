@@ -17,17 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "io/numbers.h"
+
 struct gzFile_s;
 
 // A fault of an input file: shown as "FILE:LINE: message", or as
-// "FILE: message" when line is 0 (a fault of the file as a whole).
+// "FILE: message" when line is 0 (a fault of the file as a whole), the
+// name escaped as every message shows names.
 struct Input_error {
   std::string file;
   uint64_t line = 0;
   std::string message;
 
   std::string text() const {
-    return line ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+    const std::string name = escaped_name(file);
+    return line ? name + ":" + std::to_string(line) + ": " + message : name + ": " + message;
   }
 };
 

@@ -52,6 +52,7 @@ bool Token_reader::open(const std::string& path) {
   eof_ = false;
   bom_checked_ = false;
   copy_error_ = 0;
+  read_error_ = 0;
   return true;
 }
 
@@ -87,8 +88,10 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
+  errno = 0;
   size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
   if (got == 0) {
+    if (std::ferror(file_)) read_error_ = errno ? errno : EIO;
     eof_ = true;
     return false;
   }

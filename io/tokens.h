@@ -35,6 +35,9 @@ class Token_reader {
   void copy_to(std::FILE* copy) { copy_ = copy; }
   void finish_copy();
   int copy_error() const { return copy_error_; }
+  // The errno of a failed read, which ended the file early; 0 when the
+  // file was read to its real end.
+  int read_error() const { return read_error_; }
   uint64_t file_size() const { return size_; }  // 0 when unknown
   uint64_t bytes_consumed() const { return consumed_ + pos_; }
 
@@ -73,6 +76,7 @@ class Token_reader {
   bool own_file_ = false;  // false for standard input
   std::FILE* copy_ = nullptr;
   int copy_error_ = 0;
+  int read_error_ = 0;
   bool bom_checked_ = false;
   char* buf_;
   size_t cap_;

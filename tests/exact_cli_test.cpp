@@ -93,7 +93,8 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--json=1"}, 2, "mwc-exact: --json takes no value"},
       {{good, "--frobnicate"}, 2, "mwc-exact: unknown option"},
       {{good, good}, 2, "mwc-exact: more than one graph file"},
-      {{"/nonexistent/graph.txt"}, 1, "mwc-exact: cannot open graph file /nonexistent/graph.txt\n"},
+      {{"/nonexistent/graph.txt"}, 1,
+       "mwc-exact: cannot open graph file /nonexistent/graph.txt: No such file or directory\n"},
       {{temp_file("p edge 2 1\nv 1 1\nv 2 x\ne 1 2\n")}, 1, "mwc-exact: "},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 #include "io/output_file.h"
 #include "tools/check/solution.h"
 #include "tools/check/verify_strict.h"
@@ -60,19 +61,22 @@ int fail(const std::string& what) {
 }
 
 int check(const std::string& graph_path, const std::string& solution_path, Output_file& out) {
-  const std::string solution_name = solution_path == "-" ? "(standard input)" : solution_path;
+  const std::string solution_name = solution_path == "-" ? "(standard input)" : escaped_name(solution_path);
 
   Claimed_clique claim;
   {
     std::string text;
-    if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name);
+    if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name + ": " + std::strerror(errno));
     std::string error;
     if (!parse_solution(text, solution_name, claim, error)) return fail(error);
   }
 
   Graph graph;
-  const Load_report report = load_graph(graph_path, graph);
-  if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
+  Load_options strict;  // a verdict on a part of the file would be no verdict
+  strict.strict = true;
+  const Load_report report = load_graph(graph_path, graph, strict);
+  if (report.status == Load_status::cannot_open)
+    return fail("cannot open graph file " + escaped_name(graph_path) + ": " + report.error);
   if (report.status == Load_status::bad_file) return fail(report.error);
   if (!report.warning.empty()) std::fprintf(stderr, "mwc-check: warning: %s\n", report.warning.c_str());
 

@@ -23,12 +23,18 @@ const char* const kUsage =
 
 namespace {
 
+// Seconds, 0 or more; "inf" and numbers too large for a double (which
+// strtod makes infinite) mean no limit, like any limit beyond the clock's
+// range, and ones too small for it are 0.
 bool parse_seconds(const char* s, double& out) {
+  if (std::strcmp(s, "inf") == 0 || std::strcmp(s, "infinity") == 0) {
+    out = HUGE_VAL;
+    return true;
+  }
   if (!((*s >= '0' && *s <= '9') || *s == '.')) return false;
-  errno = 0;
   char* end = nullptr;
   const double v = std::strtod(s, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  if (end == s || *end != '\0' || std::isnan(v) || v < 0) return false;
   out = v;
   return true;
 }
@@ -45,7 +51,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
       if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (have_graph) return "more than one graph file: \"" + arg + "\"";
+      if (have_graph) return "more than one graph file: \"" + escaped_name(arg) + "\"";
       a.graph_file = arg;
       have_graph = true;
       continue;
@@ -64,23 +70,23 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       continue;
     }
     if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format")
-      return "unknown option \"" + name + "\"";
+      return "unknown option \"" + escaped_name(name) + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
       value = argv[++i];
     }
     if (name == "--time") {
-      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + value + "\" is not a number of seconds";
+      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
     } else if (name == "--threads") {
       uint64_t t = 0;
       if (parse_uint64(value, t) != Uint_parse::ok || t < 1 || t > 4096)
-        return "--threads \"" + value + "\" is not a thread count from 1 to 4096";
+        return "--threads \"" + escaped_name(value) + "\" is not a thread count from 1 to 4096";
       a.threads = int(t);
     } else if (name == "--seed") {
-      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
     } else if (name == "--format") {
       if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
-        return "--format \"" + value + "\" is not one of edgelist, mtx, metis, dimacs";
+        return "--format \"" + escaped_name(value) + "\" is not one of edgelist, mtx, metis, dimacs";
       a.format = value;
     } else {
       if (value.empty()) return "--output needs a file name";

@@ -58,13 +58,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Graph graph;
   const Load_report r = load_graph(path, graph);
   check(r.status != Load_status::cannot_open, "scratch file cannot be opened");
+  // The strict reading accepts exactly the files read to their end, and
+  // reads them the same way.
+  Load_options strict_options;
+  strict_options.strict = true;
+  Graph strict_graph;
+  const Load_report s = load_graph(path, strict_graph, strict_options);
+  const bool read_in_part = r.warning.find("edge line cannot be read") != std::string::npos;
+  check((s.status == Load_status::ok) == (r.status == Load_status::ok && !read_in_part),
+        "the strict reading accepts a file read in part, or rejects a whole one");
+  check(s.status == Load_status::ok || (fuzz::one_line(s.error) && s.error.rfind(path + ":", 0) == 0),
+        "strict error is not one line FILE:...");
   if (r.status == Load_status::bad_file) {
     check(fuzz::one_line(r.error) && r.error.rfind(path + ":", 0) == 0, "error is not one line FILE:...");
+    check(read_in_part || s.error == r.error, "the strict reading gives another error");
     return 0;
   }
   check(r.error.empty(), "error text on a good load");
   check(r.warning.empty() || (fuzz::one_line(r.warning) && r.warning.rfind(path + ":", 0) == 0),
         "warning is not one line FILE:...");
   check_store(graph);
+  if (s.status == Load_status::ok)
+    check(s.warning == r.warning && strict_graph.n == graph.n && strict_graph.vertex_weight == graph.vertex_weight &&
+              strict_graph.adj_len == graph.adj_len && strict_graph.adj == graph.adj,
+          "the strict reading gives another graph");
   return 0;
 }

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) return usage("expected 2 or 3 arguments, got " + std::to_string(argc - 1));
   Weight bound = 0;
   if (!parse_bound(argv[2], bound))
-    return usage(std::string("BOUND \"") + argv[2] + "\" is not a non-negative 64-bit integer");
+    return usage("BOUND " + quote(argv[2]) + " is not a non-negative 64-bit integer");
   const std::string graph_path = argv[1];
   const std::string out_path = argc == 4 ? argv[3] : "-";
   std::string error;
@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
   if (!output_is_not_an_input(out_path, {graph_path}, error)) return fail(error);
 
   Graph graph;
-  const Load_report report = load_graph(graph_path, graph);
-  if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
+  Load_options strict;  // the kernel of a part of the file would not be the file's
+  strict.strict = true;
+  const Load_report report = load_graph(graph_path, graph, strict);
+  if (report.status == Load_status::cannot_open)
+    return fail("cannot open graph file " + escaped_name(graph_path) + ": " + report.error);
   if (report.status == Load_status::bad_file) return fail(report.error);
   if (!report.warning.empty()) std::cerr << "mwc-reduce: warning: " << report.warning << std::endl;
 
@@ -73,13 +76,10 @@ int main(int argc, char** argv) {
   const Graph kernel = renumber_kernel(graph);
 
   Output_file out;
-  if (!out.open(out_path, {graph_path}, error)) {
-    if (out.failure() == Output_failure::cannot_open) return fail("cannot open " + out_path + " for writing");
-    return fail(error);
-  }
+  if (!out.open(out_path, {graph_path}, error)) return fail(error);
   Writer w(out);
   write_graph(kernel, w);
   w.flush();
-  if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
+  if (!out.commit(error)) return fail(error);
   return 0;
 }
