@@ -77,6 +77,44 @@ TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
   }
 }
 
+// 300 vertices, edge density 0.9, weights 1 to 1000: far more than a few
+// seconds of proof on any number of threads.
+std::string hard_graph() {
+  uint64_t x = 1;
+  auto next = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(x >> 33);
+  };
+  const int n = 300;
+  std::string v, e;
+  int m = 0;
+  for (int i = 1; i <= n; ++i) v += "v " + std::to_string(i) + " " + std::to_string(next() % 1000 + 1) + "\n";
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j)
+      if (next() % 10 != 0) {
+        e += "e " + std::to_string(i) + " " + std::to_string(j) + "\n";
+        ++m;
+      }
+  return "p edge " + std::to_string(n) + " " + std::to_string(m) + "\n" + v + e;
+}
+
+TEST(ExactCli, TimeLimitsBeyondTheClockAreNoLimit) {
+  // Each run goes on until the signal at 1 s stops it: a limit whose
+  // deadline overflowed the clock would end the run at once.
+  const std::string path = temp_file(hard_graph());
+  for (const char* limit : {"1e10", "10000000000", "1e308", "1e400", "inf", "infinity"}) {
+    SCOPED_TRACE(limit);
+    Run_options o;
+    o.signals = {{SIGINT, 1.0}};
+    const Run_output r = run_program(kProgram, {path, "--json", "--threads", "2", "--time", limit}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"proven\":false"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"seconds\":([0-9.]+)"))) << r.out;
+    EXPECT_GE(std::stod(m[1]), 0.5) << "stopped before the signal";
+  }
+}
+
 TEST(ExactCli, ErrorsAndExitStatuses) {
   const std::string good = temp_file(kSmall);
   struct Case {
@@ -89,6 +127,9 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--threads", "0"}, 2, "mwc-exact: --threads \"0\""},
       {{good, "--time", "-1"}, 2, "mwc-exact: --time \"-1\""},
       {{good, "--time", "1s"}, 2, "mwc-exact: --time \"1s\""},
+      {{good, "--time", "nan"}, 2, "mwc-exact: --time \"nan\" is not a number of seconds"},
+      {{good, "--time", "-inf"}, 2, "mwc-exact: --time \"-inf\" is not a number of seconds"},
+      {{good, "--time", "-1e400"}, 2, "mwc-exact: --time \"-1e400\" is not a number of seconds"},
       {{good, "--seed"}, 2, "mwc-exact: --seed needs a value"},
       {{good, "--json=1"}, 2, "mwc-exact: --json takes no value"},
       {{good, "--frobnicate"}, 2, "mwc-exact: unknown option"},
