@@ -10,9 +10,9 @@
 // bad vertex count, fewer than N vertex groups, numbers that are not numbers,
 // vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
 // vertex groups among the edges. An edge group that cannot be read ends the
-// edge section, as the format allows, with a warning; a strict reading
-// rejects the file there instead. A read that fails is an error. An edge from a vertex
-// to itself joins nothing and is left out.
+// edge section, as the format allows, with a warning; the strict reading
+// rejects the file there instead. A read that fails is an error. An edge
+// from a vertex to itself joins nothing and is left out.
 #include "graph/reader.h"
 
 #include <cerrno>
@@ -150,9 +150,9 @@ struct Reader {
 
   bool fail(uint64_t line, const std::string& what) {
     report.status = Load_status::bad_file;
-    report.error = name + ":" + std::to_string(line) + ": " + what;
     // a read that failed ended the file early: that, not what follows, is the fault
-    if (in.read_error()) report.error = name + ":" + std::to_string(line) + ": read error: " + std::strerror(in.read_error());
+    const std::string why = in.read_error() ? std::string("read error: ") + std::strerror(in.read_error()) : what;
+    report.error = name + ":" + std::to_string(line) + ": " + why;
     return false;
   }
 

@@ -66,7 +66,8 @@ int check(const std::string& graph_path, const std::string& solution_path, Outpu
   Claimed_clique claim;
   {
     std::string text;
-    if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name + ": " + std::strerror(errno));
+    if (!read_all(solution_path, text))
+      return fail("cannot read solution file " + solution_name + ": " + std::strerror(errno));
     std::string error;
     if (!parse_solution(text, solution_name, claim, error)) return fail(error);
   }

@@ -2,7 +2,6 @@
 // "--name value" or "--name=value".
 #include "tools/exact/args.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

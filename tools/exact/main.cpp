@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
 
   Status_line status;
-  status.phase("loading " + args.graph_file);
+  status.phase("loading " + escaped_name(args.graph_file));
   Graph graph;
   if (args.format.empty()) {
     // A proof stands on the whole file: an edge line that cannot be read is
