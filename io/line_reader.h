@@ -4,8 +4,8 @@
 //
 // A file that starts with the gzip magic bytes (1f 8b) is decompressed on
 // the way, whatever its name (standard input too); several gzip members one
-// after the other read as one file. A corrupt or cut gzip stream is a fault
-// of the file. A UTF-8 byte order mark at the start (of the decompressed
+// after the other read as one file. A corrupt or cut gzip stream, and bytes
+// after a member that do not begin another one, are a fault of the file. A UTF-8 byte order mark at the start (of the decompressed
 // text) is skipped.
 //
 // Nothing here throws or prints: a fault comes back as an Input_error, and
@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "io/numbers.h"
-
-struct gzFile_s;
 
 // A fault of an input file: shown as "FILE:LINE: message", or as
 // "FILE: message" when line is 0 (a fault of the file as a whole), the
@@ -66,10 +64,13 @@ class Line_reader {
   // Appends up to n bytes at `to`; 0 at the end of the file or on a fault
   // (failed_ set).
   size_t read(char* to, size_t n);
+  size_t inflate_into(char* to, size_t n);
+  bool read_raw();
   void fail(uint64_t line, std::string message);
 
+  struct Source;  // the file's descriptor and zlib's state
   std::string name_;
-  gzFile_s* file_ = nullptr;  // zlib's reader, plain files passed through
+  Source* source_ = nullptr;
   std::vector<char> buf_;
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held
