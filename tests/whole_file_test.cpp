@@ -5,13 +5,17 @@
 // mwc-reduce claim something of the whole file (a proof, a verdict, a
 // kernel), so for them such a file is malformed: exit 1 and its line, never
 // a result. Messages show names and file content escaped and say why a file
-// cannot be opened or written.
+// cannot be opened, read or written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,6 +196,29 @@ TEST(MessageText, OpenAndWriteErrorsSayWhy) {
   }
   std::remove(g.c_str());
   remove_tree(dir);
+}
+
+// A read that fails ends no file early in silence: reading /proc/self/mem
+// at its start fails with EIO.
+TEST(MessageText, ReadErrorsAreErrors) {
+  const int fd = open("/proc/self/mem", O_RDONLY);
+  if (fd < 0) GTEST_SKIP() << "no /proc/self/mem";
+  close(fd);
+  const std::string eio = std::string(": /proc/self/mem:1: read error: ") + std::strerror(EIO) + "\n";
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {MWC_BINARY, {"/proc/self/mem", "1", "1", "1", "64"}, "mwc" + eio},
+      {MWC_EXACT_BINARY, {"/proc/self/mem"}, "mwc-exact" + eio},
+      {MWC_CONVERT_BINARY, {"/proc/self/mem", "-"}, "mwc-convert" + eio},
+  };
+  for (const auto& c : cases) {
+    const Run_output r = run_program(c.program, c.args, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace
