@@ -65,18 +65,6 @@ void expect_stopped_output(const Run_output& r, long long optimum) {
   EXPECT_GE(std::stoll(m[2]), optimum);
 }
 
-TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
-  // a graph this search needs far longer than these limits for
-  const std::string path = data_path("exact/gen200_p0.9_44.txt");
-  expect_stopped_output(run_program(kProgram, {path, "--time", "0"}), 5043);
-  expect_stopped_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}), 5043);
-  for (int sig : {SIGINT, SIGTERM}) {
-    Run_options o;
-    o.signals = {{sig, 0.5}};
-    expect_stopped_output(run_program(kProgram, {path}, o), 5043);
-  }
-}
-
 // 300 vertices, edge density 0.9, weights 1 to 1000: far more than a few
 // seconds of proof on any number of threads.
 std::string hard_graph() {
@@ -96,6 +84,27 @@ std::string hard_graph() {
         ++m;
       }
   return "p edge " + std::to_string(n) + " " + std::to_string(m) + "\n" + v + e;
+}
+
+// Stopped long before a proof: "best W, upper bound U", U above W.
+void expect_unfinished_output(const Run_output& r) {
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.out, m, std::regex("^best ([0-9]+), upper bound ([0-9]+)\n[0-9 ]+\n$"))) << r.out;
+  EXPECT_LT(std::stoll(m[1]), std::stoll(m[2]));
+}
+
+TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
+  // the clique and the bound of a stopped run against the known optimum
+  expect_stopped_output(run_program(kProgram, {data_path("exact/gen200_p0.9_44.txt"), "--time", "0"}), 5043);
+  // a graph this search needs far longer than these limits for
+  const std::string path = temp_file(hard_graph());
+  expect_unfinished_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}));
+  for (int sig : {SIGINT, SIGTERM}) {
+    Run_options o;
+    o.signals = {{sig, 0.5}};
+    expect_unfinished_output(run_program(kProgram, {path, "--threads", "2"}, o));
+  }
 }
 
 TEST(ExactCli, TimeLimitsBeyondTheClockAreNoLimit) {
