@@ -41,6 +41,7 @@
 #include <string>
 
 #include "graph/graph.h"
+#include "io/stop_poll.h"
 
 enum class Format {
   guess,     // from the file name, as guess_format() says
@@ -89,5 +90,7 @@ bool can_carry_weights(Format format);
 // an edge line that cannot be read is an error, not the end of the edges.
 // `warning`, when given, is set to one line when the edge count of its
 // problem line is not the number of edge lines, and cleared otherwise.
+// `stop` is asked now and then while the files are read; when it says
+// stop, the reading ends as a read error.
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning = nullptr);
+                std::string& error, std::string* warning = nullptr, Stop_poll stop = Stop_poll());

@@ -27,8 +27,9 @@ struct Read_failure {
 // A Line_reader whose faults end the reading.
 class Input_lines {
  public:
-  explicit Input_lines(const std::string& path) {
+  explicit Input_lines(const std::string& path, Stop_poll stop = Stop_poll()) {
     if (!reader_.open(path)) throw Read_failure{reader_.error()};
+    reader_.poll_with(stop);
   }
   bool next(const char*& begin, const char*& end) {
     if (reader_.next(begin, end)) return true;

@@ -25,7 +25,7 @@ std::string lower(std::string s) {
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning) {
+                        std::string* warning, Stop_poll stop) {
   const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
     error = name +
@@ -36,6 +36,7 @@ bool read_solver_format(const std::string& path, const Weight_option& weights, G
   // line that cannot be read is an error, never the end of the edges
   Load_options strict;
   strict.strict = true;
+  strict.stop = stop;
   const Load_report r = load_graph(path, out, strict);
   if (r.status == Load_status::cannot_open) {
     error = name + ": cannot open: " + r.error;
@@ -102,16 +103,17 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning) {
+                std::string& error, std::string* warning, Stop_poll stop) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_format(path);
-  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
+  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, stop);
 
   Settled_graph s;
   Input_error fault;
   Settle_options options;
   options.format = format;
   options.weights = weights;
+  options.stop = stop;
   if (!read_settled(path, options, s, fault)) {
     error = fault.text();
     return false;

@@ -135,9 +135,9 @@ std::vector<int64_t> own_weights(const Graph_input& g, const Settled_graph& s, c
 // must all be listed; output vertices that stand for no input id (gaps in
 // kept edge-list ids) get weight 1.
 std::vector<int64_t> file_weights(const Graph_input& g, const Settled_graph& s, const std::string& path,
-                                  const std::string& input) {
+                                  const std::string& input, Stop_poll stop) {
   std::vector<int64_t> w(size_t(s.n) + 1, -1);
-  Input_lines in(path);
+  Input_lines in(path, stop);
   int64_t sum = 0;
   const char *b, *e;
   while (in.next(b, e)) {
@@ -189,7 +189,7 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   g.track_seen = weights.source == Weight_source::file && !options.renumber && format == Format::edgelist;
   std::string input_name;
   {
-    Input_lines in(path);
+    Input_lines in(path, options.stop);
     input_name = in.name();
     switch (format) {
       case Format::mtx:
@@ -222,7 +222,7 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   settle_edges(g, s.n == 0 ? 0 : s.n - s.shift, s);
 
   if (mode == Weight_source::own) s.weight = own_weights(g, s, input_name);
-  if (mode == Weight_source::file) s.weight = file_weights(g, s, weights.path, input_name);
+  if (mode == Weight_source::file) s.weight = file_weights(g, s, weights.path, input_name, options.stop);
   if (g.renumber) s.input_id = g.map.take_order();
 }
 

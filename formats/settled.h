@@ -17,6 +17,8 @@ struct Settle_options {
   // Numbers the vertices 1, 2, ... in order of first appearance (see
   // tools/convert/README.md, "Vertex numbering") instead of keeping ids.
   bool renumber = false;
+  // asked now and then while the files are read: stop there, with an error
+  Stop_poll stop;
 };
 
 struct Settled_graph {

@@ -287,6 +287,7 @@ struct Reader {
       return false;
     }
     in.copy_to(options.copy);
+    in.poll_with(options.stop);
     int64_t count = 0;
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);

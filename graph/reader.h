@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graph/graph.h"
+#include "io/stop_poll.h"
 
 enum class Load_status { ok, cannot_open, bad_file };
 
@@ -29,6 +30,8 @@ struct Load_options {
   // of its edges: for the programs that prove or check something about the
   // whole file, which must not stand on a part of it.
   bool strict = false;
+  // asked now and then while the file is read: stop there, with an error
+  Stop_poll stop;
 };
 
 // Reads the file ("-": standard input) into `graph`, which it replaces.

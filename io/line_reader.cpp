@@ -80,6 +80,10 @@ void Line_reader::close() {
 // Appends raw bytes after those not yet used; false on a read error.
 bool Line_reader::read_raw() {
   Source& s = *source_;
+  if (poll_()) {
+    fail(line_ + 1, std::string("read error: ") + std::strerror(EINTR));
+    return false;
+  }
   unsigned char* const base = s.raw.data();
   if (s.z.avail_in > 0 && s.z.next_in != base) std::memmove(base, s.z.next_in, s.z.avail_in);
   s.z.next_in = base;
@@ -122,6 +126,10 @@ size_t Line_reader::read(char* to, size_t n) {
     return k;
   }
   while (!s.raw_eof) {
+    if (poll_()) {
+      fail(line_ + 1, std::string("read error: ") + std::strerror(EINTR));
+      return 0;
+    }
     const ssize_t got = ::read(s.fd, to, std::min<size_t>(n, SSIZE_MAX));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "io/numbers.h"
+#include "io/stop_poll.h"
 
 // A fault of an input file: shown as "FILE:LINE: message", or as
 // "FILE: message" when line is 0 (a fault of the file as a whole), the
@@ -45,6 +46,9 @@ class Line_reader {
   // with error() set ("cannot open: REASON") when it cannot be opened.
   bool open(const std::string& path);
   void close();
+  // Asked before each read of the file; when it says stop, the reading ends
+  // there as a fault of the file ("read error: Interrupted system call").
+  void poll_with(Stop_poll poll) { poll_ = poll; }
 
   // Next line as [begin, end), without its "\n" and without a "\r" right
   // before it; a last line without "\n" still counts. The bytes stay valid
@@ -71,6 +75,7 @@ class Line_reader {
   struct Source;  // the file's descriptor and zlib's state
   std::string name_;
   Source* source_ = nullptr;
+  Stop_poll poll_;
   std::vector<char> buf_;
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held

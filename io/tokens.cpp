@@ -88,6 +88,11 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
+  if (poll_()) {
+    read_error_ = EINTR;
+    eof_ = true;
+    return false;
+  }
   errno = 0;
   size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
   if (got == 0) {

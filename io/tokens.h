@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/stop_poll.h"
+
 struct Token {
   std::string_view text;
   uint64_t line = 0;       // 1-based line of the token's first character
@@ -33,6 +35,9 @@ class Token_reader {
   // is kept for a second reading. copy_error() is the errno of the first
   // failed write, 0 while all went well.
   void copy_to(std::FILE* copy) { copy_ = copy; }
+  // Asked before each read of the file; when it says stop, the reading ends
+  // there as a read error (read_error() is EINTR).
+  void poll_with(Stop_poll poll) { poll_ = poll; }
   void finish_copy();
   int copy_error() const { return copy_error_; }
   // The errno of a failed read, which ended the file early; 0 when the
@@ -77,6 +82,7 @@ class Token_reader {
   std::FILE* copy_ = nullptr;
   int copy_error_ = 0;
   int read_error_ = 0;
+  Stop_poll poll_;
   bool bom_checked_ = false;
   char* buf_;
   size_t cap_;

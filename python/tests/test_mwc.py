@@ -274,6 +274,8 @@ def test_a_time_limit_beyond_the_clock_is_no_limit():
     """)
     p = subprocess.Popen([sys.executable, "-c", script, *limits], stdout=subprocess.PIPE, text=True,
                          env=dict(os.environ))
+    watchdog = threading.Timer(120, p.kill)  # a solve that ignores the signal fails the test, not hangs it
+    watchdog.start()
     try:
         for limit in limits:
             assert p.stdout.readline() == "solving\n"
@@ -283,6 +285,37 @@ def test_a_time_limit_beyond_the_clock_is_no_limit():
         p.communicate(timeout=60)
         assert p.returncode == 0
     finally:
+        watchdog.cancel()
+        p.kill()
+        p.wait()
+
+
+def test_ctrl_c_ends_a_reading_without_end():
+    # /dev/zero never ends and, in the solver's format, never grows the reader's memory
+    script = textwrap.dedent("""
+        import mwc
+        for _ in range(2):
+            print("reading", flush=True)
+            try:
+                mwc.read("/dev/zero", format="solver")
+                print("returned", flush=True)
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+        print(mwc.solve_arrays(2, [(0, 1)], [2, 3]).weight, flush=True)  # and the module still works
+    """)
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True, env=dict(os.environ))
+    watchdog = threading.Timer(60, p.kill)  # a reading that ignores the signal fails the test, not hangs it
+    watchdog.start()
+    try:
+        for _ in range(2):
+            assert p.stdout.readline() == "reading\n"
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            assert p.stdout.readline() == "interrupted\n"
+        out, _ = p.communicate(timeout=60)
+        assert (out, p.returncode) == ("5\n", 0)
+    finally:
+        watchdog.cancel()
         p.kill()
         p.wait()
 
