@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/formats.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
 #include "tests/test_util.h"
@@ -108,6 +109,28 @@ TEST(ReadInPart, ParallelReadingNamesTheSameLine) {
   EXPECT_EQ(strict.status, Load_status::bad_file);
   EXPECT_EQ(strict.error, at + "vertex number \"#\" of an edge line is not a number");
   std::remove(g.c_str());
+}
+
+// A stop poll ends a reading that has no end of its own, in every reader.
+TEST(ReadInPart, AStopPollEndsAReadingWithoutEnd) {
+  struct Countdown {
+    int left = 3;
+    static bool stop(void* c) { return --static_cast<Countdown*>(c)->left < 0; }
+  };
+  const std::string eintr = std::string("read error: ") + std::strerror(EINTR);
+  Countdown a;
+  Load_options options;
+  options.stop = Stop_poll{Countdown::stop, &a};
+  Graph graph;
+  const Load_report r = load_graph("/dev/zero", graph, options);
+  EXPECT_EQ(r.status, Load_status::bad_file);
+  EXPECT_NE(r.error.find(eintr), std::string::npos) << r.error;
+  for (Format format : {Format::edgelist, Format::dimacs, Format::solver}) {
+    Countdown b;
+    std::string error;
+    EXPECT_FALSE(read_graph("/dev/zero", format, Weight_option(), graph, error, nullptr, Stop_poll{Countdown::stop, &b}));
+    EXPECT_NE(error.find(eintr), std::string::npos) << error;
+  }
 }
 
 TEST(MessageText, EscapesWhatIsNotPrintable) {
