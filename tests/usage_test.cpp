@@ -1,6 +1,7 @@
-// Graph files the programs do not read as they stand: gzip data, read as
-// the text it holds, and files of other formats, refused with the format
-// they seem to be in and the command that reads them.
+// What a user meets first: --help, warnings on arguments that are taken as
+// they stand, graph files in gzip (read as the text they hold) and files of
+// other formats (refused with the format they seem to be in and the command
+// that reads them).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +24,76 @@ std::vector<std::string> lines(const std::string& text) {
     out.push_back(text.substr(from, nl - from));
   if (from < text.size()) out.push_back(text.substr(from));
   return out;
+}
+
+TEST(Help, SaysWhatTheArgumentsMean) {
+  struct Case {
+    const std::string& binary;
+    const char* usage;              // the first line
+    std::vector<const char*> says;  // among the lines after it
+  } cases[] = {
+      {kMwc, "usage: mwc GRAPH_FILE SEED TIME_LIMIT MIN_SAMPLES MAX_SAMPLES",
+       {"  mwc GRAPH_FILE 1 10 1 64\n", "\n  GRAPH_FILE ", "\n  SEED ", "\n  TIME_LIMIT ", "\n  MIN_SAMPLES ",
+        "\n  MAX_SAMPLES ", "gzip", "mwc-convert"}},
+      {kCheck, "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)",
+       {"\n  GRAPH ", "\n  SOLUTION ", "the best found clique has weight W"}},
+      {kReduce, "usage: mwc-reduce GRAPH BOUND [OUT]   (BOUND: weight of a known clique, 0 or more)",
+       {"\n  GRAPH ", "\n  BOUND ", "\n  OUT ", "c v NEW INPUT"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* flag : {"--help", "-h"}) {
+      SCOPED_TRACE(c.binary + " " + flag);
+      const Run_output r = run_program(c.binary, {flag});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.usage);
+      for (const char* text : c.says) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+      EXPECT_EQ(r.out.back(), '\n');
+    }
+  }
+}
+
+// Arguments are read as C's scanf reads them (and as before); what a user
+// may not expect is said on standard error, a line each, and the run is
+// the one the same numbers written plainly give.
+TEST(Arguments, TakenAsTheyStandWithAWarning) {
+  const std::string g = data_path("bio-yeast.txt");
+  struct Case {
+    std::vector<std::string> args;   // after the graph
+    std::vector<std::string> plain;  // the same run written plainly; empty: none
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"7", "1.5", "1", "64"}, {"7", "1", "1", "64"},
+       {"TIME_LIMIT \"1.5\" is read as 1 (whole seconds): the text after the number is ignored"}},
+      {{" 7x", "10", "+1", "64abc"}, {"7", "10", "1", "64"},
+       {"SEED \" 7x\" is read as 7: the text after the number is ignored",
+        "MAX_SAMPLES \"64abc\" is read as 64: the text after the number is ignored"}},
+      {{"7", "10", "1", "64", "extra"}, {"7", "10", "1", "64"}, {"1 argument after MAX_SAMPLES ignored: \"extra\""}},
+      {{"7", "10", "1", "64", "a", "b", "c", "d"}, {"7", "10", "1", "64"},
+       {"4 arguments after MAX_SAMPLES ignored: \"a\" \"b\" \"c\" ..."}},
+      {{"7", "10", "64", "1"}, {}, {"MIN_SAMPLES 64 is above MAX_SAMPLES 1: the sample count stays at 64"}},
+      {{"7", "10", "5", "5"}, {}, {}},
+      // a leading blank and a sign are part of the number
+      {{" 7", "10", "+1", "64"}, {"7", "10", "1", "64"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {g};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[1] + " " + args[2] + " " + args[3] + " " + args[4]);
+    const Run_output r = run_program(kMwc, args);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> want;
+    for (const std::string& w : c.warnings) want.push_back("mwc: warning: " + w);
+    EXPECT_EQ(lines(r.err), want);
+    EXPECT_NE(r.out.find("solution verified.\n"), std::string::npos) << r.out;
+    if (!c.plain.empty()) {
+      std::vector<std::string> plain = {g};
+      plain.insert(plain.end(), c.plain.begin(), c.plain.end());
+      const Run_output p = run_program(kMwc, plain);
+      EXPECT_EQ(p.err, "");
+      EXPECT_EQ(mask_time(r.out), mask_time(p.out));
+    }
+  }
 }
 
 TEST(ForeignFiles, EachProgramNamesTheFormatAndTheCommand) {
