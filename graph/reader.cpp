@@ -11,7 +11,8 @@
 // vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
 // vertex groups among the edges. An edge group that cannot be read ends the
 // edge section, as the format allows, with a warning. An edge from a vertex
-// to itself joins nothing and is left out.
+// to itself joins nothing and is left out. A file it refuses that looks like
+// one of another format is named as such in the report (foreign_format.h).
 #include "graph/reader.h"
 
 #include <cerrno>
@@ -327,8 +328,10 @@ struct Reader {
         return fail(in.line(), "the file ends after " + std::to_string(i - 1) + " of " +
                                    std::to_string(n) + " vertex lines");
       if (tag.text != "v") {
-        // DIMACS: "e" lines right after the problem line, weights in "n" lines, "c" comments
-        if (tag.text == "n" || tag.text == "c" || (tag.text == "e" && i == 1)) report.looks_like = Foreign_format::dimacs;
+        // DIMACS: "e" lines right after the problem line, weights in "n"
+        // lines, "c" comments anywhere
+        if (tag.text == "n" || tag.text == "c" || (tag.text == "e" && i == 1))
+          report.looks_like = Foreign_format::dimacs;
         return fail(tag.line, "found " + quote(tag.text) + " where vertex line " +
                                   std::to_string(i) + " of " + std::to_string(n) + " should be");
       }

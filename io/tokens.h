@@ -44,7 +44,7 @@ class Token_reader {
   // line), seen as the end of the file by the calls below; empty when all
   // that was read could be read. Kept after close(), cleared by open().
   const std::string& read_error() const { return read_error_; }
-  uint64_t file_size() const { return size_; }  // 0 when unknown
+  uint64_t file_size() const { return size_; }  // 0 when unknown (gzip data too)
   uint64_t bytes_consumed() const { return consumed_ + pos_; }
 
   // Next token on the current line; false at the end of the line or file
@@ -66,8 +66,8 @@ class Token_reader {
   // True when only white space (or nothing) is left.
   bool at_end();
   uint64_t line() const { return line_; }
-  // The open file's descriptor (-1 when none), for reading parts of a
-  // regular file elsewhere with pread.
+  // The open file's descriptor (-1 when none, and for gzip data), for
+  // reading parts of a regular file elsewhere with pread.
   int fd() const;
   // Goes on reading at byte `offset` of a regular file, counting it as
   // line `line`; false when the file cannot seek.
