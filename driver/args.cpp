@@ -46,7 +46,8 @@ bool parse_arguments(int argc, const char* const* argv, Arguments& args, std::st
     }
     if (argv[i][used] != '\0')
       warnings.push_back(std::string(names[i]) + " \"" + escaped(argv[i]) + "\" is read as " +
-                         std::to_string(value[i]) + (i == 3 ? " (whole seconds)" : "") + ": the text after the number is ignored");
+                         std::to_string(value[i]) + (i == 3 ? " (whole seconds)" : "") +
+                         ": the text after the number is ignored");
   }
   if (value[4] > value[5])
     warnings.push_back("MIN_SAMPLES " + std::to_string(value[4]) + " is above MAX_SAMPLES " +
@@ -55,7 +56,8 @@ bool parse_arguments(int argc, const char* const* argv, Arguments& args, std::st
     std::string extra;
     for (int i = 6; i < argc && i < 9; ++i) extra += std::string(i > 6 ? " " : "") + quote(argv[i]);
     if (argc > 9) extra += " ...";
-    warnings.push_back(std::to_string(argc - 6) + " argument" + (argc > 7 ? "s" : "") + " after MAX_SAMPLES ignored: " + extra);
+    warnings.push_back(std::to_string(argc - 6) + " argument" + (argc > 7 ? "s" : "") +
+                       " after MAX_SAMPLES ignored: " + extra);
   }
   args.graph_file = argv[1];
   args.seed = int32_t(value[2]);

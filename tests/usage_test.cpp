@@ -100,30 +100,32 @@ TEST(ForeignFiles, EachProgramNamesTheFormatAndTheCommand) {
   // METIS by its content alone: every line holds two numbers, as in an edge
   // list, but the file lists each of the header's 3 edges at both ends.
   const std::string metis_by_count = temp_file("% METIS\n4 3\n2 4\n1 4\n1 2\n");
+  const std::string no_p = ": no problem line (\"p edge N M\") in the file";
   struct Case {
     std::string path;
     const char* format;  // --format; nullptr: no hint
     const char* title;
-    const char* error;   // the reader's error, after "PATH:"
+    std::string error;   // the reader's error, after "PATH:"
   } cases[] = {
-      {data_path("convert/general.mtx"), "mtx", "a Matrix Market file", "10: no problem line (\"p edge N M\") in the file"},
-      {data_path("convert/lower.mtx"), "mtx", "a Matrix Market file", "10: no problem line (\"p edge N M\") in the file"},
-      {data_path("gzip/general.mtx.gz"), "mtx", "a Matrix Market file", "10: no problem line (\"p edge N M\") in the file"},
+      {data_path("convert/general.mtx"), "mtx", "a Matrix Market file", "10" + no_p},
+      {data_path("convert/lower.mtx"), "mtx", "a Matrix Market file", "10" + no_p},
+      {data_path("gzip/general.mtx.gz"), "mtx", "a Matrix Market file", "10" + no_p},
       {data_path("convert/C125.9.clq"), "dimacs", "a DIMACS file", "2: found \"n\" where vertex line 1 of 125 should be"},
       {data_path("convert/weighted.dimacs"), "dimacs", "a DIMACS file", "3: found \"n\" where vertex line 1 of 5 should be"},
       {data_path("convert/plain.clq"), "dimacs", "a DIMACS file", "3: found \"e\" where vertex line 1 of 5 should be"},
       {data_path("convert/plain.clq.gz"), "dimacs", "a DIMACS file", "3: found \"e\" where vertex line 1 of 5 should be"},
-      {data_path("convert/plain.graph"), "metis", "a METIS file", "8: no problem line (\"p edge N M\") in the file"},
-      {data_path("convert/weighted.graph"), "metis", "a METIS file", "6: no problem line (\"p edge N M\") in the file"},
-      {metis_by_count, "metis", "a METIS file", "6: no problem line (\"p edge N M\") in the file"},
-      {data_path("convert/ca-GrQc.txt"), "edgelist", "an edge list", "28983: no problem line (\"p edge N M\") in the file"},
-      {data_path("convert/messy.txt"), "edgelist", "an edge list", "13: no problem line (\"p edge N M\") in the file"},
-      {data_path("convert/zero_late.txt"), "edgelist", "an edge list", "5: no problem line (\"p edge N M\") in the file"},
+      {data_path("convert/plain.graph"), "metis", "a METIS file", "8" + no_p},
+      {data_path("convert/weighted.graph"), "metis", "a METIS file", "6" + no_p},
+      {metis_by_count, "metis", "a METIS file", "6" + no_p},
+      {data_path("convert/ca-GrQc.txt"), "edgelist", "an edge list", "28983" + no_p},
+      {data_path("convert/messy.txt"), "edgelist", "an edge list", "13" + no_p},
+      {data_path("convert/zero_late.txt"), "edgelist", "an edge list", "5" + no_p},
       // the solver's own format gone wrong, and files of no format: the error alone
       {temp_file("p edge 3 1\nv 1 1\ne 1 2\n"), nullptr, "", "3: found \"e\" where vertex line 2 of 3 should be"},
       {temp_file("p edge 2 1\nv 1 1\nv 2 x\n"), nullptr, "", "3: weight \"x\" is not a number"},
-      {temp_file("just some words\nand more of them\n"), nullptr, "", "3: no problem line (\"p edge N M\") in the file"},
-      {temp_file(""), nullptr, "", "1: no problem line (\"p edge N M\") in the file"},
+      {temp_file("P edge 2 1\nv 1 1\nv 2 1\ne 1 2\n"), nullptr, "", "5" + no_p},
+      {temp_file("just some words\nand more of them\n"), nullptr, "", "3" + no_p},
+      {temp_file(""), nullptr, "", "1" + no_p},
   };
   struct Program {
     const std::string& binary;
