@@ -1,29 +1,82 @@
-// mwc-check GRAPH SOLUTION: checks a claimed clique, from any solver,
-// against a graph file with the strict verifier.
+// mwc-check GRAPH SOLUTION [--kernel KERNEL] [--format F]: checks a claimed
+// clique, from any solver, against a graph file with the strict verifier.
+// With --kernel the clique is one of KERNEL (a kernel of mwc-reduce, or a
+// graph of mwc-convert --renumber), mapped back to GRAPH through KERNEL's
+// "c v" lines and checked there.
 //
 // Exit status: 0 the clique passed, 3 it failed the check, 1 an error (a file
 // that cannot be read or understood, out of memory, a write error on
 // standard output), 2 bad command line. Running out of memory is never a
 // verdict.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "driver/input_copy.h"
+#include "driver/signals.h"
+#include "formats/formats.h"
+#include "formats/settled.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/output_file.h"
+#include "tools/check/kernel_map.h"
 #include "tools/check/solution.h"
+#include "tools/check/verify_settled.h"
 #include "tools/check/verify_strict.h"
 
 namespace {
 
-const char* const kUsage = "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)";
+const char* const kUsage =
+    "usage: mwc-check GRAPH SOLUTION [--kernel KERNEL] [--format F]   (SOLUTION - reads standard input)";
+
+struct Args {
+  std::string graph, solution, kernel;
+  Format format = Format::guess;  // until --format or the file tells
+};
+
+// GRAPH's format when --format does not give it: the name's extension when
+// it is one of the other formats' (.mtx, .graph, .metis, .clq, .dimacs, a
+// last .gz looked past); otherwise, for a regular file, its first line that
+// is not blank nor a comment ('#', '%', a first token "c"): a Matrix Market
+// header, or an edge list when that line begins with a number. Anything
+// else, and a file that is not regular (read once only), is in the
+// solver's format.
+Format tell_format(const std::string& path) {
+  const Format named = guess_format(path);
+  if (named != Format::edgelist) return named;
+  struct stat st;
+  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Format::solver;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Format::solver;
+  char buf[4096];
+  size_t len = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  const std::string_view head(buf, len);
+  if (head.rfind("%%MatrixMarket", 0) == 0) return Format::mtx;
+  size_t at = 0;
+  while (at < head.size()) {
+    size_t end = head.find('\n', at);
+    if (end == std::string_view::npos) end = head.size();
+    std::string_view line = head.substr(at, end - at);
+    at = end + 1;
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i == line.size() || line[i] == '#' || line[i] == '%') continue;
+    if (line[i] == 'c' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r'))
+      continue;
+    return line[i] >= '0' && line[i] <= '9' ? Format::edgelist : Format::solver;
+  }
+  return Format::solver;
+}
 
 // The whole file ("-": standard input). A regular file is read into a
 // string of its size; anything else grows by doubling. False on a read
@@ -59,35 +112,190 @@ int fail(const std::string& what) {
   return 1;
 }
 
-int check(const std::string& graph_path, const std::string& solution_path, Output_file& out) {
-  const std::string solution_name = solution_path == "-" ? "(standard input)" : solution_path;
+// A graph file in the solver's format, loaded as mwc loads it. A file that
+// cannot be read twice (standard input, a pipe, a FIFO) is copied while it
+// loads, as mwc does, and `copy` then names the copy to read again.
+// 0 when loaded, else the exit status (the message written).
+int load_solver_graph(const std::string& path, const char* what, Graph& graph, Input_copy& copy) {
+  std::string error;
+  if (!copy.prepare(path, error)) return fail(error);
+  Load_options options;
+  options.copy = copy.file();
+  const Load_report report = load_graph(path, graph, options);
+  if (report.status == Load_status::cannot_open) return fail(std::string("cannot open ") + what + " file " + path);
+  if (report.status == Load_status::bad_file) return fail(report.error);
+  if (!report.warning.empty()) std::fprintf(stderr, "mwc-check: warning: %s\n", report.warning.c_str());
+  std::string copy_error = report.copy_error;
+  if (!copy.close(error) && copy_error.empty()) copy_error = error;
+  if (!copy_error.empty()) return fail("the copy of " + path + " for the check could not be written: " + copy_error);
+  return 0;
+}
+
+Strict_verdict wrong(const std::string& report) {
+  Strict_verdict v;
+  v.kind = Strict_verdict::failed;
+  v.report = report + "\n";
+  return v;
+}
+
+// The kernel: its map, and the weights of its vertices for a GRAPH that
+// carries none of its own (another format).
+struct Kernel {
+  Kernel_map map;
+  std::vector<Weight> weight;
+  uint64_t n = 0;
+};
+
+int read_kernel(const std::string& path, Kernel& kernel) {
+  Graph graph;
+  Input_copy copy;
+  if (const int status = load_solver_graph(path, "kernel", graph, copy)) return status;
+  kernel.n = graph.n;
+  kernel.weight.swap(graph.vertex_weight);
+  graph = Graph();
+  std::string error;
+  if (!read_kernel_map(copy.check_path(path), kernel.n, kernel.map, error)) return fail(error);
+  return 0;
+}
+
+// The claimed vertices, kernel numbers, as numbers of GRAPH; a failed verdict
+// for a vertex outside the kernel. Exit status 1 (written) for a vertex of
+// the kernel that its map leaves out.
+int map_through_kernel(const Kernel& kernel, const std::string& kernel_path, const std::vector<int64_t>& claimed,
+                       std::vector<uint64_t>& mapped, Strict_verdict& verdict) {
+  mapped.clear();
+  for (int64_t v : claimed) {
+    if (v < 1 || uint64_t(v) > kernel.n) {
+      verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the kernel (1.." +
+                      std::to_string(kernel.n) + ")");
+      return 0;
+    }
+    if (!kernel.map.mapped[size_t(v)])
+      return fail(kernel_path + ": no \"c v " + std::to_string(v) + " INPUT\" line for kernel vertex " +
+                  std::to_string(v));
+    mapped.push_back(kernel.map.input[size_t(v)]);
+  }
+  return 0;
+}
+
+// GRAPH in the solver's format: the strict verifier reads its edges again.
+int check_solver_graph(const Args& a, Claimed_clique& claim, const Kernel* kernel, Strict_verdict& verdict,
+                       Output_file& out) {
+  Graph graph;
+  Input_copy copy;
+  if (const int status = load_solver_graph(a.graph, "graph", graph, copy)) return status;
+  const char verifying[] = "verifying...\n";
+  out.write(verifying, sizeof verifying - 1);
+  out.flush();
+  if (kernel) {
+    std::vector<uint64_t> mapped;
+    if (const int status = map_through_kernel(*kernel, a.kernel, claim.vertices, mapped, verdict)) return status;
+    if (verdict.kind == Strict_verdict::failed) return 0;
+    claim.vertices.clear();
+    for (uint64_t v : mapped) {
+      if (v > uint64_t(INT64_MAX)) {
+        verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the graph (1.." +
+                        std::to_string(graph.n) + ")");
+        return 0;
+      }
+      claim.vertices.push_back(int64_t(v));
+    }
+  }
+  verdict = verify_strict(copy.check_path(a.graph), graph, claim.vertices, claim.weight, claim.has_weight);
+  return 0;
+}
+
+// GRAPH in another format, read as mwc-convert reads it: without a kernel
+// the numbers are mwc-convert's (and mwc-exact --format's), weights
+// included; with one, GRAPH is read renumbered, so that the kernel's INPUT
+// numbers, the ids as GRAPH writes them, can be found, and the weights are
+// the kernel's.
+int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* kernel, Strict_verdict& verdict,
+                      Output_file& out) {
+  Settle_options options;
+  options.format = a.format;
+  options.renumber = kernel != nullptr;
+  Settled_graph g;
+  Input_error fault;
+  if (!read_settled(a.graph, options, g, fault)) return fail(fault.text());
+  const char verifying[] = "verifying...\n";
+  out.write(verifying, sizeof verifying - 1);
+  out.flush();
+
+  std::vector<Settled_member> members;
+  if (!kernel) {
+    for (int64_t v : claim.vertices) {
+      if (v < 1 || uint64_t(v) > g.n) {
+        verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the graph (1.." +
+                        std::to_string(g.n) + ")");
+        return 0;
+      }
+      members.push_back({uint64_t(v), uint64_t(v), g.weight_of(uint64_t(v))});
+    }
+  } else {
+    std::vector<uint64_t> mapped;
+    if (const int status = map_through_kernel(*kernel, a.kernel, claim.vertices, mapped, verdict)) return status;
+    if (verdict.kind == Strict_verdict::failed) return 0;
+    for (size_t i = 0; i < mapped.size(); ++i)
+      members.push_back({mapped[i], 0, kernel->weight[size_t(claim.vertices[i])]});
+    // GRAPH's vertex for each id: one pass over its ids, each looked up
+    // among the members sorted by id.
+    std::sort(members.begin(), members.end(),
+              [](const Settled_member& x, const Settled_member& y) { return x.id < y.id; });
+    for (uint64_t v = 1; v <= g.n; ++v) {
+      const uint64_t id = g.input_id[v - 1];
+      auto it = std::lower_bound(members.begin(), members.end(), id,
+                                 [](const Settled_member& m, uint64_t x) { return m.id < x; });
+      for (; it != members.end() && it->id == id; ++it) it->v = v;
+    }
+    for (const Settled_member& m : members)
+      if (m.v == 0) {
+        verdict = wrong("wrong answer: vertex " + std::to_string(m.id) + " is not a vertex of the graph " +
+                        "(no vertex of " + a.graph + " has that id)");
+        return 0;
+      }
+  }
+  verdict = verify_settled(g, members, claim.weight, claim.has_weight);
+  return 0;
+}
+
+int check(const Args& a, Output_file& out) {
+  const std::string solution_name = a.solution == "-" ? "(standard input)" : a.solution;
 
   Claimed_clique claim;
   {
     std::string text;
-    if (!read_all(solution_path, text)) return fail("cannot read solution file " + solution_name);
+    if (!read_all(a.solution, text)) return fail("cannot read solution file " + solution_name);
     std::string error;
     if (!parse_solution(text, solution_name, claim, error)) return fail(error);
   }
 
-  Graph graph;
-  const Load_report report = load_graph(graph_path, graph);
-  if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
-  if (report.status == Load_status::bad_file) return fail(report.error);
-  if (!report.warning.empty()) std::fprintf(stderr, "mwc-check: warning: %s\n", report.warning.c_str());
+  Kernel kernel;
+  if (!a.kernel.empty())
+    if (const int status = read_kernel(a.kernel, kernel)) return status;
+  const Kernel* k = a.kernel.empty() ? nullptr : &kernel;
 
-  const char verifying[] = "verifying...\n";
-  out.write(verifying, sizeof verifying - 1);
-  out.flush();
-  const Strict_verdict v = verify_strict(graph_path, graph, claim.vertices, claim.weight);
+  Strict_verdict v;
+  const int status = a.format == Format::solver ? check_solver_graph(a, claim, k, v, out)
+                                                : check_other_graph(a, claim, k, v, out);
+  if (status) return status;
   switch (v.kind) {
     case Strict_verdict::passed: {
       const char verified[] = "solution verified.\n";
       out.write(verified, sizeof verified - 1);
+      if (!claim.has_weight) {
+        const std::string weight = "clique weight " + std::to_string(v.weight) + " (no weight was claimed)\n";
+        out.write(weight.data(), weight.size());
+      }
       return 0;
     }
     case Strict_verdict::failed:
       std::fputs(v.report.c_str(), stderr);
+      if (claim.one_number_a_line)
+        std::fprintf(stderr,
+                     "mwc-check: note: %s was read as the weight %lld on its first line, then the vertices "
+                     "(a list of vertices alone goes on one line)\n",
+                     solution_name.c_str(), static_cast<long long>(claim.weight));
       return 3;
     case Strict_verdict::cannot_open: {
       const char error[] = "in_file error\n";
@@ -100,33 +308,74 @@ int check(const std::string& graph_path, const std::string& solution_path, Outpu
   return fail("out of memory while checking the clique");
 }
 
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "mwc-check: %s\n%s\n", what.c_str(), kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
-  if (!help && argc != 3) {
-    std::fprintf(stderr, "mwc-check: expected 2 arguments, got %d\n%s\n", argc - 1, kUsage);
-    return 2;
+  install_stop_signals();  // a signal removes the copy of a piped graph
+  bool help = false;
+  Args a;
+  std::vector<std::string> files;
+  bool have_kernel = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      help = true;
+      continue;
+    }
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      files.push_back(arg);
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (name != "--kernel" && name != "--format") return usage_error("unknown option " + quote(arg));
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return usage_error(name + " needs a value");
+    }
+    if (name == "--kernel") {
+      if (value.empty()) return usage_error("--kernel needs a file name");
+      a.kernel = value;
+      have_kernel = true;
+    } else if (!format_from_name(value, a.format) || a.format == Format::guess) {
+      return usage_error("--format " + quote(value) + " is not one of edgelist, mtx, metis, dimacs, solver");
+    }
   }
-  if (!help && std::strcmp(argv[1], "-") == 0) {
-    // The check reads GRAPH a second time, which standard input cannot give.
-    std::fprintf(stderr, "mwc-check: GRAPH must be a file, not standard input (it is read twice)\n%s\n", kUsage);
-    return 2;
+  if (help && argc == 2) {
+    Output_file out;
+    std::string error;
+    if (!out.open("-", {}, error)) return fail(error);
+    if (out.write(kUsage, std::strlen(kUsage))) out.write("\n", 1);
+    if (!out.commit(error)) return fail(error);
+    return 0;
   }
+  if (help || files.size() != 2)
+    return usage_error("expected 2 arguments, got " + std::to_string(files.size() + (help ? 1 : 0)));
+  a.graph = files[0];
+  a.solution = files[1];
+  if (a.format == Format::guess) a.format = tell_format(a.graph);
+  const int from_stdin = (a.graph == "-") + (a.solution == "-") + (have_kernel && a.kernel == "-");
+  if (from_stdin > 1) return usage_error("only one of GRAPH, SOLUTION and KERNEL can be standard input (-)");
+
   Output_file out;
   std::string error;
   if (!out.open("-", {}, error)) return fail(error);
   int status = 0;
-  if (help) {
-    if (out.write(kUsage, std::strlen(kUsage))) out.write("\n", 1);
-  } else {
-    try {
-      status = check(argv[1], argv[2], out);
-    } catch (const std::bad_alloc&) {
-      status = fail("out of memory");
-    } catch (const std::length_error&) {
-      status = fail("out of memory");
-    }
+  try {
+    status = check(a, out);
+  } catch (const std::bad_alloc&) {
+    status = fail("out of memory");
+  } catch (const std::length_error&) {
+    status = fail("out of memory");
   }
   if (!out.commit(error)) return fail(error);
   return status;
