@@ -268,6 +268,33 @@ TEST(CheckTools, RenumberedEdgeListCheckedOnTheOriginal) {
   const Run_output pair = check({list, "-", "--kernel", renumbered}, "1 2 3\n");
   EXPECT_EQ(pair.status, 3);
   EXPECT_EQ(pair.err, "wrong answer: violate clique property\nvertcies 937 and 5233 are not adjacent.\n");
+  EXPECT_EQ(check({list, "-", "--kernel", renumbered}, "1 26000\n").err,
+            "wrong answer: vertex 26000 is not a vertex of the kernel (1..5242)\n");
+
+  // a kernel of the renumbered graph maps to its numbers, not to the list's
+  // ids: refused against the list, checked against the renumbered graph
+  const std::string kernel = dir + "/kernel.txt";
+  ASSERT_EQ(run_program(MWC_REDUCE_BINARY, {renumbered, "3000", kernel}).status, 0);
+  const Run_output on_kernel = run_program(MWC_EXACT_BINARY, {kernel, "--threads", "2"});
+  ASSERT_EQ(on_kernel.status, 0);
+  const Run_output refused = check({list, "-", "--kernel", kernel}, on_kernel.out);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("mwc-check: " + kernel + " is not " + list + " as mwc-convert --renumber numbers it (",
+                              0),
+            0u)
+      << refused.err;
+  const Run_output passed = check({renumbered, "-", "--kernel", kernel}, on_kernel.out);
+  EXPECT_EQ(passed.status, 0) << passed.err;
+  EXPECT_EQ(passed.out, kPassed);
+  // the same renumbering with one id changed is refused too
+  std::string changed = read_file(renumbered);
+  changed.replace(changed.find("c v 2 937\n"), 10, "c v 2 938\n");
+  const std::string other = temp_file(changed);
+  const Run_output c = check({list, "-", "--kernel", other}, "1 2\n");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("(its vertex 2 is id 938, the renumbering's is id 937); "), std::string::npos) << c.err;
+  unlink(other.c_str());
   remove_tree(dir);
 }
 

@@ -46,7 +46,8 @@ struct Args {
 // GRAPH's format when --format does not give it: the name's extension when
 // it is one of the other formats' (.mtx, .graph, .metis, .clq, .dimacs, a
 // last .gz looked past); otherwise, for a regular file, its first line that
-// is not blank nor a comment ('#', '%', a first token "c"): a Matrix Market
+// is not blank nor a comment ('#', '%', a first token "c") among its first
+// 64 KiB: a Matrix Market
 // header, or an edge list when that line begins with a number. Anything
 // else, and a file that is not regular (read once only), is in the
 // solver's format.
@@ -57,10 +58,10 @@ Format tell_format(const std::string& path) {
   if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Format::solver;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return Format::solver;
-  char buf[4096];
-  size_t len = std::fread(buf, 1, sizeof buf, f);
+  std::string buf(size_t(1) << 16, '\0');  // the first 64 KiB tell
+  buf.resize(std::fread(&buf[0], 1, buf.size(), f));
   std::fclose(f);
-  const std::string_view head(buf, len);
+  const std::string_view head(buf);
   if (head.rfind("%%MatrixMarket", 0) == 0) return Format::mtx;
   size_t at = 0;
   while (at < head.size()) {
@@ -207,9 +208,11 @@ int check_solver_graph(const Args& a, Claimed_clique& claim, const Kernel* kerne
 
 // GRAPH in another format, read as mwc-convert reads it: without a kernel
 // the numbers are mwc-convert's (and mwc-exact --format's), weights
-// included; with one, GRAPH is read renumbered, so that the kernel's INPUT
-// numbers, the ids as GRAPH writes them, can be found, and the weights are
-// the kernel's.
+// included. With one, GRAPH is read renumbered, as mwc-convert --renumber
+// numbers it, and KERNEL must be that renumbering (its map the ids that
+// GRAPH writes, vertex for vertex): then its weights are those the
+// conversion chose. Any other map would give weights of another graph,
+// and is refused.
 int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* kernel, Strict_verdict& verdict,
                       Output_file& out) {
   Settle_options options;
@@ -218,42 +221,37 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
   Settled_graph g;
   Input_error fault;
   if (!read_settled(a.graph, options, g, fault)) return fail(fault.text());
+  if (kernel) {
+    const std::string what = a.kernel + " is not " + a.graph + " as mwc-convert --renumber numbers it (";
+    const std::string why =
+        "); with GRAPH in another format, --kernel takes that renumbered graph (a kernel of it is checked against "
+        "it)";
+    if (kernel->n != g.n)
+      return fail(what + "it has " + std::to_string(kernel->n) + " vertices, " + a.graph + " " +
+                  std::to_string(g.n) + why);
+    for (uint64_t v = 1; v <= g.n; ++v)
+      if (!kernel->map.mapped[v] || kernel->map.input[v] != g.input_id[v - 1])
+        return fail(what + "its vertex " + std::to_string(v) + " is " +
+                    (kernel->map.mapped[v] ? "id " + std::to_string(kernel->map.input[v]) : "not mapped") +
+                    ", the renumbering's is id " + std::to_string(g.input_id[v - 1]) + why);
+  }
   const char verifying[] = "verifying...\n";
   out.write(verifying, sizeof verifying - 1);
   out.flush();
 
+  const uint64_t n = kernel ? kernel->n : g.n;
   std::vector<Settled_member> members;
-  if (!kernel) {
-    for (int64_t v : claim.vertices) {
-      if (v < 1 || uint64_t(v) > g.n) {
-        verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the graph (1.." +
-                        std::to_string(g.n) + ")");
-        return 0;
-      }
-      members.push_back({uint64_t(v), uint64_t(v), g.weight_of(uint64_t(v))});
+  for (int64_t v : claim.vertices) {
+    if (v < 1 || uint64_t(v) > n) {
+      verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the " +
+                      (kernel ? "kernel" : "graph") + " (1.." + std::to_string(n) + ")");
+      return 0;
     }
-  } else {
-    std::vector<uint64_t> mapped;
-    if (const int status = map_through_kernel(*kernel, a.kernel, claim.vertices, mapped, verdict)) return status;
-    if (verdict.kind == Strict_verdict::failed) return 0;
-    for (size_t i = 0; i < mapped.size(); ++i)
-      members.push_back({mapped[i], 0, kernel->weight[size_t(claim.vertices[i])]});
-    // GRAPH's vertex for each id: one pass over its ids, each looked up
-    // among the members sorted by id.
-    std::sort(members.begin(), members.end(),
-              [](const Settled_member& x, const Settled_member& y) { return x.id < y.id; });
-    for (uint64_t v = 1; v <= g.n; ++v) {
-      const uint64_t id = g.input_id[v - 1];
-      auto it = std::lower_bound(members.begin(), members.end(), id,
-                                 [](const Settled_member& m, uint64_t x) { return m.id < x; });
-      for (; it != members.end() && it->id == id; ++it) it->v = v;
-    }
-    for (const Settled_member& m : members)
-      if (m.v == 0) {
-        verdict = wrong("wrong answer: vertex " + std::to_string(m.id) + " is not a vertex of the graph " +
-                        "(no vertex of " + a.graph + " has that id)");
-        return 0;
-      }
+    const uint64_t u = uint64_t(v);
+    if (kernel)
+      members.push_back({g.input_id[u - 1], u, kernel->weight[u]});
+    else
+      members.push_back({u, u, g.weight_of(u)});
   }
   verdict = verify_settled(g, members, claim.weight, claim.has_weight);
   return 0;
