@@ -32,10 +32,34 @@ void write_to(const std::string& path, const std::string& text) {
   close(fd);
 }
 
-// A graph that can be read once only: standard input from a FIFO, a FIFO
-// named as GRAPH, or a pipe as a process substitution gives it
-// (/dev/fd/N). Before the copy these hung (a FIFO opened twice) or gave a
-// wrong verdict (the second reading found nothing).
+// A pipe whose reading end the program inherits (as /dev/fd/N) and whose
+// writing end it does not, so that it sees the end of the text.
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() {
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    EXPECT_EQ(fcntl(fds[0], F_SETFD, 0), 0);
+  }
+  ~Pipe() {
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  std::string path() const { return "/dev/fd/" + std::to_string(fds[0]); }
+  void write_all(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t k = write(fds[1], text.data() + done, text.size() - done);
+      if (k <= 0) break;
+      done += size_t(k);
+    }
+    close(fds[1]);
+    fds[1] = -1;
+  }
+};
+
+// A graph that can be read once only: standard input from a pipe, a FIFO
+// named as GRAPH, a pipe as a process substitution gives it (/dev/fd/N),
+// and a kernel through a pipe. Before the copy these hung (a FIFO opened
+// twice) or gave a wrong verdict (the second reading found nothing).
 TEST(CheckNonSeekable, GraphReadOnce) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
   const std::string graph = read_file(data_path("bio-yeast.txt"));
@@ -54,52 +78,72 @@ TEST(CheckNonSeekable, GraphReadOnce) {
       {heavier, 3, "verifying...\n", heavier_err},
       {no_clique, 3, "verifying...\n", no_clique_err},
   };
-  for (const char* kind : {"standard input", "FIFO", "/dev/fd"}) {
+  for (const std::string kind : {"standard input", "FIFO", "/dev/fd"}) {
     for (const Solution& s : solutions) {
-      SCOPED_TRACE(std::string(kind) + ", " + s.path);
+      SCOPED_TRACE(kind + ", " + s.path);
       const std::string dir = temp_dir();
       const std::string fifo = dir + "/graph";
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      Pipe pipe;
       Run_options o;
-      std::vector<std::string> args;
-      int pipe_fds[2] = {-1, -1};
-      if (std::string(kind) == "standard input") {
-        o.stdin_path = fifo;
-        args = {"-", s.path};
-        o.actions.push_back({0, [&] { write_to(fifo, graph); }});
-      } else if (std::string(kind) == "FIFO") {
-        args = {fifo, s.path};
-        o.actions.push_back({0, [&] { write_to(fifo, graph); }});
-      } else {
-        // only the reading end reaches the program, so that it sees the end
-        ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-        ASSERT_EQ(fcntl(pipe_fds[0], F_SETFD, 0), 0);
-        args = {"/dev/fd/" + std::to_string(pipe_fds[0]), s.path};
-        o.actions.push_back({0, [&] {
-                               for (size_t done = 0; done < graph.size();) {
-                                 const ssize_t k = write(pipe_fds[1], graph.data() + done, graph.size() - done);
-                                 if (k <= 0) break;
-                                 done += size_t(k);
-                               }
-                               close(pipe_fds[1]);
-                             }});
+      o.env = {"TMPDIR=" + dir};
+      std::vector<std::string> args{pipe.path(), s.path};
+      o.actions.push_back({0, [&] { pipe.write_all(graph); }});
+      if (kind == "standard input") {
+        o.stdin_path = pipe.path();
+        args[0] = "-";
+      } else if (kind == "FIFO") {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        args[0] = fifo;
+        o.actions = {{0, [&] { write_to(fifo, graph); }}};
       }
       const Run_output r = run_program(MWC_CHECK_BINARY, args, o);
-      if (pipe_fds[0] >= 0) close(pipe_fds[0]);
       EXPECT_EQ(r.status, s.status);
       EXPECT_EQ(r.out, s.out);
       EXPECT_EQ(r.err, s.err);
-      remove_tree(dir);
+      // the copy went with the run
+      unlink(fifo.c_str());
+      EXPECT_EQ(rmdir(dir.c_str()), 0) << "a file was left in " << dir;
     }
   }
-  // the copy goes with the run
-  const std::string dir = temp_dir();
-  Run_options o;
-  o.stdin_text = graph;
-  o.env = {"TMPDIR=" + dir};
-  EXPECT_EQ(run_program(MWC_CHECK_BINARY, {"-", right}, o).status, 0);
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "a copy was left in " << dir;
   for (const std::string& p : {right, heavier, no_clique}) unlink(p.c_str());
+
+  // a kernel through a pipe, its clique checked against the original
+  const std::string dir = temp_dir();
+  const std::string kernel = dir + "/kernel.txt";
+  ASSERT_EQ(run_program(MWC_REDUCE_BINARY, {data_path("bio-yeast.txt"), "500", kernel}).status, 0);
+  const std::pair<const char*, int> kernel_solutions[] = {{"optimum 629\n6 10 13 14 16 19\n", 0},
+                                                          {"optimum 629\n6 10 13 14 16 18\n", 3}};
+  for (const auto& [solution, status] : kernel_solutions) {
+    SCOPED_TRACE(solution);
+    Pipe pipe;
+    Run_options o;
+    o.stdin_text = solution;
+    o.actions.push_back({0, [&] { pipe.write_all(read_file(kernel)); }});
+    const Run_output r =
+        run_program(MWC_CHECK_BINARY, {data_path("bio-yeast.txt"), "-", "--kernel", pipe.path()}, o);
+    EXPECT_EQ(r.status, status) << r.err;
+  }
+  remove_tree(dir);
+}
+
+// A signal while a piped graph loads ends the run and removes the copy.
+TEST(CheckNonSeekable, SignalRemovesTheCopy) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string graph = read_file(data_path("bio-yeast.txt"));
+  const std::string dir = temp_dir();
+  const std::string solution = temp_file("optimum 629\n32 380 439 539 674 959\n");
+  Pipe pipe;
+  Run_options o;
+  o.env = {"TMPDIR=" + dir};
+  o.actions.push_back({0, [&] {
+                         ASSERT_EQ(write(pipe.fds[1], graph.data(), graph.size() / 2), ssize_t(graph.size() / 2));
+                       }});
+  o.signals = {{SIGINT, 0.5}};
+  o.actions.push_back({0.6, [&] { pipe.write_all(""); }});
+  const Run_output r = run_program(MWC_CHECK_BINARY, {pipe.path(), solution}, o);
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the copy was left in " << dir;
+  unlink(solution.c_str());
 }
 
 // mwc, mwc-exact (text, JSON, --output) and a plain list on one graph: each
