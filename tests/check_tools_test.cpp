@@ -257,7 +257,8 @@ TEST(CheckTools, KernelMapFaults) {
     const Run_output r = check({g, "-", "--kernel", kernel}, c.solution);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.status == 1 ? "mwc-check: " + kernel + c.err : c.err);
-    if (c.status == 0) EXPECT_EQ(r.out, kPassed);
+    // a fault of the kernel is found before the check starts
+    EXPECT_EQ(r.out, c.status == 0 ? kPassed : c.status == 1 ? "" : "verifying...\n");
     unlink(kernel.c_str());
   }
   const Run_output missing = check({g, "-", "--kernel", "/nonexistent/kernel"}, "1\n");

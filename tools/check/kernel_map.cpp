@@ -59,5 +59,10 @@ bool read_kernel_map(const std::string& path, uint64_t n, Kernel_map& out, std::
             "mwc-convert --renumber)";
     return false;
   }
+  for (uint64_t v = 1; v <= n; ++v)
+    if (!out.mapped[v]) {
+      error = shown + ": no \"c v " + std::to_string(v) + " INPUT\" line for kernel vertex " + std::to_string(v);
+      return false;
+    }
   return true;
 }

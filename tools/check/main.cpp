@@ -159,24 +159,20 @@ int read_kernel(const std::string& path, Kernel& kernel) {
   return 0;
 }
 
-// The claimed vertices, kernel numbers, as numbers of GRAPH; a failed verdict
-// for a vertex outside the kernel. Exit status 1 (written) for a vertex of
-// the kernel that its map leaves out.
-int map_through_kernel(const Kernel& kernel, const std::string& kernel_path, const std::vector<int64_t>& claimed,
-                       std::vector<uint64_t>& mapped, Strict_verdict& verdict) {
+// The claimed vertices, kernel numbers, as numbers of GRAPH; false with a
+// failed verdict for a vertex outside the kernel.
+bool map_through_kernel(const Kernel& kernel, const std::vector<int64_t>& claimed, std::vector<uint64_t>& mapped,
+                        Strict_verdict& verdict) {
   mapped.clear();
   for (int64_t v : claimed) {
     if (v < 1 || uint64_t(v) > kernel.n) {
       verdict = wrong("wrong answer: vertex " + std::to_string(v) + " is not a vertex of the kernel (1.." +
                       std::to_string(kernel.n) + ")");
-      return 0;
+      return false;
     }
-    if (!kernel.map.mapped[size_t(v)])
-      return fail(kernel_path + ": no \"c v " + std::to_string(v) + " INPUT\" line for kernel vertex " +
-                  std::to_string(v));
     mapped.push_back(kernel.map.input[size_t(v)]);
   }
-  return 0;
+  return true;
 }
 
 // GRAPH in the solver's format: the strict verifier reads its edges again.
@@ -190,8 +186,7 @@ int check_solver_graph(const Args& a, Claimed_clique& claim, const Kernel* kerne
   out.flush();
   if (kernel) {
     std::vector<uint64_t> mapped;
-    if (const int status = map_through_kernel(*kernel, a.kernel, claim.vertices, mapped, verdict)) return status;
-    if (verdict.kind == Strict_verdict::failed) return 0;
+    if (!map_through_kernel(*kernel, claim.vertices, mapped, verdict)) return 0;
     claim.vertices.clear();
     for (uint64_t v : mapped) {
       if (v > uint64_t(INT64_MAX)) {
@@ -230,9 +225,8 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
       return fail(what + "it has " + std::to_string(kernel->n) + " vertices, " + a.graph + " " +
                   std::to_string(g.n) + why);
     for (uint64_t v = 1; v <= g.n; ++v)
-      if (!kernel->map.mapped[v] || kernel->map.input[v] != g.input_id[v - 1])
-        return fail(what + "its vertex " + std::to_string(v) + " is " +
-                    (kernel->map.mapped[v] ? "id " + std::to_string(kernel->map.input[v]) : "not mapped") +
+      if (kernel->map.input[v] != g.input_id[v - 1])
+        return fail(what + "its vertex " + std::to_string(v) + " is id " + std::to_string(kernel->map.input[v]) +
                     ", the renumbering's is id " + std::to_string(g.input_id[v - 1]) + why);
   }
   const char verifying[] = "verifying...\n";
