@@ -16,6 +16,8 @@ namespace {
 
 const std::string kPassed = "verifying...\nsolution verified.\n";
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
 Run_output check(const std::vector<std::string>& args, const std::string& in = "") {
   return run_program(MWC_CHECK_BINARY, args, in);
 }
@@ -347,6 +349,8 @@ TEST(CheckTools, RenumberedEdgeListCheckedOnTheOriginal) {
 // mwc-convert and mwc-exact --format give the file.
 TEST(CheckTools, OtherFormats) {
   const std::string edges = temp_file("# a triangle 1 2 3 and the edge 3 7\n1 2\n2 3\n3 1\n3 7\n");
+  const std::string graph_named_metis = temp_dir() + "/k4.graph";
+  ASSERT_EQ(symlink(data_path("check/k4.txt").c_str(), graph_named_metis.c_str()), 0);
   const std::string mtx = temp_file(
       "%%MatrixMarket matrix coordinate pattern symmetric\n4 4 3\n2 1\n3 1\n3 2\n");
   struct Case {
@@ -368,6 +372,12 @@ TEST(CheckTools, OtherFormats) {
        "wrong answer: vertex 8 is not a vertex of the graph (1..7)\n"},
       {"Matrix Market told by its header", {mtx, "-"}, "optimum 9\n1 2 3\n", 0, ""},
       {"an edge list read as Matrix Market", {"--format", "mtx", edges, "-"}, "9\n1 2 3\n", 1, ""},
+      // the name's extension and the content together
+      {"DIMACS by its name", {data_path("convert/plain.clq"), "-"}, "5 1 2\n", 3,
+       "wrong answer: violate clique property\nvertcies 2 and 5 are not adjacent.\n"},
+      {"DIMACS by its name, compressed", {data_path("convert/plain.clq.gz"), "-"}, "5\n1 2\n", 0, ""},
+      {"METIS by its name and a first line of numbers", {data_path("convert/plain.graph"), "-"}, "10\n1 2 4\n", 0, ""},
+      {"the solver's format named .graph", {graph_named_metis, "-"}, "10\n1 2 3 4\n", 0, ""},
       {"an edge list read in the solver's format", {"--format", "solver", edges, "-"}, "9\n1 2 3\n", 1, ""},
   };
   for (const Case& c : cases) {
@@ -385,9 +395,8 @@ TEST(CheckTools, OtherFormats) {
   EXPECT_EQ(check({edges, "-"}, exact.out).status, 0);
   unlink(edges.c_str());
   unlink(mtx.c_str());
+  remove_tree(folder_of(graph_named_metis));
 }
-
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // The README's worked example, command by command, as a user copies it: run
 // in a fresh folder (where tests/ is the repository's), the output of every

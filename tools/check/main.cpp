@@ -43,40 +43,44 @@ struct Args {
   Format format = Format::guess;  // until --format or the file tells
 };
 
-// GRAPH's format when --format does not give it: the name's extension when
-// it is one of the other formats' (.mtx, .graph, .metis, .clq, .dimacs, a
-// last .gz looked past); otherwise, for a regular file, its first line that
-// is not blank nor a comment ('#', '%', a first token "c") among its first
-// 64 KiB: a Matrix Market
-// header, or an edge list when that line begins with a number. Anything
-// else, and a file that is not regular (read once only), is in the
-// solver's format.
+// GRAPH's format when --format does not give it. A name ending in .clq or
+// .dimacs is DIMACS (whose reader also takes the solver's format). A
+// regular file is then looked at, its first 64 KiB: a Matrix Market
+// header; else its first line that is not blank nor a comment ('#', '%', a
+// first token "c"): a problem line ("p") is the solver's format, a number
+// METIS when the name says so (.graph, .metis) and otherwise an edge list.
+// A file that can be read only once goes by its name (the solver's format
+// unless the extension is another format's).
 Format tell_format(const std::string& path) {
   const Format named = guess_format(path);
-  if (named != Format::edgelist) return named;
+  if (named == Format::dimacs) return named;
+  const Format unknown = named == Format::edgelist ? Format::solver : named;
   struct stat st;
-  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Format::solver;
+  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return unknown;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Format::solver;
-  std::string buf(size_t(1) << 16, '\0');  // the first 64 KiB tell
+  if (!f) return unknown;
+  std::string buf(size_t(1) << 16, '\0');
   buf.resize(std::fread(&buf[0], 1, buf.size(), f));
   std::fclose(f);
   const std::string_view head(buf);
   if (head.rfind("%%MatrixMarket", 0) == 0) return Format::mtx;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   size_t at = 0;
   while (at < head.size()) {
     size_t end = head.find('\n', at);
     if (end == std::string_view::npos) end = head.size();
-    std::string_view line = head.substr(at, end - at);
+    const std::string_view line = head.substr(at, end - at);
     at = end + 1;
     size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() && blank(line[i])) ++i;
     if (i == line.size() || line[i] == '#' || line[i] == '%') continue;
-    if (line[i] == 'c' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r'))
-      continue;
-    return line[i] >= '0' && line[i] <= '9' ? Format::edgelist : Format::solver;
+    const bool one_letter = i + 1 == line.size() || blank(line[i + 1]);
+    if (line[i] == 'c' && one_letter) continue;
+    if (line[i] == 'p' && one_letter) return Format::solver;
+    if (line[i] >= '0' && line[i] <= '9') return named == Format::metis ? Format::metis : Format::edgelist;
+    return unknown;
   }
-  return Format::solver;
+  return unknown;
 }
 
 // The whole file ("-": standard input). A regular file is read into a
