@@ -186,6 +186,7 @@ TEST(CheckProgram, Table) {
        "mwc-check: note: (standard input) was read as the weight 1 on its first line, then the vertices (a list "
        "of vertices alone goes on one line)\n"},
       {"--format solver", {"--format", "solver", k4, "-"}, "10\n4 3 2 1\n", 0, kPassed, ""},
+      {"-- ends the options", {"--", k4, "--kernel"}, "", 1, "", "mwc-check: cannot read solution file --kernel\n"},
       {"unknown option", {k4, "-", "--kernal", "x"}, "", 2, "", "mwc-check: unknown option \"--kernal\"\n" + kUsage},
       {"unknown format", {k4, "-", "--format=csv"}, "", 2, "",
        "mwc-check: --format \"csv\" is not one of edgelist, mtx, metis, dimacs, solver\n" + kUsage},

@@ -316,14 +316,18 @@ int main(int argc, char** argv) {
   bool help = false;
   Args a;
   std::vector<std::string> files;
-  bool have_kernel = false;
+  bool have_kernel = false, options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (!options_done && arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (!options_done && (arg == "-h" || arg == "--help")) {
       help = true;
       continue;
     }
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+    if (options_done || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
       files.push_back(arg);
       continue;
     }
