@@ -46,6 +46,8 @@ struct Install_case {
   const char* manifest;   // in the build folder
 };
 
+void PrintTo(const Install_case& c, std::ostream* os) { *os << c.name; }
+
 class Install : public ::testing::TestWithParam<Install_case> {};
 
 TEST_P(Install, WritesOnlyUnderItsRootAndTheResultRuns) {
