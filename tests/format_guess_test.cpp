@@ -16,7 +16,7 @@ struct Guess_case {
   const char* text;
   bool ok;
   Vertex n;
-  Weight weight_of_1;  // the weight vertex 1 gets, which tells the reader
+  Weight weight_of_1;  // the weight vertex 1 gets, which tells the reader (n >= 1)
 };
 
 void PrintTo(const Guess_case& c, std::ostream* os) { *os << c.name << ": " << c.text; }
@@ -37,7 +37,7 @@ TEST_P(Guess, ReadsTheFileAsItsNameOrItsFirstLinesSay) {
   EXPECT_EQ(ok, c.ok) << error;
   if (ok && c.ok) {
     EXPECT_EQ(g.n, c.n);
-    EXPECT_EQ(g.vertex_weight[1], c.weight_of_1);
+    if (g.n >= 1) EXPECT_EQ(g.vertex_weight[1], c.weight_of_1);
   }
   remove_tree(dir);
 }
