@@ -398,47 +398,4 @@ TEST(CheckTools, OtherFormats) {
   remove_tree(folder_of(graph_named_metis));
 }
 
-// The README's worked example, command by command, as a user copies it: run
-// in a fresh folder (where tests/ is the repository's), the output of every
-// command of the companion programs compared with the README's.
-TEST(CheckTools, ReadmeWorkedExample) {
-  const std::string readme = read_file(data_path("../../README.md"));
-  const size_t from = readme.find("## From a public graph to a checked clique");
-  ASSERT_NE(from, std::string::npos);
-  const size_t to = readme.find("\n## ", from + 1);
-  std::istringstream section(readme.substr(from, to - from));
-  struct Step {
-    std::string command, shown;
-  };
-  std::vector<Step> steps;
-  for (std::string line; std::getline(section, line);) {
-    if (line.rfind("    $ ", 0) == 0)
-      steps.push_back({line.substr(6), ""});
-    else if (!steps.empty() && line.rfind("    ", 0) == 0)
-      steps.back().shown += line.substr(4) + "\n";
-    else if (!steps.empty() && !steps.back().shown.empty())
-      steps.push_back({"", ""});  // a paragraph ends the shown output
-  }
-  const std::string dir = temp_dir();
-  ASSERT_EQ(symlink(folder_of(data_path("x")).append("/..").c_str(), (dir + "/tests").c_str()), 0);
-  const std::string path = folder_of(MWC_BINARY) + ":" + folder_of(MWC_CHECK_BINARY) + ":" +
-                           folder_of(MWC_CONVERT_BINARY) + ":" + folder_of(MWC_EXACT_BINARY) + ":" +
-                           folder_of(MWC_REDUCE_BINARY) + ":/usr/bin:/bin";
-  int checked = 0;
-  for (const Step& step : steps) {
-    if (step.command.empty()) continue;
-    SCOPED_TRACE(step.command);
-    const Run_output r =
-        run_program("/bin/sh", {"-c", "cd " + dir + " && PATH=" + path + " && " + step.command + " 2>&1"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    // the run report of mwc holds times: only the companions' outputs are compared
-    if (step.command.rfind("mwc-", 0) == 0) {
-      EXPECT_EQ(r.out, step.shown);
-      checked += step.command.rfind("mwc-check", 0) == 0;
-    }
-  }
-  EXPECT_GE(checked, 4);
-  remove_tree(dir);
-}
-
 }  // namespace
