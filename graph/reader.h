@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graph/foreign_format.h"
 #include "graph/graph.h"
 #include "io/stop_poll.h"
 
@@ -17,6 +18,9 @@ struct Load_report {
                         // its edge count differs from the problem line's
   uint64_t loops_dropped = 0;
   std::string copy_error;  // why the copy could not be written; empty when it was
+  // bad_file: the format the file seems to be in instead, for a hint
+  // (foreign_format_hint) after the error
+  Foreign_format looks_like = Foreign_format::none;
 };
 
 struct Load_options {
@@ -34,5 +38,6 @@ struct Load_options {
   Stop_poll stop;
 };
 
-// Reads the file ("-": standard input) into `graph`, which it replaces.
+// Reads the file ("-": standard input) into `graph`, which it replaces. A
+// gzip file is read as the text it holds (io/tokens.h).
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options = Load_options());

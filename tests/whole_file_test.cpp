@@ -227,15 +227,15 @@ TEST(MessageText, ReadErrorsAreErrors) {
   const int fd = open("/proc/self/mem", O_RDONLY);
   if (fd < 0) GTEST_SKIP() << "no /proc/self/mem";
   close(fd);
-  const std::string eio = std::string(": /proc/self/mem:1: read error: ") + std::strerror(EIO) + "\n";
+  const std::string eio = std::string("read error: ") + std::strerror(EIO) + "\n";
   const struct {
     const char* program;
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {MWC_BINARY, {"/proc/self/mem", "1", "1", "1", "64"}, "mwc" + eio},
-      {MWC_EXACT_BINARY, {"/proc/self/mem"}, "mwc-exact" + eio},
-      {MWC_CONVERT_BINARY, {"/proc/self/mem", "-"}, "mwc-convert" + eio},
+      {MWC_BINARY, {"/proc/self/mem", "1", "1", "1", "64"}, "mwc: /proc/self/mem: " + eio},
+      {MWC_EXACT_BINARY, {"/proc/self/mem"}, "mwc-exact: /proc/self/mem: " + eio},
+      {MWC_CONVERT_BINARY, {"/proc/self/mem", "-"}, "mwc-convert: /proc/self/mem:1: " + eio},
   };
   for (const auto& c : cases) {
     const Run_output r = run_program(c.program, c.args, "");
