@@ -1,11 +1,13 @@
-// Line reader: plain files read as they are, gzip files inflated member by
-// member, into a buffer that grows for a line longer than itself.
+// Line reader: plain files read as they are, gzip data decompressed
+// (io/gzip_stream.h), into a buffer that grows for a line longer than
+// itself.
 #include "io/line_reader.h"
+
+#include "io/gzip_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +16,6 @@
 
 namespace {
 constexpr size_t kBufferBytes = size_t(1) << 22;
-constexpr size_t kRawBytes = size_t(1) << 18;  // raw bytes read at a time, for a gzip file
 }
 
 void Line_reader::fail(uint64_t line, std::string message) {
@@ -24,23 +25,17 @@ void Line_reader::fail(uint64_t line, std::string message) {
   error_ = Input_error{name_, line, std::move(message)};
 }
 
-// The raw bytes not yet used are [z.next_in, z.next_in + z.avail_in) of
-// `raw`, for plain files as for gzip ones. zlib's own gz* reader is not
-// used: it passes over whatever follows the last member without a word,
-// which would end the file early in silence.
+// The file through stdio; gzip data through Gzip_stream, which, unlike
+// zlib's own gz* reader, never passes over what follows the last member.
 struct Line_reader::Source {
-  int fd = -1;
-  bool started = false;  // the first bytes have been looked at
-  bool gzip = false;
-  bool inflating = false;    // z is set up for inflate
-  bool member_end = false;   // a member has just ended
-  bool raw_eof = false;
-  z_stream z{};
-  std::vector<unsigned char> raw;
+  std::FILE* file = nullptr;
+  Gzip_stream* gzip = nullptr;
+  unsigned char head[2];  // the first bytes, read to tell gzip data
+  size_t head_len = 0, head_pos = 0;
 
   ~Source() {
-    if (inflating) inflateEnd(&z);
-    if (fd >= 0) ::close(fd);
+    delete gzip;
+    if (file) std::fclose(file);
   }
 };
 
@@ -51,7 +46,7 @@ bool Line_reader::open(const std::string& path) {
   eof_ = bom_checked_ = failed_ = false;
   line_ = 0;
   error_ = Input_error();
-  // the source closes its descriptor: standard input is handed a copy
+  // the source closes its stream: standard input is handed a copy
   const int fd = path == "-" ? dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     fail(0, std::string("cannot open: ") + std::strerror(errno));
@@ -64,10 +59,26 @@ bool Line_reader::open(const std::string& path) {
     fail(0, std::string("cannot open: ") + std::strerror(EISDIR));
     return false;
   }
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    fail(0, "cannot open: out of memory");
+    return false;
+  }
   source_ = new Source;
-  source_->fd = fd;
-  source_->raw.resize(kRawBytes);
-  source_->z.next_in = source_->raw.data();
+  Source& s = *source_;
+  s.file = file;
+  // gzip data is told by its first two bytes (a pipe may hand out one at a time)
+  errno = 0;
+  for (size_t got; s.head_len < 2 && (got = std::fread(s.head + s.head_len, 1, 2 - s.head_len, file)) > 0;)
+    s.head_len += got;
+  if (s.head_len < 2 && std::ferror(file)) {
+    fail(1, std::string("read error: ") + std::strerror(errno ? errno : EIO));
+  } else if (s.head_len == 2 && s.head[0] == 0x1f && s.head[1] == 0x8b) {
+    s.gzip = new Gzip_stream(file, s.head, s.head_len);
+    s.head_len = 0;
+    if (!s.gzip->error().empty()) fail(0, s.gzip->error());
+  }
   if (buf_.size() < kBufferBytes) buf_.assign(kBufferBytes, 0);
   return true;
 }
@@ -77,108 +88,25 @@ void Line_reader::close() {
   source_ = nullptr;
 }
 
-// Appends raw bytes after those not yet used; false on a read error.
-bool Line_reader::read_raw() {
-  Source& s = *source_;
-  if (poll_()) {
-    fail(line_ + 1, std::string("read error: ") + std::strerror(EINTR));
-    return false;
-  }
-  unsigned char* const base = s.raw.data();
-  if (s.z.avail_in > 0 && s.z.next_in != base) std::memmove(base, s.z.next_in, s.z.avail_in);
-  s.z.next_in = base;
-  for (;;) {
-    const ssize_t got = ::read(s.fd, base + s.z.avail_in, s.raw.size() - s.z.avail_in);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      fail(line_ + 1, std::string("read error: ") + std::strerror(errno));
-      return false;
-    }
-    if (got == 0) s.raw_eof = true;
-    s.z.avail_in += unsigned(got);
-    return true;
-  }
-}
-
 size_t Line_reader::read(char* to, size_t n) {
   if (!source_ || failed_) return 0;
   Source& s = *source_;
-  if (!s.started) {
-    // two bytes tell (a pipe may hand out fewer at first)
-    while (!s.raw_eof && s.z.avail_in < 2)
-      if (!read_raw()) return 0;
-    s.started = true;
-    s.gzip = s.z.avail_in >= 2 && s.z.next_in[0] == 0x1f && s.z.next_in[1] == 0x8b;
-    if (s.gzip) {
-      if (inflateInit2(&s.z, 15 + 16) != Z_OK) {
-        fail(0, "out of memory");
-        return 0;
-      }
-      s.inflating = true;
-    }
-  }
-  if (s.gzip) return inflate_into(to, n);
-  if (s.z.avail_in > 0) {
-    const size_t k = std::min<size_t>(n, s.z.avail_in);
-    std::memcpy(to, s.z.next_in, k);
-    s.z.next_in += k;
-    s.z.avail_in -= unsigned(k);
-    return k;
-  }
-  while (!s.raw_eof) {
-    if (poll_()) {
-      fail(line_ + 1, std::string("read error: ") + std::strerror(EINTR));
-      return 0;
-    }
-    const ssize_t got = ::read(s.fd, to, std::min<size_t>(n, SSIZE_MAX));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      fail(line_ + 1, std::string("read error: ") + std::strerror(errno));
-      return 0;
-    }
-    if (got == 0) s.raw_eof = true;
-    return size_t(got);
-  }
-  return 0;
-}
-
-size_t Line_reader::inflate_into(char* to, size_t n) {
-  Source& s = *source_;
-  const unsigned ask = unsigned(std::min<size_t>(n, UINT_MAX));
-  for (;;) {
-    if (s.member_end) {
-      // after a member: the end of the file, or the next member
-      while (!s.raw_eof && s.z.avail_in < 2)
-        if (!read_raw()) return 0;
-      if (s.z.avail_in == 0) return 0;
-      if (s.z.avail_in < 2 || s.z.next_in[0] != 0x1f || s.z.next_in[1] != 0x8b) {
-        fail(0, "data after the end of the gzip stream");
-        return 0;
-      }
-      inflateReset(&s.z);
-      s.member_end = false;
-    }
-    if (s.z.avail_in == 0 && !s.raw_eof && !read_raw()) return 0;
-    s.z.next_out = reinterpret_cast<Bytef*>(to);
-    s.z.avail_out = ask;
-    const int r = inflate(&s.z, Z_NO_FLUSH);
-    const size_t got = ask - s.z.avail_out;
-    if (r == Z_STREAM_END) s.member_end = true;
-    if (r == Z_OK || r == Z_STREAM_END || r == Z_BUF_ERROR) {
-      if (got > 0) return got;
-      if (r == Z_BUF_ERROR && s.raw_eof && s.z.avail_in == 0) {
-        fail(0, "gzip data cut short (the file ends inside the stream)");
-        return 0;
-      }
-      continue;
-    }
-    if (r == Z_MEM_ERROR) {
-      fail(0, "out of memory");
-    } else {
-      fail(0, std::string("corrupt gzip data: ") + (s.z.msg ? s.z.msg : "not a gzip stream"));
-    }
+  if (poll_()) {
+    fail(line_ + 1, std::string("read error: ") + std::strerror(EINTR));
     return 0;
   }
+  if (s.gzip) {
+    const size_t got = s.gzip->read(to, n);
+    if (got == 0 && !s.gzip->error().empty()) fail(0, s.gzip->error());
+    return got;
+  }
+  size_t got = 0;
+  while (s.head_pos < s.head_len && got < n) to[got++] = char(s.head[s.head_pos++]);
+  if (got == n) return got;
+  errno = 0;
+  got += std::fread(to + got, 1, n - got, s.file);
+  if (got == 0 && std::ferror(s.file)) fail(line_ + 1, std::string("read error: ") + std::strerror(errno ? errno : EIO));
+  return got;
 }
 
 bool Line_reader::next(const char*& begin, const char*& end) {

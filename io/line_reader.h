@@ -68,11 +68,9 @@ class Line_reader {
   // Appends up to n bytes at `to`; 0 at the end of the file or on a fault
   // (failed_ set).
   size_t read(char* to, size_t n);
-  size_t inflate_into(char* to, size_t n);
-  bool read_raw();
   void fail(uint64_t line, std::string message);
 
-  struct Source;  // the file's descriptor and zlib's state
+  struct Source;  // the file and its decompression
   std::string name_;
   Source* source_ = nullptr;
   Stop_poll poll_;

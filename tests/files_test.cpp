@@ -357,9 +357,9 @@ TEST(ConvertGzip, ReadsByTheMagicBytes) {
       {"a second member, read on", {"--format", "dimacs", twice}, "", 1, "",
        "mwc-convert: " + twice + ":7: second problem line\n"},
       {"data after the stream that is no member", {"--format", "dimacs", trailing}, "", 1, "",
-       "mwc-convert: " + trailing + ": data after the end of the gzip stream\n"},
+       "mwc-convert: " + trailing + ": bytes after the end of the gzip data that are not gzip data\n"},
       {"the same from standard input", {"--format", "dimacs", "-"}, trailing, 1, "",
-       "mwc-convert: <stdin>: data after the end of the gzip stream\n"},
+       "mwc-convert: <stdin>: bytes after the end of the gzip data that are not gzip data\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
