@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/signals.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/output_file.h"
@@ -103,6 +104,7 @@ int check(const std::string& graph_path, const std::string& solution_path, Outpu
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_cleanup_signals();
   const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
   if (!help && argc != 3) {
     std::fprintf(stderr, "mwc-check: expected 2 arguments, got %d\n%s\n", argc - 1, kUsage);

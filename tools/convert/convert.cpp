@@ -64,7 +64,7 @@ bool write_output(Output_file& file, const Settled_graph& g, std::string& error)
 bool convert(const Options& opt, std::string& error) {
   // Opened first, so that an output that is an input is refused before
   // anything is read; the target itself changes only at the commit.
-  Output_file file;
+  Output_file file(opt.temp_files);
   std::vector<std::string> inputs{opt.input};
   if (opt.weights.source == Weight_source::file) inputs.push_back(opt.weights.path);
   if (!file.open(opt.output.empty() ? "-" : opt.output, inputs, error)) return false;
