@@ -43,8 +43,7 @@ void install_cleanup_signals() {
   for (int sig : kEnding) sigaddset(&sa.sa_mask, sig);
   for (int sig : kEnding) {
     struct sigaction old;
-    if (sig != SIGINT && sig != SIGTERM && sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-      continue;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
   signal(SIGPIPE, SIG_IGN);

@@ -8,8 +8,8 @@
 // that the shell sees 128 + its number. SIGPIPE and SIGXFSZ are ignored:
 // a write to a pipe whose reader has gone, or beyond the file size limit,
 // then fails (EPIPE, EFBIG) and the program reports a write error. A
-// signal that is ignored when the program starts (nohup) stays ignored,
-// but for SIGINT and SIGTERM.
+// signal that is ignored when the program starts (nohup, a background job
+// of a shell without job control) stays ignored.
 //
 // mwc and mwc-exact also stop gracefully: after arm_stop_signals(), the
 // first SIGINT or SIGTERM only asks the search to stop (Stop_signals); the
