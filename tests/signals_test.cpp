@@ -70,6 +70,7 @@ struct Start {
   int in = -1, out = -1;
   std::vector<std::string> env;   // "NAME=VALUE"
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes
+  std::vector<int> ignored;       // signals ignored from the start (nohup)
 };
 
 struct Child {
@@ -90,6 +91,7 @@ Child start(const Start& s) {
     dup2(out, 1);
     dup2(err, 2);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    for (int sig : s.ignored) signal(sig, SIG_IGN);
     if (s.file_size_limit >= 0) {
       struct rlimit l{rlim_t(s.file_size_limit), rlim_t(s.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &l);
@@ -270,6 +272,30 @@ TEST_F(Signals, OutputFilePrograms) {
       }
     }
   }
+}
+
+// A signal ignored from the start (nohup) stays ignored: the run goes on
+// and completes.
+TEST_F(Signals, IgnoredSignalStaysIgnored) {
+  const std::string graph = "p edge 3 3\nv 1 1\nv 2 2\nv 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+  const std::string fifo = input("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Start s;
+  s.args = {kConvert, "--format", "dimacs", fifo, dir_ + "/out.txt"};
+  s.ignored = {SIGHUP};
+  const Child child = start(s);
+  const int writer = open_fifo_writer(fifo);
+  ASSERT_GE(writer, 0);
+  fcntl(writer, F_SETFL, 0);
+  EXPECT_EQ(write(writer, graph.data(), 20), 20);
+  kill(child.pid, SIGHUP);
+  EXPECT_EQ(write(writer, graph.data() + 20, graph.size() - 20), ssize_t(graph.size() - 20));
+  close(writer);
+  const Run_output r = finish(child);
+  unlink(fifo.c_str());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ + "/out.txt").rfind("p edge 3 3\n"), 0u);
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"out.txt"});
 }
 
 // mwc's copy of a graph on standard input goes on every signal, while the
