@@ -107,10 +107,14 @@ Child start(const Start& s) {
 }
 
 // Waits for the child (killed after kPatience seconds, a failure): its
-// status as a shell shows it, 128 + N for death by signal N.
+// status as a shell shows it, 128 + N for death by signal N (0 for one
+// that was waited for already).
 Run_output finish(const Child& c) {
   int status = 0;
-  const bool ended = wait_until([&] { return waitpid(c.pid, &status, WNOHANG) == c.pid; });
+  const bool ended = wait_until([&] {
+    const pid_t got = waitpid(c.pid, &status, WNOHANG);
+    return got == c.pid || got < 0;
+  });
   if (!ended) {
     ADD_FAILURE() << "the program did not end";
     kill(c.pid, SIGKILL);
@@ -155,6 +159,27 @@ bool temp_of(const std::string& dir, const std::string& out, off_t& size) {
       return true;
     }
   return false;
+}
+
+// Polls (without sleeping) until the child's temporary for `out` in `dir`
+// has data, stops the child, and tells whether it stopped with its
+// temporary still there (false: it had finished, or ended).
+bool stopped_while_writing(const Child& c, const std::string& dir, const std::string& out) {
+  off_t size = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+  for (;;) {
+    if (temp_of(dir, out, size) && size > 0) break;
+    siginfo_t info{};
+    if (waitid(P_PID, c.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == c.pid) return false;
+    if (std::chrono::steady_clock::now() > until) return false;
+  }
+  kill(c.pid, SIGSTOP);
+  int status = 0;
+  if (waitpid(c.pid, &status, WUNTRACED) != c.pid || !WIFSTOPPED(status)) {
+    // it ended before the stop: the status is lost, and the run is tried again
+    return false;
+  }
+  return temp_of(dir, out, size);
 }
 
 // The inputs, made once: a graph large enough that writing its conversion
@@ -237,10 +262,22 @@ TEST_F(Signals, OutputFilePrograms) {
       Start s;
       s.args = c.args(graph_path, out);
       s.args.insert(s.args.begin(), c.program);
-      const Child child = start(s);
+      Child child = start(s);
       int writer = -1;
       off_t size = 0;
-      if (c.stage == Stage::reading) {
+      if (c.stage == Stage::writing) {
+        // Stopped (SIGSTOP) once its temporary has data, and seen stopped
+        // with the temporary still there: then the signal comes while it
+        // writes. A run that got past its rename first is tried again.
+        for (int attempt = 0;; ++attempt) {
+          ASSERT_LT(attempt, 5) << "the program never was seen writing";
+          if (stopped_while_writing(child, dir_, "out.txt")) break;
+          kill(child.pid, SIGCONT);
+          finish(child);
+          write_text(out, old_text);
+          child = start(s);
+        }
+      } else if (c.stage == Stage::reading) {
         // the program is reading: it has opened the FIFO and waits for its end
         writer = open_fifo_writer(fifo);
         EXPECT_GE(writer, 0);
@@ -248,14 +285,13 @@ TEST_F(Signals, OutputFilePrograms) {
           fcntl(writer, F_SETFL, 0);
           EXPECT_EQ(write(writer, graph.data(), 1 << 16), 1 << 16);
         }
-      } else if (c.stage == Stage::writing) {
-        EXPECT_TRUE(wait_until([&] { return temp_of(dir_, "out.txt", size) && size > 0; }));
       } else {
         // the graph loads in a moment, and the search outlasts any wait
         EXPECT_TRUE(wait_until([&] { return temp_of(dir_, "out.txt", size); }));
         std::this_thread::sleep_for(std::chrono::seconds(1));
       }
       kill(child.pid, sig);
+      kill(child.pid, SIGCONT);
       const Run_output r = finish(child);
       if (writer >= 0) close(writer);
       unlink(fifo.c_str());
