@@ -5,10 +5,10 @@
 // what is left. The clique is checked against the graph before it is
 // written.
 //
-// Exit status: 0 the run ended (proven or not), 1 the file cannot be read or
-// is malformed, or a write failed, 2 bad command line, 3 the clique failed
-// its check (a fault of this program), 128 + N when signal N stopped the
-// search (see driver/signals.h).
+// Exit status: 0 the run ended (proven or at its time limit), 1 the file
+// cannot be read or is malformed, or a write failed, 2 bad command line, 3
+// the clique failed its check (a fault of this program), 128 + N when
+// signal N stopped the search (see driver/signals.h).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
