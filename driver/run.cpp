@@ -96,7 +96,8 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
   // the line's flush, whose failure keeps its reason (a broken pipe)
   if (!out.flush()) return write_error(out);
 
-  std::cout << "verifying..." << std::endl;
+  std::cout << "verifying..." << '\n';
+  out.flush();  // a failure is kept with its reason, and reported at the end
   Verdict verdict;
   if (!copy_error.empty()) {
     verdict.kind = Verdict::cannot_check;
