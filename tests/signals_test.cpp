@@ -376,6 +376,33 @@ TEST_F(Signals, MwcCopyOfStandardInput) {
   }
 }
 
+// mwc-check copies a piped graph as mwc does; a signal while it comes in
+// removes the copy.
+TEST_F(Signals, CheckCopyOfStandardInput) {
+  const std::string graph = read_file(data_path("facebook.txt"));
+  const std::string solution = temp_file("the best found clique has weight 1\n1 \n");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    int in[2];
+    make_pipe(in);
+    Start s;
+    s.args = {kCheck, "-", solution};
+    s.in = in[0];
+    s.env = {"TMPDIR=" + dir_};
+    const Child child = start(s);
+    close(in[0]);
+    fcntl(in[1], F_SETFL, 0);
+    EXPECT_EQ(write(in[1], graph.data(), graph.size() / 2), ssize_t(graph.size() / 2));
+    EXPECT_TRUE(wait_until([&] { return !entries(dir_).empty(); }));
+    kill(child.pid, sig);
+    const Run_output r = finish(child);
+    close(in[1]);
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_TRUE(entries(dir_).empty());
+  }
+  unlink(solution.c_str());
+}
+
 // A copy that cannot be made: the graph cannot be read, as a file that
 // cannot be opened.
 TEST_F(Signals, MwcWithoutRoomForTheCopy) {
