@@ -5,6 +5,8 @@
 // loader itself.
 #include "formats/formats.h"
 
+#include <unistd.h>
+
 #include <new>
 #include <utility>
 #include <vector>
@@ -22,6 +24,9 @@ std::string lower(std::string s) {
 
 // The graph loader's limit: list positions are 32 bits.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+// Rough bytes per vertex of a whole run on the graph (the graph loader's
+// own figure).
+constexpr uint64_t kBytesPerVertex = 96;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning) {
@@ -96,7 +101,7 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning) {
+                std::string& error, std::string* warning, Read_interrupt interrupt) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_format(path);
   if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
@@ -106,6 +111,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   Settle_options options;
   options.format = format;
   options.weights = weights;
+  options.interrupt = interrupt;
   if (!read_settled(path, options, s, fault)) {
     error = fault.text();
     return false;
@@ -113,6 +119,13 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   const std::string name = path == "-" ? "<stdin>" : path;
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
+    return false;
+  }
+  // A header may declare vertices that no line names: refuse a count the
+  // memory cannot hold before laying it out, as the graph loader does.
+  const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+  if (s.n > phys / kBytesPerVertex) {
+    error = name + ": vertex count " + std::to_string(s.n) + " is too large to allocate";
     return false;
   }
   try {
