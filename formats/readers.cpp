@@ -65,7 +65,7 @@ void check_vertex_count(const Input_lines& in, uint64_t n) {
 // Room for the edges a header announces, without trusting its number: at
 // most a constant, the rest grows with the lines read.
 void reserve_hint(Graph_input& g, uint64_t m) {
-  constexpr uint64_t kMost = uint64_t(1) << 20;
+  constexpr uint64_t kMost = uint64_t(1) << 16;
   g.keys.reserve(size_t(m < kMost ? m : kMost));
 }
 
