@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,32 +45,51 @@ class Input_lines {
   // call on this object: parse a token (or copy it) before asking for the
   // next one.
   bool token(const char*& b, const char*& e) {
-    if (at_end()) return false;
-    b = p_;
-    while (p_ != end_ && !is_blank(*p_)) ++p_;
-    if (p_ == end_ && reader_.more() && reader_.cut())
-      fail("a token of more than " + std::to_string(Line_reader::kWindowBytes) + " bytes");
-    e = p_;
+    const char* p = p_;
+    while (p != end_ && is_blank(*p)) ++p;
+    if (p == end_) {
+      p_ = p;
+      if (!reader_.more()) return false;
+      return token_in_next_piece(b, e);
+    }
+    b = p;
+    while (p != end_ && !is_blank(*p)) ++p;
+    e = p_ = p;
+    if (p == end_ && reader_.more() && reader_.cut()) token_too_long();
     return true;
   }
   // Whether the current line holds no more tokens (the rest of a long line
   // is read to tell).
   bool at_end() {
-    for (;;) {
-      while (p_ != end_ && is_blank(*p_)) ++p_;
-      if (p_ != end_) return false;
-      if (!reader_.more()) return true;
-      if (!reader_.next_piece(p_, end_)) {
-        if (reader_.failed()) throw Read_failure{reader_.error()};
-        return true;
-      }
-    }
+    while (p_ != end_ && is_blank(*p_)) ++p_;
+    if (p_ != end_) return false;
+    return !reader_.more() || !next_piece_with_token();
   }
   uint64_t line() const { return reader_.line(); }
   const std::string& name() const { return reader_.name(); }
   [[noreturn]] void fail(const std::string& message) const { mwc_formats::fail(name(), line(), message); }
 
  private:
+  // The line goes on in the reader's next pieces: true when one of them
+  // holds a token, with p_ at it.
+  __attribute__((noinline)) bool next_piece_with_token() {
+    for (;;) {
+      if (!reader_.next_piece(p_, end_)) {
+        if (reader_.failed()) throw Read_failure{reader_.error()};
+        return false;
+      }
+      while (p_ != end_ && is_blank(*p_)) ++p_;
+      if (p_ != end_) return true;
+      if (!reader_.more()) return false;
+    }
+  }
+  __attribute__((noinline)) bool token_in_next_piece(const char*& b, const char*& e) {
+    return next_piece_with_token() && token(b, e);
+  }
+  [[noreturn]] __attribute__((noinline)) void token_too_long() const {
+    fail("a token of more than " + std::to_string(Line_reader::kWindowBytes) + " bytes");
+  }
+
   Line_reader reader_;
   const char* p_ = nullptr;  // the unread part of the current piece
   const char* end_ = nullptr;
@@ -79,19 +99,28 @@ class Input_lines {
 inline std::string quote(const char* b, const char* e) { return ::quote(std::string_view(b, size_t(e - b))); }
 
 // A token read as an unsigned number, kept past the next token: the value,
-// and the text as written when a message may need it (not a number, or
-// too large for a weight).
+// and, when a message may need it (not a number, or too large for a
+// weight), as much of the text as a message shows (quote() shows 40
+// bytes, and "..." after them when there are more).
 struct Number {
   Uint_parse status = Uint_parse::not_number;
   uint64_t value = 0;
-  std::string text;
+  uint8_t kept = 0;  // bytes of text
+  char text[41];
 
   Number() = default;
-  Number(const char* b, const char* e) {
+  Number(const char* b, const char* e) { read(b, e); }
+  void read(const char* b, const char* e) {
+    kept = 0;
     status = parse_uint64(std::string_view(b, size_t(e - b)), value);
-    if (status != Uint_parse::ok || value > uint64_t(kMaxWeightSum)) text.assign(b, e);
+    if (status != Uint_parse::ok || value > uint64_t(kMaxWeightSum)) {
+      kept = uint8_t(std::min<size_t>(size_t(e - b), sizeof text));
+      std::memcpy(text, b, kept);
+    }
   }
-  std::string quoted() const { return status == Uint_parse::ok && text.empty() ? std::to_string(value) : ::quote(text); }
+  std::string quoted() const {
+    return status == Uint_parse::ok && kept == 0 ? std::to_string(value) : ::quote(std::string_view(text, kept));
+  }
 };
 
 // Values by input vertex id, in memory that follows the number of values
@@ -216,7 +245,11 @@ void read_metis(Input_lines& in, Graph_input& g);
 void read_dimacs(Input_lines& in, Graph_input& g);
 
 // Token parsing shared by the readers and the weights file.
-uint64_t parse_id(const Input_lines& in, const Number& x);
+[[noreturn]] void bad_id(const Input_lines& in, const Number& x);
+inline uint64_t parse_id(const Input_lines& in, const Number& x) {
+  if (x.status != Uint_parse::ok) bad_id(in, x);
+  return x.value;
+}
 // A weight: a non-negative integer of at most 2^61.
 int64_t parse_weight(const Input_lines& in, const Number& x);
 // Adds w to a running sum, failing on the current line past 2^61.

@@ -7,10 +7,10 @@
 
 namespace mwc_formats {
 
-uint64_t parse_id(const Input_lines& in, const Number& x) {
+void bad_id(const Input_lines& in, const Number& x) {
   switch (x.status) {
     case Uint_parse::ok:
-      return x.value;
+      break;
     case Uint_parse::negative:
       in.fail("negative vertex id " + x.quoted());
     case Uint_parse::overflow:
@@ -50,10 +50,10 @@ uint64_t count_token(const Input_lines& in, const Number& x, const char* what) {
 
 // The next token of the line as a number; false (x untouched) when the
 // line has no more.
-bool next_number(Input_lines& in, Number& x) {
+inline bool next_number(Input_lines& in, Number& x) {
   const char *b, *e;
   if (!in.token(b, e)) return false;
-  x = Number(b, e);
+  x.read(b, e);
   return true;
 }
 

@@ -50,7 +50,7 @@ bool Line_reader::open(const std::string& path, Read_interrupt interrupt) {
   }
   // zlib's own input buffer; the default 8 KiB costs a system call per 8 KiB
   gzbuffer(file_, 1u << 18);
-  if (buf_.size() != kWindowBytes) buf_.assign(kWindowBytes, 0);
+  if (!buf_) buf_.reset(new char[kWindowBytes]);
   return true;
 }
 
@@ -89,7 +89,7 @@ size_t Line_reader::read(char* to, size_t n) {
 
 bool Line_reader::take(const char*& begin, const char*& end) {
   for (;;) {
-    char* base = buf_.data();
+    char* base = buf_.get();
     const void* nl = len_ > pos_ + scanned_ ? std::memchr(base + pos_ + scanned_, '\n', len_ - pos_ - scanned_)
                                            : nullptr;
     size_t stop, resume;
@@ -100,7 +100,7 @@ bool Line_reader::take(const char*& begin, const char*& end) {
     } else if (eof_) {
       if (failed_ || (pos_ == len_ && !more_)) return false;
       stop = resume = len_;
-    } else if (pos_ > 0 || len_ < buf_.size()) {
+    } else if (pos_ > 0 || len_ < kWindowBytes) {
       // Keep the partial line, move it to the front and read more.
       const size_t rest = len_ - pos_;
       if (pos_ > 0) std::memmove(base, base + pos_, rest);
@@ -108,7 +108,7 @@ bool Line_reader::take(const char*& begin, const char*& end) {
       pos_ = 0;
       len_ = rest;
       scanned_ = rest;
-      const size_t got = read(base + len_, buf_.size() - len_);
+      const size_t got = read(base + len_, kWindowBytes - len_);
       if (failed_) return false;
       if (got == 0) eof_ = true;
       if (nul_ == SIZE_MAX && got > 0) {

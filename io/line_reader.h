@@ -22,8 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct gzFile_s;
 
@@ -100,7 +100,7 @@ class Line_reader {
   std::string name_;
   Read_interrupt interrupt_;
   gzFile_s* file_ = nullptr;  // zlib's reader, plain files passed through
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;  // kWindowBytes
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held
   size_t scanned_ = 0;  // bytes after pos_ known to hold no '\n'
