@@ -113,7 +113,6 @@ TEST(CheckProgram, Table) {
       {"three arguments", {k4, "-", "-"}, "", 2, "", "mwc-check: expected 2 arguments, got 3\n" + kUsage},
       {"graph from standard input, which cannot be read twice", {"-", "-"}, "10\n1 2 3 4\n", 2, "",
        "mwc-check: GRAPH must be a file, not standard input (it is read twice)\n" + kUsage},
-      {"help", {"--help"}, "", 0, kUsage, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,6 +24,20 @@
 namespace {
 
 const char* const kUsage = "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)";
+const char* const kHelp =
+    "\n"
+    "Checks a clique claimed by any solver against the graph file: that every two of its\n"
+    "vertices are joined by an edge and that their weights add up to the claimed weight.\n"
+    "\n"
+    "  GRAPH     a graph file as mwc reads it (gzip data is read decompressed); not -, it\n"
+    "            is read twice\n"
+    "  SOLUTION  the claim: mwc's output (the line \"the best found clique has weight W\" and\n"
+    "            the vertex line after it), or W alone on the first line and the vertex\n"
+    "            numbers after it; - reads standard input\n"
+    "\n"
+    "Standard output: \"verifying...\", then \"solution verified.\" (or the failure on\n"
+    "standard error). Exit status: 0 verified, 3 the check failed, 1 a file cannot be read\n"
+    "or understood, 2 bad command line.\n";
 
 // The whole file ("-": standard input). A regular file is read into a
 // string of its size; anything else grows by doubling. False on a read
@@ -118,7 +132,7 @@ int main(int argc, char** argv) {
   if (!out.open("-", {}, error)) return fail(error);
   int status = 0;
   if (help) {
-    if (out.write(kUsage, std::strlen(kUsage))) out.write("\n", 1);
+    if (out.write(kUsage, std::strlen(kUsage)) && out.write("\n", 1)) out.write(kHelp, std::strlen(kHelp));
   } else {
     try {
       status = check(argv[1], argv[2], out);

@@ -73,18 +73,27 @@ if [ -f "$repo/exact/CMakeLists.txt" ]; then
   extra+=("${exact_src[@]}")
 fi
 
+# gzip input through zlib, as the CMake build has it when zlib is found
+zlib_flags=()
+zlib_libs=()
+if echo '#include <zlib.h>' | "$cxx" -x c++ -E - >/dev/null 2>&1; then
+  zlib_flags=(-DMWC_HAVE_ZLIB)
+  zlib_libs=(-lz)
+fi
 # The formats library (graph files in the common formats, read through
-# zlib), as the top CMakeLists.txt lists it.
+# zlib, which it needs), as the top CMakeLists.txt lists it.
 formats_src=()
-mapfile -t formats_src < <(awk '/add_library\(mwc_formats STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
-  "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
-extra+=("${formats_src[@]}")
+if [ ${#zlib_libs[@]} -gt 0 ]; then
+  mapfile -t formats_src < <(awk '/add_library\(mwc_formats STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
+    "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
+  extra+=("${formats_src[@]}")
+fi
 
 echo "== building fuzz targets with $cxx in $work"
 obj_of() { echo "$work/obj/$(echo "$1" | tr / _).o"; }
 compile_pids=()
 for src in "${core[@]}" "${extra[@]}"; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$repo/$src" -o "$(obj_of "$src")" &
+  "$cxx" "${flags[@]}" "${zlib_flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$repo/$src" -o "$(obj_of "$src")" &
   compile_pids+=($!)
 done
 for p in "${compile_pids[@]}"; do wait "$p" || { echo "run.sh: compiling failed" >&2; exit 1; }; done
@@ -101,14 +110,12 @@ for t in "${targets[@]}"; do
     fi
     for src in "${exact_src[@]}"; do objs+=("$(obj_of "$src")"); done
   fi
-  libs=()
   if [ "$t" = formats ]; then
     if [ ${#formats_src[@]} = 0 ]; then
-      echo "-- formats: skipped, no formats library"
+      echo "-- formats: skipped, no formats library (or no zlib)"
       continue
     fi
     for src in "${formats_src[@]}"; do objs+=("$(obj_of "$src")"); done
-    libs+=(-lz)
   fi
   if [ "$t" = solution ]; then
     if [ "$have_solution" = 0 ]; then
@@ -117,7 +124,7 @@ for t in "${targets[@]}"; do
     fi
     objs+=("$(obj_of tools/check/solution.cpp)")
   fi
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/${t}_fuzz.cpp" "${objs[@]}" ${libs[@]+"${libs[@]}"} -o "$work/bin/$t"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/${t}_fuzz.cpp" "${objs[@]}" "${zlib_libs[@]}" -o "$work/bin/$t"
   built+=("$t")
 done
 
