@@ -35,8 +35,8 @@ TEST(Help, SaysWhatTheArgumentsMean) {
       {kMwc, "usage: mwc GRAPH_FILE SEED TIME_LIMIT MIN_SAMPLES MAX_SAMPLES",
        {"  mwc GRAPH_FILE 1 10 1 64\n", "\n  GRAPH_FILE ", "\n  SEED ", "\n  TIME_LIMIT ", "\n  MIN_SAMPLES ",
         "\n  MAX_SAMPLES ", "gzip", "mwc-convert"}},
-      {kCheck, "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)",
-       {"\n  GRAPH ", "\n  SOLUTION ", "the best found clique has weight W"}},
+      {kCheck, "usage: mwc-check GRAPH SOLUTION [--kernel KERNEL] [--format F]   (SOLUTION - reads standard input)",
+       {"\n  GRAPH ", "\n  SOLUTION ", "mwc-exact's", "\n  --kernel KERNEL ", "\n  --format F "}},
       {kReduce, "usage: mwc-reduce GRAPH BOUND [OUT]   (BOUND: weight of a known clique, 0 or more)",
        {"\n  GRAPH ", "\n  BOUND ", "\n  OUT ", "c v NEW INPUT"}},
   };
