@@ -22,7 +22,9 @@
 // In every format but `solver` each edge is kept once: loops and repeated
 // edges are dropped, an edge listed at one end only (METIS, general Matrix
 // Market) is kept. Compressed files (gzip, by their magic bytes) are read
-// in every format but `solver`.
+// in every format but `solver`. Lines may be of any length (they are read
+// through a window of 4 MiB, which one token must fit in); a NUL byte is a
+// fault of the file.
 //
 // Weights: automatic takes the file's own weights when it has them (METIS
 // with vertex weights, DIMACS with "n I W" lines, the solver's format) and
