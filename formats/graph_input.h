@@ -130,7 +130,8 @@ class Vertex_values {
  public:
   // False when id has a value already.
   bool set(uint64_t id, int64_t value) {
-    if (id >= flat_.size() && id < 4 * count_ + 4096) flat_.resize(size_t(std::max<uint64_t>(id + 1, 2 * flat_.size())), -1);
+    if (id >= flat_.size() && id < 4 * count_ + 4096)
+      flat_.resize(size_t(std::max<uint64_t>(id + 1, 2 * flat_.size())), -1);
     if (id < flat_.size()) {
       if (flat_[id] >= 0 || in_map(id)) return false;
       flat_[id] = value;

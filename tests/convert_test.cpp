@@ -264,7 +264,8 @@ TEST(ConvertWeights, WeightsFileInInputNumbering) {
   std::string declared = write_temp("w3.txt", "4 40\n5 50\n1 10\n2 20\n3 30\n");
   r = run({"--renumber", "--weights", "file:" + declared, fixture("plain.clq")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.substr(r.out.find("p edge")), "p edge 5 3\nv 1 10\nv 2 20\nv 3 30\nv 4 50\nv 5 40\ne 1 2\ne 1 4\ne 2 3\n");
+  EXPECT_EQ(r.out.substr(r.out.find("p edge")),
+            "p edge 5 3\nv 1 10\nv 2 20\nv 3 30\nv 4 50\nv 5 40\ne 1 2\ne 1 4\ne 2 3\n");
 
   // Ids far apart (gaps far wider than the weights file), and a loop whose
   // vertex occurs only in it: the ids that occur need their weights.

@@ -63,7 +63,8 @@ struct Hostile {
   std::vector<std::string> options;  // mwc-convert's, before the path
   Format format;                     // for read_graph
   Weight_option weights;
-  std::string says;  // in the error; empty: read in full
+  std::string says;  // in the error; for a file read in full (status 0), in the output
+  bool reads = false;
 };
 
 class ReadMemory : public testing::Test {
@@ -104,21 +105,24 @@ class ReadMemory : public testing::Test {
          plain_file(dir_, "far.txt", "1 2000000000\n"), {"--weights=file:" + w1}, Format::edgelist,
          file_weights(w1), "w1.txt: no weight for vertex 2000000000"},
         {"an entry count of 4 x 10^12", plain_file(dir_, "entries.mtx", mm + "3 3 4000000000000\n1 2\n"), {},
-         Format::mtx, automatic, ""},
+         Format::mtx, automatic, "p edge 3 1\nv 1 2\nv 2 3\nv 3 4\ne 1 2\n", true},
         {"a 128 MiB edge-list line after its two ids",
-         gzip_file(dir_, "long.txt", "1 2 ", 'x', kUnpacked, "\n3 4\n"), {}, Format::edgelist, automatic, ""},
+         gzip_file(dir_, "long.txt", "1 2 ", 'x', kUnpacked, "\n3 4\n"), {}, Format::edgelist, automatic,
+         "\ne 1 2\ne 3 4\n", true},
         {"a DIMACS edge line with 128 MiB of blanks between its ids",
          gzip_file(dir_, "blanks.clq", "p edge 2 1\ne 1 ", ' ', kUnpacked, "2\n"), {}, Format::dimacs, automatic,
-         ""},
+         "p edge 2 1\nv 1 2\nv 2 3\ne 1 2\n", true},
         {"a METIS line of 128 MiB of blanks before its neighbour",
-         gzip_file(dir_, "blanks.graph", "2 1\n", ' ', kUnpacked, "2\n1\n"), {}, Format::metis, automatic, ""},
+         gzip_file(dir_, "blanks.graph", "2 1\n", ' ', kUnpacked, "2\n1\n"), {}, Format::metis, automatic,
+         "p edge 2 1\nv 1 2\nv 2 3\ne 1 2\n", true},
         {"a token of 128 MiB", gzip_file(dir_, "token.txt", "1 ", '7', kUnpacked, "\n"), {}, Format::edgelist,
          automatic, ":1: a token of more than 4194304 bytes"},
         {"128 MiB of zero bytes, gzipped", gzip_file(dir_, "zeros.txt", "", '\0', kUnpacked, ""), {},
          Format::edgelist, automatic, ":1: NUL byte in the file"},
         {"/dev/zero", "/dev/zero", {}, Format::edgelist, automatic, "/dev/zero:1: NUL byte in the file"},
-        {"a NUL byte after a good line", plain_file(dir_, "nul.mtx", mm + "2 2 1\n1 2" + std::string(1, '\0') + "\n"), {}, Format::mtx,
-         automatic, ":3: NUL byte in the file"},
+        {"a NUL byte after a good line",
+         plain_file(dir_, "nul.mtx", mm + "2 2 1\n1 2" + std::string(1, '\0') + "\n"), {}, Format::mtx, automatic,
+         ":3: NUL byte in the file"},
     };
   }
   void TearDown() override {
@@ -134,12 +138,12 @@ TEST_F(ReadMemory, MwcConvertUnderAnAddressSpaceLimit) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = c.options;
     args.push_back(c.path);
-    args.push_back("/dev/null");
     Run_options o;
     o.address_space_limit = kLimit;
     const Run_output r = run_program(kConvert, args, o);
-    if (c.says.empty()) {
+    if (c.reads) {
       EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -180,7 +184,7 @@ TEST_F(ReadMemory, ReadGraphUnderAnAddressSpaceLimit) {
     if (!c.options.empty() && c.options[0] == "--renumber") continue;  // mwc-convert's alone
     SCOPED_TRACE(c.what);
     const std::string said = read_graph_limited(c.path, c.format, c.weights, kLimit);
-    if (c.says.empty()) {
+    if (c.reads) {
       EXPECT_EQ(said, "ok");
     } else {
       EXPECT_NE(said.find(c.says), std::string::npos) << said;

@@ -144,7 +144,8 @@ void check_settled(const Settled_graph& s) {
   if (s.weights == Weight_source::own || s.weights == Weight_source::file) {
     check(s.weight.empty() ? s.weights == Weight_source::file : s.weight.size() == s.n + 1,
           "weights not one per vertex");
-    for (size_t i = 1; i < s.listed.size(); ++i) check(s.listed[i - 1].first < s.listed[i].first, "listed weights out of order");
+    for (size_t i = 1; i < s.listed.size(); ++i)
+      check(s.listed[i - 1].first < s.listed[i].first, "listed weights out of order");
     int64_t total = 0;
     for (uint64_t v = 1; v <= s.n && v <= 100000; ++v) {
       const int64_t w = s.weight_of(v);
