@@ -31,7 +31,7 @@ bool write_output(Output_file& file, const Settled_graph& g, std::string& error)
       out.put("c v ");
       out.put_u64(v);
       out.put(' ');
-      out.put_u64(g.input_id[v - 1]);
+      out.put_u64(g.input_id_of(v));
       out.put('\n');
     }
   }
