@@ -12,10 +12,7 @@
 
 Input_copy::~Input_copy() {
   if (file_) std::fclose(file_);
-  if (!path_.empty()) {
-    set_signal_cleanup(nullptr);
-    unlink(path_.c_str());
-  }
+  if (!path_.empty()) program_files().remove(path_);
 }
 
 bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
@@ -26,7 +23,7 @@ bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
   }
   const char* dir = std::getenv("TMPDIR");
   std::string name = std::string(dir && *dir ? dir : "/tmp") + "/mwc-input-XXXXXX";
-  const int fd = mkstemp(name.data());
+  const int fd = program_files().create(name);
   if (fd < 0) {
     error = "cannot make a temporary copy of " + escaped_name(graph_path) + " in " +
             escaped_name(name.substr(0, name.size() - 17)) +
@@ -34,7 +31,6 @@ bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
     return false;
   }
   path_ = name;
-  set_signal_cleanup(path_.c_str());
   file_ = fdopen(fd, "w+b");
   if (!file_) {
     error = std::string("cannot make a temporary copy: ") + std::strerror(errno);

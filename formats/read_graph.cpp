@@ -6,6 +6,7 @@
 #include "formats/formats.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <utility>
@@ -26,9 +27,12 @@ std::string lower(std::string s) {
 
 // The graph loader's limit: list positions are 32 bits.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+// Rough bytes per vertex of a whole run on the graph (the graph loader's
+// own figure).
+constexpr uint64_t kBytesPerVertex = 96;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Stop_poll stop) {
+                        std::string* warning, Read_interrupt interrupt) {
   const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
     error = name +
@@ -39,7 +43,7 @@ bool read_solver_format(const std::string& path, const Weight_option& weights, G
   // line that cannot be read is an error, never the end of the edges
   Load_options strict;
   strict.strict = true;
-  strict.stop = stop;
+  strict.interrupt = interrupt;
   const Load_report r = load_graph(path, out, strict);
   if (r.status == Load_status::cannot_open) {
     error = name + ": cannot open: " + r.error;
@@ -145,17 +149,17 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning, Stop_poll stop) {
+                std::string& error, std::string* warning, Read_interrupt interrupt) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_file_format(path);
-  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, stop);
+  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, interrupt);
 
   Settled_graph s;
   Input_error fault;
   Settle_options options;
   options.format = format;
   options.weights = weights;
-  options.stop = stop;
+  options.interrupt = interrupt;
   if (!read_settled(path, options, s, fault)) {
     error = fault.text();
     return false;
@@ -163,6 +167,13 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   const std::string name = path == "-" ? "<stdin>" : escaped_name(path);
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
+    return false;
+  }
+  // A header may declare vertices that no line names: refuse a count the
+  // memory cannot hold before laying it out, as the graph loader does.
+  const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+  if (s.n > phys / kBytesPerVertex) {
+    error = name + ": vertex count " + std::to_string(s.n) + " is too large to allocate";
     return false;
   }
   try {

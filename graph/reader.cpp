@@ -307,7 +307,7 @@ struct Reader {
       return false;
     }
     in.copy_to(options.copy);
-    in.poll_with(options.stop);
+    in.interrupt_with(options.interrupt);
     int64_t count = 0;
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);

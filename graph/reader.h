@@ -7,7 +7,7 @@
 
 #include "graph/foreign_format.h"
 #include "graph/graph.h"
-#include "io/stop_poll.h"
+#include "io/read_interrupt.h"
 
 enum class Load_status { ok, cannot_open, bad_file };
 
@@ -34,8 +34,8 @@ struct Load_options {
   // of its edges: for the programs that prove or check something about the
   // whole file, which must not stand on a part of it.
   bool strict = false;
-  // asked now and then while the file is read: stop there, with an error
-  Stop_poll stop;
+  // asked between reads of the file: stop there, with the error "interrupted"
+  Read_interrupt interrupt;
 };
 
 // Reads the file ("-": standard input) into `graph`, which it replaces. A

@@ -124,8 +124,8 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
-  if (poll_()) {
-    if (read_error_.empty()) read_error_ = std::string("read error: ") + std::strerror(EINTR);
+  if (interrupt_.asked()) {
+    if (read_error_.empty()) read_error_ = "interrupted";
     eof_ = true;
     return false;
   }

@@ -1,5 +1,5 @@
-// mwc-exact as a program: output forms, repeatability, early stops by time
-// and by signal, errors and exit statuses.
+// mwc-exact as a program: output forms, repeatability, early stops by time,
+// errors and exit statuses.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -87,24 +87,21 @@ std::string hard_graph() {
 }
 
 // Stopped long before a proof: "best W, upper bound U", U above W.
-void expect_unfinished_output(const Run_output& r) {
-  EXPECT_EQ(r.status, 0) << r.err;
+void expect_unfinished_output(const Run_output& r, int status) {
+  EXPECT_EQ(r.status, status) << r.err;
   std::smatch m;
   ASSERT_TRUE(std::regex_match(r.out, m, std::regex("^best ([0-9]+), upper bound ([0-9]+)\n[0-9 ]+\n$"))) << r.out;
   EXPECT_LT(std::stoll(m[1]), std::stoll(m[2]));
 }
 
-TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
-  // the clique and the bound of a stopped run against the known optimum
+// A stop by a signal (status 128 + its number) is tested with the other
+// programs' signals, in signals_test.cpp.
+TEST(ExactCli, StopsAtTimeLimit) {
+  // the clique and the bound of a run stopped at once against the known optimum
   expect_stopped_output(run_program(kProgram, {data_path("exact/gen200_p0.9_44.txt"), "--time", "0"}), 5043);
-  // a graph this search needs far longer than these limits for
-  const std::string path = temp_file(hard_graph());
-  expect_unfinished_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}));
-  for (int sig : {SIGINT, SIGTERM}) {
-    Run_options o;
-    o.signals = {{sig, 0.5}};
-    expect_unfinished_output(run_program(kProgram, {path, "--threads", "2"}, o));
-  }
+  // a graph this search needs far longer than the limit for (the search
+  // now proves gen200_p0.9_44 in a fraction of a second)
+  expect_unfinished_output(run_program(kProgram, {temp_file(hard_graph()), "--time", "0.3", "--threads", "2"}), 0);
 }
 
 TEST(ExactCli, TimeLimitsBeyondTheClockAreNoLimit) {
@@ -116,7 +113,7 @@ TEST(ExactCli, TimeLimitsBeyondTheClockAreNoLimit) {
     Run_options o;
     o.signals = {{SIGINT, 1.0}};
     const Run_output r = run_program(kProgram, {path, "--json", "--threads", "2", "--time", limit}, o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
     EXPECT_NE(r.out.find("\"proven\":false"), std::string::npos) << r.out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"seconds\":([0-9.]+)"))) << r.out;

@@ -111,26 +111,25 @@ TEST(ReadInPart, ParallelReadingNamesTheSameLine) {
   std::remove(g.c_str());
 }
 
-// A stop poll ends a reading that has no end of its own, in every reader.
-TEST(ReadInPart, AStopPollEndsAReadingWithoutEnd) {
+// An interrupt ends a reading that has no end of its own, in the solver's
+// format too (whose reader, unlike the others, takes NUL bytes as a word).
+TEST(ReadInPart, AnInterruptEndsAReadingWithoutEnd) {
   struct Countdown {
     int left = 3;
-    static bool stop(void* c) { return --static_cast<Countdown*>(c)->left < 0; }
+    static bool interrupted(void* c) { return --static_cast<Countdown*>(c)->left < 0; }
   };
-  const std::string eintr = std::string("read error: ") + std::strerror(EINTR);
   Countdown a;
   Load_options options;
-  options.stop = Stop_poll{Countdown::stop, &a};
+  options.interrupt = Read_interrupt{Countdown::interrupted, &a};
   Graph graph;
   const Load_report r = load_graph("/dev/zero", graph, options);
   EXPECT_EQ(r.status, Load_status::bad_file);
-  EXPECT_NE(r.error.find(eintr), std::string::npos) << r.error;
-  for (Format format : {Format::edgelist, Format::dimacs, Format::solver}) {
-    Countdown b;
-    std::string error;
-    EXPECT_FALSE(read_graph("/dev/zero", format, Weight_option(), graph, error, nullptr, Stop_poll{Countdown::stop, &b}));
-    EXPECT_NE(error.find(eintr), std::string::npos) << error;
-  }
+  EXPECT_EQ(r.error, "/dev/zero: interrupted");
+  Countdown b;
+  std::string error;
+  EXPECT_FALSE(read_graph("/dev/zero", Format::solver, Weight_option(), graph, error, nullptr,
+                          Read_interrupt{Countdown::interrupted, &b}));
+  EXPECT_EQ(error, "/dev/zero: interrupted");
 }
 
 TEST(MessageText, EscapesWhatIsNotPrintable) {

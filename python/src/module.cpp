@@ -8,10 +8,6 @@
 // thread wakes every 100 ms to run Python's signal handlers
 // (PyErr_CheckSignals), and when one raises (Ctrl-C: KeyboardInterrupt) it
 // sets the run's stop flag, waits for the worker and raises that exception.
-// A file is read in the calling thread with the GIL released; the reader
-// asks between two reads of the file, at most every 100 ms, whether a
-// signal handler raised, and then stops, so that reading a file without
-// end (/dev/zero) can be interrupted too.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -193,25 +189,6 @@ Build_result from_adjacency(const py::buffer& degrees, const py::buffer& neighbo
   return build(n, wp, ends.data(), ends.size());
 }
 
-// Python's signal handlers, run from inside a reading (the GIL released
-// around it) at most every 100 ms; true, with the exception left set for
-// the caller to raise, when one raised.
-struct Signal_poll {
-  std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
-  bool raised = false;
-
-  static bool stop(void* context) {
-    Signal_poll& p = *static_cast<Signal_poll*>(context);
-    if (p.raised) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < p.next) return false;
-    p.next = now + std::chrono::milliseconds(100);
-    py::gil_scoped_acquire acquire;
-    p.raised = PyErr_CheckSignals() != 0;
-    return p.raised;
-  }
-};
-
 // A graph file in any format mwc-convert reads; format and weights as its
 // --format and --weights take them ("" for the defaults: the format from
 // the file name, the file's own weights when it has them).
@@ -234,13 +211,29 @@ std::unique_ptr<Graph_handle> read_file(const std::string& path, const std::stri
   auto handle = std::make_unique<Graph_handle>();
   std::string error;
   bool ok;
-  Signal_poll signals;
+  // Python's signal handlers run between reads of the file: Ctrl-C stops
+  // a long read (standard input, /dev/zero) with KeyboardInterrupt.
+  struct Raised {
+    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+  } raised;
+  Read_interrupt interrupt;
+  interrupt.context = &raised;
+  interrupt.interrupted = [](void* context) {
+    Raised& r = *static_cast<Raised*>(context);
+    if (r.type != nullptr) return true;
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() == 0) return false;
+    PyErr_Fetch(&r.type, &r.value, &r.trace);
+    return true;
+  };
   {
     py::gil_scoped_release release;
-    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning,
-                    Stop_poll{Signal_poll::stop, &signals});
+    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning, interrupt);
   }
-  if (signals.raised) throw py::error_already_set();
+  if (raised.type != nullptr) {
+    PyErr_Restore(raised.type, raised.value, raised.trace);
+    throw py::error_already_set();
+  }
   if (!ok) throw py::value_error(error);
   return handle;
 }
