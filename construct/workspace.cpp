@@ -5,6 +5,46 @@
 
 #include "construct/rows.h"
 
+namespace {
+
+// The counted lists of the vertices whose lists repeat a neighbour.
+void build_counted_lists(const Graph& g, Construction_workspace& w) {
+  w.counted_begin.clear();
+  w.counted_vertex.clear();
+  w.counted_times.clear();
+  w.copies_left.clear();
+  if (w.no_repeats) return;
+  const size_t slots = size_t(g.n) + 1;
+  w.counted_begin.assign(slots + 1, 0);
+  size_t entries = 0;
+  for (Vertex v = 1; v <= g.n; ++v)
+    if (v < g.has_repeated.size() && g.has_repeated[v]) entries += g.adj_len[v];
+  w.counted_vertex.reserve(entries);
+  w.counted_times.reserve(entries);
+  std::vector<uint32_t> at(slots, UINT32_MAX);  // position of a neighbour in the list at hand
+  for (Vertex v = 1; v <= g.n; ++v) {
+    w.counted_begin[v] = uint32_t(w.counted_vertex.size());
+    if (v >= g.has_repeated.size() || !g.has_repeated[v]) continue;
+    const Vertex* l = g.list(v);
+    const uint32_t d = g.adj_len[v];
+    const uint32_t begin = uint32_t(w.counted_vertex.size());
+    for (uint32_t k = 0; k < d; ++k) {
+      const Vertex y = l[k];
+      if (at[y] != UINT32_MAX && at[y] >= begin) {
+        ++w.counted_times[at[y]];
+        continue;
+      }
+      at[y] = uint32_t(w.counted_vertex.size());
+      w.counted_vertex.push_back(y);
+      w.counted_times.push_back(1);
+    }
+  }
+  w.counted_begin[slots] = uint32_t(w.counted_vertex.size());
+  w.copies_left.assign(slots, 0);
+}
+
+}  // namespace
+
 void init(Construction_workspace& w, const Graph& g, const Construction_settings& settings) {
   w.settings = settings;
   const size_t slots = size_t(g.n) + 1;
@@ -32,6 +72,7 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.removed.assign(slots, 0);
   w.no_repeats = g.has_repeated.size() == slots;
   for (size_t v = 0; v < g.has_repeated.size() && w.no_repeats; ++v) w.no_repeats = !g.has_repeated[v];
+  build_counted_lists(g, w);
   w.hub_row.assign(slots, Construction_workspace::kNoRow);
   w.fresh_at.assign(slots, 0);
   w.lazy_counts_16 = 32;
