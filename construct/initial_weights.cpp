@@ -10,6 +10,12 @@
 // included: an edge given m times is m entries in either list and m in the
 // forward list of its lower end.
 //
+// When s lists a neighbour more than once, each distinct candidate is
+// worked on once and its values spread over its positions afterwards, and
+// the plain way walks the counted lists (workspace.h) of the candidates
+// whose lists repeat a neighbour: a walk per position and per copy cost the
+// square of the copies.
+//
 // Forward lists cost a pass over the graph and 4 bytes per edge, so they are
 // built only once the walks have cost as much (settings.forward_list_budget
 // times the list entries); from then on each construction takes the cheaper way.
@@ -81,13 +87,16 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
   const uint32_t* const fwd_begin = w.fwd_begin.data();
   if (w.fwd_built) {
     uint64_t forward_cost = ds;
-    for (uint32_t k = 0; k < ds; ++k) {
-      if (repeats && done[ls[k]]) continue;
-      if (repeats) done[ls[k]] = 1;
-      forward_cost += fwd_begin[ls[k] + 1] - fwd_begin[ls[k]];
-    }
-    if (repeats)
+    if (repeats) {
+      for (uint32_t k = 0; k < ds; ++k)
+        if (!done[ls[k]]) {
+          done[ls[k]] = 1;
+          forward_cost += fwd_begin[ls[k] + 1] - fwd_begin[ls[k]];
+        }
       for (uint32_t k = 0; k < ds; ++k) done[ls[k]] = 0;
+    } else {
+      for (uint32_t k = 0; k < ds; ++k) forward_cost += fwd_begin[ls[k] + 1] - fwd_begin[ls[k]];
+    }
     walk = walk_cost <= forward_cost;
   }
 
