@@ -69,10 +69,11 @@ inline const uint64_t* row_for(const Graph& g, Construction_workspace& w, Vertex
 // copy of x takes w(x) from every candidate at each of its entries in N(x)
 // that is still a candidate at that moment. Walked per copy that costs the
 // copies times the list; here the copies are counted (copies_left) and
-// subtracted once per vertex at the end of the filter, and a vertex that
-// stops being a candidate during the filter first takes what the copies
-// dropped before it owe it, so every value, those frozen mid-filter
-// included, is what the walk per copy gives.
+// subtracted once per vertex at the end of the filter, and a kept vertex
+// that stops being a candidate during the filter (a later copy of it is
+// dropped) first takes what the copies dropped before it owe it, so every
+// value that is read again, those frozen mid-filter included, is what the
+// walk per copy gives.
 void grow_step_with_copies(const Graph& g, Construction_workspace& w, Vertex c, uint64_t& n) {
   const Weight* wt = g.vertex_weight.data();
   uint8_t* in_cand = w.is_in_candidates.data();
@@ -90,16 +91,19 @@ void grow_step_with_copies(const Graph& g, Construction_workspace& w, Vertex c, 
       adjacent[y] = 1;
     }
   });
+  // a kept candidate's mark becomes 2: a later copy of it is dropped, and
+  // the value of the one kept is the one that matters
   uint64_t gone = 0;  // distinct vertices with copies left
   for (uint64_t j = 0; j < n;) {
     const Vertex x = cand[j];
-    if (adjacent[x]) {
-      adjacent[x] = 0;
+    if (adjacent[x] == 1) {
+      adjacent[x] = 2;
       ++j;
       continue;
     }
     if (in_cand[x]) {
-      if (gone != 0) {
+      // the value of a vertex with no copy kept is not read again
+      if (adjacent[x] == 2 && gone != 0) {
         uint64_t owed = 0;
         for_each_counted(g, w, x, [&](Vertex y, uint32_t times) {
           owed += uint64_t(times) * uint64_t(wt[y]) * left[y];
@@ -111,6 +115,7 @@ void grow_step_with_copies(const Graph& g, Construction_workspace& w, Vertex c, 
     if (left[x]++ == 0) removed[gone++] = x;
     cand[j] = cand[--n];
   }
+  for (uint64_t j = 0; j < n; ++j) adjacent[cand[j]] = 0;
   for (uint64_t k = 0; k < gone; ++k) {
     const Vertex x = removed[k];
     const uint64_t each = uint64_t(wt[x]) * left[x];

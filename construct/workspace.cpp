@@ -7,39 +7,40 @@
 
 namespace {
 
-// The counted lists of the vertices whose lists repeat a neighbour.
+// The counted lists of the vertices whose lists repeat a neighbour, kept
+// where they halve the list at least: a walk over a counted list reads
+// twice the bytes per entry, and most lists of a graph that repeats a few
+// edges are no shorter.
 void build_counted_lists(const Graph& g, Construction_workspace& w) {
   w.counted_begin.clear();
-  w.counted_vertex.clear();
-  w.counted_times.clear();
+  w.counted.clear();
   w.copies_left.clear();
   if (w.no_repeats) return;
   const size_t slots = size_t(g.n) + 1;
   w.counted_begin.assign(slots + 1, 0);
-  size_t entries = 0;
-  for (Vertex v = 1; v <= g.n; ++v)
-    if (v < g.has_repeated.size() && g.has_repeated[v]) entries += g.adj_len[v];
-  w.counted_vertex.reserve(entries);
-  w.counted_times.reserve(entries);
-  std::vector<uint32_t> at(slots, UINT32_MAX);  // position of a neighbour in the list at hand
+  // the position of a neighbour in the counted list of `owner`
+  std::vector<uint32_t> at(slots, 0);
+  std::vector<Vertex> owner(slots, 0);
   for (Vertex v = 1; v <= g.n; ++v) {
-    w.counted_begin[v] = uint32_t(w.counted_vertex.size());
+    const uint32_t begin = uint32_t(w.counted.size());
+    w.counted_begin[v] = begin;
     if (v >= g.has_repeated.size() || !g.has_repeated[v]) continue;
     const Vertex* l = g.list(v);
     const uint32_t d = g.adj_len[v];
-    const uint32_t begin = uint32_t(w.counted_vertex.size());
     for (uint32_t k = 0; k < d; ++k) {
       const Vertex y = l[k];
-      if (at[y] != UINT32_MAX && at[y] >= begin) {
-        ++w.counted_times[at[y]];
+      if (owner[y] == v) {
+        ++w.counted[at[y]].times;
         continue;
       }
-      at[y] = uint32_t(w.counted_vertex.size());
-      w.counted_vertex.push_back(y);
-      w.counted_times.push_back(1);
+      owner[y] = v;
+      at[y] = uint32_t(w.counted.size());
+      w.counted.push_back({y, 1});
     }
+    if (2 * (w.counted.size() - begin) > d) w.counted.resize(begin);
   }
-  w.counted_begin[slots] = uint32_t(w.counted_vertex.size());
+  w.counted_begin[slots] = uint32_t(w.counted.size());
+  w.counted.shrink_to_fit();
   w.copies_left.assign(slots, 0);
 }
 

@@ -237,9 +237,10 @@ TEST(CliFailures, CheckThatFailsExitsWith3) {
   EXPECT_NE(r.out.find("verifying...\nwrong weight!\n"), std::string::npos) << r.out;
 }
 
-// Edges given a million times: the run stops at its time
-// limit and at a signal as on any graph (a try walked every copy of every
-// entry once, and took minutes). The outer limit only catches a hang.
+// Edges given a million times: the run stops at its time limit and at a
+// signal as on any graph (a try walked every copy of every entry once, and
+// took minutes). The outer limit only catches a hang; in the foreground,
+// timeout passes a signal on once, to mwc alone.
 std::string copies_text(Vertex n, const std::string& weights, const std::vector<std::pair<std::string, size_t>>& lines) {
   size_t count = 0;
   for (const auto& l : lines) count += l.second;
@@ -270,7 +271,7 @@ TEST(CliRepeats, ManyCopiesOfAnEdgeStopOnTime) {
     const std::string path = temp_file(c.text);
     Run_options o;
     if (c.signal) o.signals.push_back({c.signal, 2.0});
-    const Run_output r = run_program("/usr/bin/timeout", {"300", kMwc, path, "1", c.time_limit, "1", "64"}, o);
+    const Run_output r = run_program("/usr/bin/timeout", {"--foreground", "300", kMwc, path, "1", c.time_limit, "1", "64"}, o);
     unlink(path.c_str());
     EXPECT_EQ(r.status, c.signal ? 128 + c.signal : 0);
     EXPECT_EQ(r.err, "");
