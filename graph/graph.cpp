@@ -189,6 +189,9 @@ void Graph::find_repeated_neighbours() {
       seen_at[l[k]] = v;
     }
   }
+  repeated_scan_from.clear();
+  if (std::find(has_repeated.begin(), has_repeated.end(), 1) != has_repeated.end())
+    repeated_scan_from.assign(has_repeated.size(), 0);
 }
 
 void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {

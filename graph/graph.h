@@ -123,7 +123,8 @@ struct Graph {
   // the removals of all copies of x walk N(u) once, not once each.
   void delete_repeated_entry(Vertex u, Vertex x, uint32_t& from);
   // Scratch of the deletion of a vertex that repeats a neighbour: `from`
-  // of each such neighbour (sized at the first use).
+  // of each such neighbour (sized by find_repeated_neighbours() when some
+  // list repeats one, else at the first such deletion).
   std::vector<uint32_t> repeated_scan_from;
 };
 
