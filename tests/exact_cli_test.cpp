@@ -1,5 +1,5 @@
-// mwc-exact as a program: output forms, repeatability, early stops by time
-// and by signal, errors and exit statuses.
+// mwc-exact as a program: output forms, repeatability, early stops by time,
+// errors and exit statuses.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -65,16 +65,13 @@ void expect_stopped_output(const Run_output& r, long long optimum) {
   EXPECT_GE(std::stoll(m[2]), optimum);
 }
 
-TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
-  // a graph this search needs far longer than these limits for
+// A stop by a signal (status 128 + its number) is tested with the other
+// programs' signals, in signals_test.cpp.
+TEST(ExactCli, StopsAtTimeLimit) {
+  // a graph this search needs longer than these limits for
   const std::string path = data_path("exact/gen200_p0.9_44.txt");
   expect_stopped_output(run_program(kProgram, {path, "--time", "0"}), 5043);
   expect_stopped_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}), 5043);
-  for (int sig : {SIGINT, SIGTERM}) {
-    Run_options o;
-    o.signals = {{sig, 0.5}};
-    expect_stopped_output(run_program(kProgram, {path}, o), 5043);
-  }
 }
 
 // An edge given 10^6 times: the proof comes as on the graph of one
