@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "exact/pipeline.h"
@@ -51,9 +52,9 @@ bool write_all(std::FILE* f, const std::string& text, std::string& why) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program but for running out of memory outside the loaders and
+// the search.
+int run(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   Arguments args;
   const std::string error = parse_arguments(argc, argv, args);
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   options.progress = &progress;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
   status.close();
+  if (r.out_of_memory) return fail("out of memory");
   if (!r.ok) {
     std::fprintf(stderr, "mwc-exact: internal error: %s\n", r.error.c_str());
     return 3;
@@ -129,4 +131,16 @@ int main(int argc, char** argv) {
   const std::string text = args.json ? format_json(r, seconds) : format_text(r);
   if (!out.write(text.data(), text.size()) || !out.commit(why)) return fail(why);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // the loaders and the search report their own; this is the rest
+    std::fputs("mwc-exact: out of memory\n", stderr);
+    return 1;
+  }
 }

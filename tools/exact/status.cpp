@@ -9,12 +9,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 namespace mwc_exact_tool {
 
 Status_line::Status_line() {
   enabled_ = isatty(STDERR_FILENO) == 1;
-  if (enabled_) thread_ = std::thread([this] { loop(); });
+  if (!enabled_) return;
+  try {
+    thread_ = std::thread([this] { loop(); });
+  } catch (const std::system_error&) {
+    enabled_ = false;  // no thread to spare: no status line
+  }
 }
 
 Status_line::~Status_line() { close(); }
