@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "graph/graph.h"
 #include "graph/reader.h"
@@ -40,9 +41,7 @@ bool parse_bound(const char* s, Weight& out) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     Output_file out;
     std::string error;
@@ -82,4 +81,17 @@ int main(int argc, char** argv) {
   w.flush();
   if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // the reader reports its own; this is the reduction, the kernel and its
+    // writing (whose unfinished file goes)
+    std::cerr << "mwc-reduce: out of memory" << std::endl;
+    return 1;
+  }
 }
