@@ -295,3 +295,54 @@ def test_ctrl_c_on_a_solve_in_another_process():
     word, stopped, weight = out.split()
     assert (word, weight, p.returncode) == ("interrupted", "5", 0)
     assert float(stopped) - sent < 1.0  # one monotonic clock for both processes
+
+
+def test_memory_that_runs_out_raises_memory_error():
+    # In a process of its own, under address space limits stepping from far
+    # too little to plenty (the soft limit, lifted again after each call):
+    # mwc.read of a file large enough for the parallel parse, and a solve
+    # with more threads than the limit leaves room for, each give the
+    # graph or the result, or raise MemoryError; the process lives on.
+    script = textwrap.dedent("""
+        import resource, sys, mwc
+        path = sys.argv[1]
+        full = mwc.read(path, format="solver")
+        best = mwc.solve(full, threads=1).weight
+        def vm():
+            with open("/proc/self/status") as f:
+                return next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) << 10
+        def limited(call, extra_mb):
+            resource.setrlimit(resource.RLIMIT_AS, (vm() + (extra_mb << 20), resource.RLIM_INFINITY))
+            try:
+                return call()
+            except MemoryError as e:
+                assert "out of memory" in str(e) or str(e) == "", e
+                return MemoryError
+            finally:
+                resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        outcomes = []
+        for extra in (0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024):
+            for _ in range(2):
+                g = limited(lambda: mwc.read(path, format="solver"), extra)
+                assert g is MemoryError or (g.n, g.m) == (full.n, full.m), extra
+                r = limited(lambda: mwc.solve(full, threads=200).weight, extra)
+                assert r is MemoryError or r == best, (extra, r)
+                outcomes += [g is MemoryError, r is MemoryError]
+        assert True in outcomes and False in outcomes, outcomes
+        print("lived", best)
+    """)
+    n, m = 150000, 1200000
+    rng = np.random.default_rng(5)
+    ends = rng.integers(1, n + 1, size=(m, 2))
+    ends = ends[ends[:, 0] != ends[:, 1]]
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "large.txt")
+        with open(path, "w") as f:  # over 16 MB: read in parallel pieces
+            f.write(f"p edge {n} {len(ends)}\n")
+            f.write("".join(f"v {v} {v % 200 + 1}\n" for v in range(1, n + 1)))
+            f.write("\n".join(f"e {u} {v}" for u, v in ends.tolist()) + "\n")
+        assert os.path.getsize(path) > 16 << 20
+        p = subprocess.run([sys.executable, "-c", script, path], capture_output=True, text=True, timeout=600,
+                           env=dict(os.environ))
+    assert p.returncode == 0, p.stderr
+    assert p.stdout.startswith("lived "), p.stdout
