@@ -33,6 +33,7 @@
 #include "exact/from_store.h"
 #include "exact/greedy_start.h"
 #include "graph/kernel.h"
+#include "io/thread_start.h"
 #include "solver/solver.h"
 
 namespace exact {
@@ -150,6 +151,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   best.weight.store(first.weight);
   best.clique = first.clique;
   const uint64_t whole = main.graph.adj.size();
+  Start_gate gate;
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
   // The helpers only help: one whose thread, copy or workspace cannot be
@@ -161,8 +163,9 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
     try {
       const Graph kernel = extract_kernel(main.graph);
       helpers.reserve(size_t(threads - 1));
-      for (int i = 1; i < threads; ++i) {
+      for (int i = 1; i < threads && room_for_a_thread(); ++i) {
         helpers.emplace_back([&, i, copy = kernel]() mutable {
+          gate.enter();
           try {
             Config config = main.config;
             config.seed = int32_t(uint32_t(seed + uint64_t(i)));
@@ -177,10 +180,13 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
           } catch (const std::length_error&) {
           }
         });
+        gate.wait_for(int(helpers.size()));
       }
     } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     } catch (const std::system_error&) {
     }
+    gate.open();
   };
   // The helpers end by their own counts or the phase's time; whatever this
   // thread throws waits for them.

@@ -12,6 +12,7 @@
 #include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/kernel.h"
+#include "io/thread_start.h"
 
 namespace exact {
 
@@ -241,13 +242,19 @@ Result search(const Csr_graph& g, const Options& options) {
   } else {
     std::vector<std::thread> pool;
     pool.reserve(size_t(threads));
-    for (int t = 1; t < threads; ++t) {
+    Start_gate gate;
+    for (int t = 1; t < threads && room_for_a_thread(); ++t) {
       try {
-        pool.emplace_back(run_worker_caught, std::ref(workers[size_t(t)]));
+        pool.emplace_back([&gate, &wk = workers[size_t(t)]] {
+          gate.enter();
+          run_worker_caught(wk);
+        });
       } catch (const std::system_error&) {
         break;
       }
+      gate.wait_for(int(pool.size()));
     }
+    gate.open();
     threads = int(pool.size()) + 1;
     run_worker_caught(workers[0]);  // this thread is worker 0
     for (std::thread& t : pool) t.join();

@@ -12,6 +12,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "io/thread_start.h"
+
 void advise_huge_pages(void* p, size_t bytes) {
   constexpr uintptr_t kPage = 4096;
   const uintptr_t begin = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
@@ -59,6 +61,7 @@ struct Parallel_run {
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;  // written by the first to fail, read after the joins
+  Start_gate gate;
   void drain() {
     try {
       for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < work->tasks;) work->call(work->body, i);
@@ -70,6 +73,7 @@ struct Parallel_run {
 };
 
 void* drain_on_helper(void* run) {
+  static_cast<Parallel_run*>(run)->gate.enter();
   static_cast<Parallel_run*>(run)->drain();
   return nullptr;
 }
@@ -86,9 +90,11 @@ void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
   size_t started = 0;
   const size_t extra = threads <= 1 ? 0 : std::min<size_t>({threads, work.tasks, kMaxHelpers + 1}) - 1;
   for (size_t t = 0; t < extra; ++t) {
-    if (pthread_create(&helpers[started], nullptr, drain_on_helper, &run) != 0) break;  // the others do its part
-    ++started;
+    // the others do its part
+    if (!room_for_a_thread() || pthread_create(&helpers[started], nullptr, drain_on_helper, &run) != 0) break;
+    run.gate.wait_for(int(++started));
   }
+  run.gate.open();
   run.drain();
   for (size_t t = 0; t < started; ++t) pthread_join(helpers[t], nullptr);
   if (run.failed.load()) std::rethrow_exception(run.failure);

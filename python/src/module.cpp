@@ -28,6 +28,7 @@
 #include "graph/from_arrays.h"
 #include "graph/graph.h"
 #include "formats/formats.h"
+#include "io/thread_start.h"
 
 namespace py = pybind11;
 
@@ -257,7 +258,12 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
   PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
   {
     py::gil_scoped_release release;
+    // started as io/thread_start.h says, so that its first exception
+    // cannot abort the interpreter
+    if (!room_for_a_thread()) throw std::bad_alloc();
+    Start_gate gate;
     std::thread worker([&] {
+      gate.enter();
       try {
         result = exact::solve_graph(std::move(graph), options);
       } catch (...) {
@@ -267,6 +273,8 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
       done = true;
       finished.notify_one();
     });
+    gate.wait_for(1);
+    gate.open();
     std::unique_lock<std::mutex> lock(mutex);
     while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
       if (type != nullptr) continue;  // stopping: only wait

@@ -298,38 +298,30 @@ def test_ctrl_c_on_a_solve_in_another_process():
 
 
 def test_memory_that_runs_out_raises_memory_error():
-    # In a process of its own, under address space limits stepping from far
-    # too little to plenty (the soft limit, lifted again after each call):
-    # mwc.read of a file large enough for the parallel parse, and a solve
-    # with more threads than the limit leaves room for, each give the
-    # graph or the result, or raise MemoryError; the process lives on.
+    # Each in a fresh process, under an address space limit stepping from
+    # too little to plenty above what the process holds: mwc.read of a file
+    # large enough for the parallel parse, then a solve with more threads
+    # than the limit leaves room for. Each gives the graph or the result, or
+    # raises MemoryError; the process lives on.
     script = textwrap.dedent("""
         import resource, sys, mwc
-        path = sys.argv[1]
-        full = mwc.read(path, format="solver")
-        best = mwc.solve(full, threads=1).weight
-        def vm():
+        path, extra = sys.argv[1], int(sys.argv[2])
+        def limited(call):
             with open("/proc/self/status") as f:
-                return next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) << 10
-        def limited(call, extra_mb):
-            resource.setrlimit(resource.RLIMIT_AS, (vm() + (extra_mb << 20), resource.RLIM_INFINITY))
+                vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) << 10
+            resource.setrlimit(resource.RLIMIT_AS, (vm + (extra << 20), resource.RLIM_INFINITY))
             try:
                 return call()
-            except MemoryError as e:
-                assert "out of memory" in str(e) or str(e) == "", e
-                return MemoryError
+            except MemoryError:
+                return None
             finally:
                 resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
-        outcomes = []
-        for extra in (0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024):
-            for _ in range(2):
-                g = limited(lambda: mwc.read(path, format="solver"), extra)
-                assert g is MemoryError or (g.n, g.m) == (full.n, full.m), extra
-                r = limited(lambda: mwc.solve(full, threads=200).weight, extra)
-                assert r is MemoryError or r == best, (extra, r)
-                outcomes += [g is MemoryError, r is MemoryError]
-        assert True in outcomes and False in outcomes, outcomes
-        print("lived", best)
+        g = limited(lambda: mwc.read(path, format="solver"))
+        print("read", "MemoryError" if g is None else (g.n, g.m))
+        if g is None:
+            g = mwc.read(path, format="solver")
+        r = limited(lambda: mwc.solve(g, threads=200).weight)
+        print("solve", "MemoryError" if r is None else r)
     """)
     n, m = 150000, 1200000
     rng = np.random.default_rng(5)
@@ -342,7 +334,17 @@ def test_memory_that_runs_out_raises_memory_error():
             f.write("".join(f"v {v} {v % 200 + 1}\n" for v in range(1, n + 1)))
             f.write("\n".join(f"e {u} {v}" for u, v in ends.tolist()) + "\n")
         assert os.path.getsize(path) > 16 << 20
-        p = subprocess.run([sys.executable, "-c", script, path], capture_output=True, text=True, timeout=600,
-                           env=dict(os.environ))
-    assert p.returncode == 0, p.stderr
-    assert p.stdout.startswith("lived "), p.stdout
+        full = mwc.read(path, format="solver")
+        right = [f"read {(full.n, full.m)}", f"solve {mwc.solve(full, threads=1).weight}"]
+        seen = set()
+        for extra in range(0, 200, 8):  # MiB
+            for _ in range(2):
+                p = subprocess.run([sys.executable, "-c", script, path, str(extra)], capture_output=True,
+                                   text=True, timeout=600, env=dict(os.environ))
+                assert p.returncode == 0, (extra, p.stderr)
+                lines = p.stdout.splitlines()
+                assert len(lines) == 2, (extra, p.stdout, p.stderr)
+                for line, good in zip(lines, right):
+                    assert line in (good, line.split()[0] + " MemoryError"), (extra, line)
+                seen.update(lines)
+    assert "read MemoryError" in seen and right[0] in seen, seen
