@@ -27,7 +27,7 @@ int write_error(const Checked_output& out) {
 int run(int argc, const char* const* argv, const Config& base, const std::atomic<int>* stop) {
   Checked_output out(std::cout);
   if (argc >= 2 && argc < 6 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::cout << kUsage << '\n';
+    std::cout << kUsage << "\n\n" << kHelp;
     return out.flush() ? 0 : write_error(out);
   }
   Arguments args;
@@ -36,6 +36,7 @@ int run(int argc, const char* const* argv, const Config& base, const std::atomic
     std::cerr << "mwc: " << error << "\n" << kUsage << std::endl;
     return 2;
   }
+  for (const std::string& warning : args.warnings) std::cerr << "mwc: warning: " << warning << std::endl;
   Config config = base;
   config.seed = args.seed;
   config.time_limit = double(args.time_limit);
@@ -71,6 +72,8 @@ int run(int argc, const char* const* argv, const Config& base, const std::atomic
   if (loaded.status == Load_status::bad_file) {
     std::cout << std::endl;  // ends the line that the seed began
     std::cerr << "mwc: " << loaded.error << std::endl;
+    const std::string hint = foreign_format_hint(loaded.looks_like, args.graph_file, "mwc", false);
+    if (!hint.empty()) std::cerr << "mwc: " << hint << std::endl;
     return out.flush() ? 1 : write_error(out);
   }
   if (!loaded.warning.empty()) std::cerr << "mwc: warning: " << loaded.warning << std::endl;

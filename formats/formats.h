@@ -43,7 +43,9 @@
 #include "graph/graph.h"
 
 enum class Format {
-  guess,     // from the file name, as guess_format() says
+  guess,     // from the file name, as guess_format() says; read_graph also
+             // looks at the first lines of a file the name calls an edge list
+             // (a problem line then "v" lines: the solver's format)
   edgelist,
   mtx,
   metis,

@@ -5,12 +5,15 @@
 // loader itself.
 #include "formats/formats.h"
 
+#include <sys/stat.h>
+
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "formats/settled.h"
 #include "graph/reader.h"
+#include "io/line_reader.h"
 
 namespace {
 
@@ -60,6 +63,45 @@ Format guess_format(const std::string& name) {
 }
 
 namespace {
+
+// The first word of [b, e), blanks skipped.
+std::string first_word(const char* b, const char* e) {
+  while (b < e && (is_blank(*b) || *b == '\r')) ++b;
+  const char* w = b;
+  while (w < e && !is_blank(*w) && *w != '\r') ++w;
+  return std::string(b, w);
+}
+
+// What the name alone says, looked at again in the file's first lines when
+// it says edge list: a file in the solver's format has no extension of its
+// own, but a problem line "p ..." followed by a vertex line "v ..." (or by
+// nothing) gives it away, where an edge list starts with numbers; "p" then
+// "e" or "n" is DIMACS. Lines before the problem line are skipped as the
+// solver's reader skips them, up to a bound. Standard input and other files
+// that cannot be read twice are left to the name.
+Format guess_file_format(const std::string& path) {
+  const Format by_name = guess_format(path);
+  if (by_name != Format::edgelist || path == "-") return by_name;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return by_name;
+  Line_reader in;
+  if (!in.open(path)) return by_name;
+  const char* b;
+  const char* e;
+  bool problem_line = false;
+  for (int lines = 0; lines < 1000 && in.next(b, e); ++lines) {
+    const std::string word = first_word(b, e);
+    if (word.empty()) continue;
+    if (problem_line) {
+      if (word == "v") return Format::solver;
+      return word == "e" || word == "n" ? Format::dimacs : by_name;
+    }
+    if (word == "p") problem_line = true;
+    else if (word[0] >= '0' && word[0] <= '9') return by_name;  // an edge list's first edge
+  }
+  return problem_line && !in.failed() ? Format::solver : by_name;
+}
+
 const Format kNamed[] = {Format::guess, Format::edgelist, Format::mtx, Format::metis, Format::dimacs, Format::solver};
 }
 
@@ -98,7 +140,7 @@ bool can_carry_weights(Format format) {
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning) {
   if (warning) warning->clear();
-  if (format == Format::guess) format = guess_format(path);
+  if (format == Format::guess) format = guess_file_format(path);
   if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
 
   Settled_graph s;

@@ -11,7 +11,8 @@
 // vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
 // vertex groups among the edges. An edge group that cannot be read ends the
 // edge section, as the format allows, with a warning. An edge from a vertex
-// to itself joins nothing and is left out.
+// to itself joins nothing and is left out. A file it refuses that looks like
+// one of another format is named as such in the report (foreign_format.h).
 #include "graph/reader.h"
 
 #include <cerrno>
@@ -156,17 +157,38 @@ struct Reader {
   // with the edge lines read, for a warning.
   int64_t announced_edges = -1;
 
+  // The first lines before the problem line, to tell a file of another
+  // format when there is none.
+  Leading_lines leading = Leading_lines();
+
+  void keep_leading_line(const Token& first) {
+    if (!leading.wants_more()) {
+      leading.whole_file = false;
+      return in.skip_line();
+    }
+    Leading_lines::Line line;
+    line.tokens.emplace_back(first.text);
+    Token t;
+    for (line.count = 1; in.next_in_line(t); ++line.count)
+      if (line.tokens.size() < Leading_lines::kTokens) line.tokens.emplace_back(t.text);
+    leading.lines.push_back(std::move(line));
+    in.skip_line();
+  }
+
   bool read_problem_line(int64_t& n) {
     Token t;
     for (;;) {
       if (!in.next_in_line(t)) {
         // a blank line: at_end() skips it (and any that follow) up to the
         // next line's first token
-        if (in.at_end()) return fail(in.line(), "no problem line (\"p edge N M\") in the file");
+        if (in.at_end()) {
+          report.looks_like = guess_foreign_format(leading, path);
+          return fail(in.line(), "no problem line (\"p edge N M\") in the file");
+        }
         continue;
       }
       if (t.text != "p") {
-        in.skip_line();
+        keep_leading_line(t);
         continue;
       }
       const uint64_t line = t.line;
@@ -309,9 +331,14 @@ struct Reader {
       if (!in.next(tag))
         return fail(in.line(), "the file ends after " + std::to_string(i - 1) + " of " +
                                    std::to_string(n) + " vertex lines");
-      if (tag.text != "v")
+      if (tag.text != "v") {
+        // DIMACS: "e" lines right after the problem line, weights in "n"
+        // lines, "c" comments anywhere
+        if (tag.text == "n" || tag.text == "c" || (tag.text == "e" && i == 1))
+          report.looks_like = Foreign_format::dimacs;
         return fail(tag.line, "found " + quote(tag.text) + " where vertex line " +
                                   std::to_string(i) + " of " + std::to_string(n) + " should be");
+      }
       int64_t v, w;
       if (!read_vertex(tag, n, v, w)) return false;
       if (!weights.empty()) {
@@ -412,6 +439,14 @@ Load_report load_graph(const std::string& path, Graph& graph, const Load_options
   } catch (const std::bad_alloc&) {
     r.report.status = Load_status::bad_file;
     r.report.error = path + ": out of memory while loading the graph";
+  }
+  // A read error or bad gzip data looked like the end of the file: what
+  // was read is not the file.
+  if (!r.in.read_error().empty() && r.report.status != Load_status::cannot_open) {
+    r.report.status = Load_status::bad_file;
+    r.report.error = path + ": " + r.in.read_error();
+    r.report.warning.clear();
+    r.report.looks_like = Foreign_format::none;
   }
   return r.report;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graph/foreign_format.h"
 #include "graph/graph.h"
 
 enum class Load_status { ok, cannot_open, bad_file };
@@ -15,6 +16,9 @@ struct Load_report {
   std::string warning;  // one line or empty: the file was read, but not to its end
   uint64_t loops_dropped = 0;
   std::string copy_error;  // why the copy could not be written; empty when it was
+  // bad_file: the format the file seems to be in instead, for a hint
+  // (foreign_format_hint) after the error
+  Foreign_format looks_like = Foreign_format::none;
 };
 
 struct Load_options {
@@ -26,5 +30,6 @@ struct Load_options {
   void* progress_context = nullptr;
 };
 
-// Reads the file ("-": standard input) into `graph`, which it replaces.
+// Reads the file ("-": standard input) into `graph`, which it replaces. A
+// gzip file is read as the text it holds (io/tokens.h).
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options = Load_options());

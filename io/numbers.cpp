@@ -17,7 +17,8 @@ bool parse_int64(std::string_view s, int64_t& out) {
   return true;
 }
 
-bool parse_leading_int(const char* s, int64_t lo, int64_t hi, int64_t& out) {
+bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out, size_t* used) {
+  const char* s = text;
   while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
@@ -35,6 +36,7 @@ bool parse_leading_int(const char* s, int64_t lo, int64_t hi, int64_t& out) {
   }
   if (value < lo || value > hi) return false;
   out = value;
+  if (used) *used = size_t(s - text);
   return true;
 }
 

@@ -53,8 +53,10 @@ inline Uint_parse parse_uint64(std::string_view s, uint64_t& out) {
 bool parse_int64(std::string_view s, int64_t& out);
 // Decimal integer as C's "%d" / "%ld" read it: leading white space, an
 // optional sign, at least one digit; what follows the digits is ignored.
-// False when there is no number or it lies outside [lo, hi].
-bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out);
+// False when there is no number or it lies outside [lo, hi]. `used`, when
+// given, is set to the bytes read: text[*used] is the first byte after the
+// digits.
+bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out, size_t* used = nullptr);
 
 // Input text as a message shows it: at most `max` bytes, line breaks and
 // tabs as \n \r \t, other control bytes as \xHH (UTF-8 passes), and "..."

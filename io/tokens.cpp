@@ -1,6 +1,7 @@
 // Token reader: buffered scanning of graph files.
 #include "io/tokens.h"
 
+#include "io/gzip_stream.h"
 #include "io/numbers.h"
 
 #include <cerrno>
@@ -52,12 +53,48 @@ bool Token_reader::open(const std::string& path) {
   eof_ = false;
   bom_checked_ = false;
   copy_error_ = 0;
+  read_error_.clear();
+  // gzip data is told by its first two bytes (a pipe may hand out one at a time)
+  head_len_ = head_pos_ = 0;
+  errno = 0;
+  for (size_t got; head_len_ < 2 && (got = std::fread(head_ + head_len_, 1, 2 - head_len_, file_)) > 0;)
+    head_len_ += got;
+  if (head_len_ < 2 && std::ferror(file_)) {
+    read_error_ = std::string("read error: ") + std::strerror(errno ? errno : EIO);
+    eof_ = true;
+  } else if (head_len_ == 2 && head_[0] == 0x1f && head_[1] == 0x8b) {
+    gzip_ = new Gzip_stream(file_, head_, head_len_);
+    head_len_ = 0;
+    size_ = 0;  // the size of the text is not known
+    if (!gzip_->error().empty()) {
+      read_error_ = gzip_->error();
+      eof_ = true;
+    }
+  }
   return true;
 }
 
 void Token_reader::close() {
+  delete gzip_;
+  gzip_ = nullptr;
   if (file_ && own_file_) std::fclose(file_);
   file_ = nullptr;
+}
+
+size_t Token_reader::read_some(char* to, size_t n) {
+  if (gzip_) {
+    const size_t got = gzip_->read(to, n);
+    if (got == 0 && read_error_.empty()) read_error_ = gzip_->error();
+    return got;
+  }
+  size_t got = 0;
+  while (head_pos_ < head_len_ && got < n) to[got++] = char(head_[head_pos_++]);
+  if (got == n) return got;
+  errno = 0;
+  got += std::fread(to + got, 1, n - got, file_);
+  if (got == 0 && std::ferror(file_) && read_error_.empty())
+    read_error_ = std::string("read error: ") + std::strerror(errno ? errno : EIO);
+  return got;
 }
 
 void Token_reader::copy_out(const char* p, size_t n) {
@@ -69,7 +106,7 @@ void Token_reader::copy_out(const char* p, size_t n) {
 void Token_reader::finish_copy() {
   if (!copy_) return;
   while (file_ && !eof_) {
-    const size_t got = std::fread(buf_, 1, cap_, file_);
+    const size_t got = read_some(buf_, cap_);
     if (got == 0) break;
     copy_out(buf_, got);
   }
@@ -87,7 +124,7 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
-  size_t got = std::fread(buf_ + end_, 1, cap_ - end_, file_);
+  size_t got = read_some(buf_ + end_, cap_ - end_);
   if (got == 0) {
     eof_ = true;
     return false;
@@ -98,7 +135,7 @@ bool Token_reader::refill() {
     // A UTF-8 byte order mark is skipped (the copy keeps it, and is read
     // the same way again). A pipe may hand out fewer than 3 bytes at first.
     bom_checked_ = true;
-    while (end_ < 3 && (got = std::fread(buf_ + end_, 1, cap_ - end_, file_)) > 0) {
+    while (end_ < 3 && (got = read_some(buf_ + end_, cap_ - end_)) > 0) {
       copy_out(buf_ + end_, got);
       end_ += got;
     }
@@ -259,10 +296,11 @@ bool Token_reader::at_end() {
   }
 }
 
-int Token_reader::fd() const { return file_ ? fileno(file_) : -1; }
+int Token_reader::fd() const { return file_ && !gzip_ ? fileno(file_) : -1; }
 
 bool Token_reader::seek(uint64_t offset, uint64_t line) {
-  if (!file_ || copy_ || fseeko(file_, off_t(offset), SEEK_SET) != 0) return false;
+  if (!file_ || copy_ || gzip_ || fseeko(file_, off_t(offset), SEEK_SET) != 0) return false;
+  head_pos_ = head_len_;
   pos_ = end_ = 0;
   consumed_ = offset;
   line_ = line;

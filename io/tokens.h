@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class Gzip_stream;
+
 struct Token {
   std::string_view text;
   uint64_t line = 0;       // 1-based line of the token's first character
@@ -25,7 +27,10 @@ class Token_reader {
   Token_reader& operator=(const Token_reader&) = delete;
 
   // False when the file cannot be opened (errno tells why). "-" is standard
-  // input. A UTF-8 byte order mark at the start is skipped.
+  // input. A file that begins with the gzip magic bytes (1f 8b) is read
+  // decompressed (io/gzip_stream.h): as a stream, without a file size nor a
+  // descriptor. A UTF-8 byte order mark at the start (of the text) is
+  // skipped.
   bool open(const std::string& path);
   void close();
   // Writes every byte read from now on, and on finish_copy() the rest of the
@@ -35,7 +40,11 @@ class Token_reader {
   void copy_to(std::FILE* copy) { copy_ = copy; }
   void finish_copy();
   int copy_error() const { return copy_error_; }
-  uint64_t file_size() const { return size_; }  // 0 when unknown
+  // Why the file ended early: a read error or a fault of its gzip data (one
+  // line), seen as the end of the file by the calls below; empty when all
+  // that was read could be read. Kept after close(), cleared by open().
+  const std::string& read_error() const { return read_error_; }
+  uint64_t file_size() const { return size_; }  // 0 when unknown (gzip data too)
   uint64_t bytes_consumed() const { return consumed_ + pos_; }
 
   // Next token on the current line; false at the end of the line or file
@@ -57,8 +66,8 @@ class Token_reader {
   // True when only white space (or nothing) is left.
   bool at_end();
   uint64_t line() const { return line_; }
-  // The open file's descriptor (-1 when none), for reading parts of a
-  // regular file elsewhere with pread.
+  // The open file's descriptor (-1 when none, and for gzip data), for
+  // reading parts of a regular file elsewhere with pread.
   int fd() const;
   // Goes on reading at byte `offset` of a regular file, counting it as
   // line `line`; false when the file cannot seek.
@@ -67,10 +76,15 @@ class Token_reader {
  private:
   bool next_impl(Token& t, bool stop_at_newline);
   bool refill();  // keeps [pos_, end_), appends more; false when nothing came
+  size_t read_some(char* to, size_t n);  // the file's next bytes (decompressed)
   void copy_out(const char* p, size_t n);
 
   std::FILE* file_ = nullptr;
   bool own_file_ = false;  // false for standard input
+  Gzip_stream* gzip_ = nullptr;  // owned; set when the file is gzip data
+  unsigned char head_[2];  // the first bytes, read to tell gzip data
+  size_t head_len_ = 0, head_pos_ = 0;
+  std::string read_error_;
   std::FILE* copy_ = nullptr;
   int copy_error_ = 0;
   bool bom_checked_ = false;

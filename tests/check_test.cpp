@@ -35,8 +35,53 @@ TEST(ParseSolution, AcceptedForms) {
     ASSERT_TRUE(parse_solution(c.text, "sol", claim, error)) << error;
     EXPECT_EQ(claim.weight, c.weight);
     EXPECT_EQ(claim.vertices, c.vertices);
+    EXPECT_TRUE(claim.has_weight);
   }
 }
+
+// The other programs' outputs and plain lists, each told by its content.
+TEST(ParseSolution, FormsByContent) {
+  using F = Solution_form;
+  struct Case {
+    const char* what;
+    std::string text;
+    F form;
+    bool has_weight;
+    int64_t weight;
+    std::vector<int64_t> vertices;
+  } cases[] = {
+      {"mwc", "1 5 * 1 h 2 1\nverifying...\nsolution verified.\nthe best found clique has weight 5\n2 3\n", F::mwc,
+       true, 5, {2, 3}},
+      {"mwc-exact, proven", "optimum 629\n32 380 439\n", F::exact_text, true, 629, {32, 380, 439}},
+      {"mwc-exact, stopped", "best 12, upper bound 40\n3 1\n", F::exact_text, true, 12, {3, 1}},
+      {"mwc-exact, empty clique", "optimum 0\n\n", F::exact_text, true, 0, {}},
+      {"mwc-exact, CR LF and blank lines around", "\r\noptimum 7\r\n3 4\r\n\r\n", F::exact_text, true, 7, {3, 4}},
+      {"mwc-exact --json",
+       "{\"weight\":629,\"clique\":[32,380,439],\"proven\":true,\"upper_bound\":629,\"seconds\":0.003733,"
+       "\"threads\":15}\n",
+       F::exact_json, true, 629, {32, 380, 439}},
+      {"JSON, members in any order, spaced, nested values skipped",
+       " {\n \"note\": \"a } \\\" [\",\n \"x\": [[1, {\"a\": []}], 2],\n \"clique\" : [ 9 , 8 ],\n"
+       " \"weight\" : 17, \"n\": null }\n",
+       F::exact_json, true, 17, {9, 8}},
+      {"JSON, empty clique", "{\"clique\":[],\"weight\":0}", F::exact_json, true, 0, {}},
+      {"list on one line", "3 1 2\n", F::list, false, 0, {3, 1, 2}},
+      {"list over several lines", "\n3 1\n2\n\n 4 \t5\n", F::list, false, 0, {3, 1, 2, 4, 5}},
+      {"weight first", "12\n3 1 2\n", F::weight_first, true, 12, {3, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Claimed_clique claim;
+    std::string error;
+    ASSERT_TRUE(parse_solution(c.text, "sol", claim, error)) << error;
+    EXPECT_EQ(claim.form, c.form);
+    EXPECT_EQ(claim.has_weight, c.has_weight);
+    EXPECT_EQ(claim.weight, c.weight);
+    EXPECT_EQ(claim.vertices, c.vertices);
+  }
+}
+
+const std::string kFormsError = "sol:1: expected mwc's output (a line \"the best found clique has weight W\"), mwc-exact's (\"optimum W\" or \"best W, upper bound U\", or its --json object), the weight on a line of its own and then the vertices, or a list of vertex numbers";
 
 TEST(ParseSolution, Errors) {
   struct Case {
@@ -44,12 +89,25 @@ TEST(ParseSolution, Errors) {
   } cases[] = {
       {"", "sol:1: empty solution: no weight and no vertices"},
       {"\n \n", "sol:1: empty solution: no weight and no vertices"},
-      {"1 116 * 1 h 2 1\n",
-       "sol:1: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
-      {"\nweight 5\n1 2\n",
-       "sol:2: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
-      {"9223372036854775808\n1\n",
-       "sol:1: expected a line \"the best found clique has weight W\" or a first line holding only the weight"},
+      {"1 116 * 1 h 2 1\n", kFormsError},
+      {"\nweight 5\n1 2\n", "sol:2" + kFormsError.substr(5)},
+      {"9223372036854775808\n1\n", kFormsError},
+      {"1 x\n", kFormsError},
+      {"optimum\n1 2\n", "sol:1: expected mwc-exact's first line \"optimum W\" or \"best W, upper bound U\""},
+      {"best 5 upper bound 7\n1\n", "sol:1: expected mwc-exact's first line \"optimum W\" or \"best W, upper bound U\""},
+      {"optimum 5\n1 2\n3\n", "sol:3: unexpected text after the vertex line"},
+      {"1 2\n3 x\n", "sol:2: vertex number \"x\" is not a number"},
+      {"{\"weight\":5}", "sol:1: the JSON object has no \"clique\" member"},
+      {"{\"clique\":[1]}\n", "sol:1: the JSON object has no \"weight\" member"},
+      {"{\"weight\":5.5,\"clique\":[1]}", "sol:1: \"weight\" is \"5.5\", not an integer"},
+      {"{\"weight\":5,\n\"clique\":[1,\"2\"]}", "sol:2: vertex number \"\" is not a number"},
+      {"{\"weight\":5,\"clique\":[1 2]}", "sol:1: expected ',' or ']' in \"clique\""},
+      {"{\"weight\":5,\"weight\":6,\"clique\":[]}", "sol:1: \"weight\" given twice"},
+      {"{\"weight\":5,\"clique\":[]}\n{}", "sol:2: unexpected text after the JSON object"},
+      {"{\"weight\":5,\"clique\":[]", "sol:1: expected ',' or '}'"},
+      {"{\"x\":[[[", "sol:1: the JSON object is not closed"},
+      {"{\"x\":\"abc", "sol:1: a string is not closed"},
+      {"{weight:5}", "sol:1: expected a member name in double quotes"},
       {"x\nthe best found clique has weight\n1\n",
        "sol:2: expected \"the best found clique has weight W\" with W a number"},
       {"the best found clique has weight 5 6\n1\n",
@@ -73,7 +131,8 @@ TEST(ParseSolution, Errors) {
 }
 
 const std::string kPassed = "verifying...\nsolution verified.\n";
-const std::string kUsage = "usage: mwc-check GRAPH SOLUTION   (SOLUTION - reads standard input)\n";
+const std::string kUsage =
+    "usage: mwc-check GRAPH SOLUTION [--kernel KERNEL] [--format F]   (SOLUTION - reads standard input)\n";
 
 TEST(CheckProgram, Table) {
   const std::string k4 = data_path("check/k4.txt");
@@ -111,9 +170,29 @@ TEST(CheckProgram, Table) {
       {"no arguments", {}, "", 2, "", "mwc-check: expected 2 arguments, got 0\n" + kUsage},
       {"one argument", {k4}, "", 2, "", "mwc-check: expected 2 arguments, got 1\n" + kUsage},
       {"three arguments", {k4, "-", "-"}, "", 2, "", "mwc-check: expected 2 arguments, got 3\n" + kUsage},
-      {"graph from standard input, which cannot be read twice", {"-", "-"}, "10\n1 2 3 4\n", 2, "",
-       "mwc-check: GRAPH must be a file, not standard input (it is read twice)\n" + kUsage},
-      {"help", {"--help"}, "", 0, kUsage, ""},
+      {"graph and solution both from standard input", {"-", "-"}, "10\n1 2 3 4\n", 2, "",
+       "mwc-check: only one of GRAPH, SOLUTION and KERNEL can be standard input (-)\n" + kUsage},
+      {"graph from standard input", {"-", temp_file("10\n1 2 3 4\n")}, read_file(k4), 0, kPassed, ""},
+      {"a list claims no weight", {k4, "-"}, "4 3 2 1\n", 0, kPassed + "clique weight 10 (no weight was claimed)\n", ""},
+      {"a list that is no clique", {k4, "-"}, "3 4 5\n", 3, "verifying...\n",
+       "wrong answer: violate clique property\nvertcies 3 and 5 are not adjacent.\n"},
+      {"mwc-exact's output", {k4, "-"}, "optimum 10\n1 2 3 4\n", 0, kPassed, ""},
+      {"mwc-exact's JSON, wrong weight", {k4, "-"}, "{\"weight\":9,\"clique\":[1,2,3,4],\"proven\":true}\n", 3,
+       "verifying...\n",
+       "wrong answer: weight.\nverified weight of best solution is 10\nbut claimed weight of best solution is 9\n"},
+      // a list one vertex a line reads as a weight and its vertices: the note says so
+      {"weight first, one number a line", {k4, "-"}, "1\n2\n3\n", 3, "verifying...\n",
+       "wrong answer: weight.\nverified weight of best solution is 5\nbut claimed weight of best solution is 1\n"
+       "mwc-check: note: (standard input) was read as the weight 1 on its first line, then the vertices (a list "
+       "of vertices alone goes on one line)\n"},
+      {"--format solver", {"--format", "solver", k4, "-"}, "10\n4 3 2 1\n", 0, kPassed, ""},
+      {"-- ends the options", {"--", k4, "--kernel"}, "", 1, "", "mwc-check: cannot read solution file --kernel\n"},
+      {"unknown option", {k4, "-", "--kernal", "x"}, "", 2, "", "mwc-check: unknown option \"--kernal\"\n" + kUsage},
+      {"unknown format", {k4, "-", "--format=csv"}, "", 2, "",
+       "mwc-check: --format \"csv\" is not one of edgelist, mtx, metis, dimacs, solver\n" + kUsage},
+      {"option without its value", {k4, "-", "--kernel"}, "", 2, "", "mwc-check: --kernel needs a value\n" + kUsage},
+      {"kernel and solution both from standard input", {k4, "-", "--kernel", "-"}, "", 2, "",
+       "mwc-check: only one of GRAPH, SOLUTION and KERNEL can be standard input (-)\n" + kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

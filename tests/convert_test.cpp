@@ -81,7 +81,37 @@ TEST(ConvertEdgeList, KeepsIdsAndDropsNoise) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "c dropped 2 loops and 3 repeated edges\np edge 40 4\n" + mod200_lines(1, 40) +
                        "e 7 20\ne 7 30\ne 10 20\ne 10 30\n");
-  EXPECT_EQ(r.err, "");
+  // ids 1..40 kept, four of them named by an edge
+  EXPECT_EQ(r.err,
+            "mwc-convert: note: 36 of the 40 vertices are isolated: ids that no edge names, since an edge list's "
+            "ids are kept as they stand; --renumber numbers the ids densely and writes the map as \"c v NEW INPUT\" "
+            "lines (mwc-check --kernel reads them)\n");
+}
+
+// The note on sparse ids comes for edge lists with ids kept, and only when
+// a tenth of the vertices or more are ids that no edge names.
+TEST(ConvertEdgeList, NoteOnSparseIds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string text;
+    bool note;
+  } cases[] = {
+      {"dense ids", {}, "1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n9 10\n", false},
+      {"one id in ten missing", {}, "1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 10\n", true},
+      {"less than one in ten", {}, "1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n9 10\n10 12\n", false},
+      {"sparse ids renumbered", {"--renumber"}, "1 100\n100 1000\n", false},
+      {"a declared vertex count is no id gap", {"--format", "dimacs"}, "p edge 9 1\ne 1 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = write_temp("note.txt", c.text);
+    std::vector<std::string> args = c.args;
+    args.push_back(in);
+    const Run_output r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("mwc-convert: note: ") == 0, c.note) << r.err;
+  }
 }
 
 TEST(ConvertEdgeList, IdZeroAnywhereShiftsEveryId) {

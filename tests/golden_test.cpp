@@ -50,7 +50,12 @@ TEST_P(Golden, WholeOutputMatches) {
   const Golden_case& c = GetParam();
   const Run_output r = run_case(c);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  // sample counts in the wrong order are taken as they stand, with a warning
+  const std::string warning = std::stoll(c.min_samples) > std::stoll(c.max_samples)
+                                  ? "mwc: warning: MIN_SAMPLES " + c.min_samples + " is above MAX_SAMPLES " +
+                                        c.max_samples + ": the sample count stays at " + c.min_samples + "\n"
+                                  : "";
+  EXPECT_EQ(r.err, warning);
   EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
 }
 

@@ -137,6 +137,23 @@ TEST(StrictVerify, EdgesFromTheFileWeightsFromTheStore) {
   EXPECT_TRUE(run_verify(store, {1, 2, 3}, 6, heavier).passed);
 }
 
+// A claim without a weight (a plain list) is checked as a clique only; the
+// verdict gives the clique's weight either way.
+TEST(StrictVerify, WithoutAClaimedWeight) {
+  Graph graph;
+  const std::string text = nine("e 1 2\ne 2 3\ne 1 3\n");
+  load_text(text, graph);
+  const std::string path = temp_file(text);
+  std::vector<int64_t> triangle{3, 1, 2}, pair{1, 4};
+  const Strict_verdict passed = verify_strict(path, graph, triangle, 0, false);
+  EXPECT_EQ(passed.kind, Strict_verdict::passed);
+  EXPECT_EQ(passed.weight, 6);
+  const Strict_verdict failed = verify_strict(path, graph, pair, 0, false);
+  EXPECT_EQ(failed.kind, Strict_verdict::failed);
+  EXPECT_EQ(failed.report, not_adjacent(1, 4));
+  unlink(path.c_str());
+}
+
 TEST(StrictVerify, FileThatCannotBeOpened) {
   Graph graph;
   load_text(nine(""), graph);

@@ -82,6 +82,8 @@ Verdict verify_simple(const std::string& path, const std::vector<int64_t>& cliqu
     if (x < k) weight[x] = w;
   }
 
+  // a read error, or bad gzip data, ends the file early: nothing can be said
+  if (!in.read_error().empty()) return give_up(in.read_error());
   Weight sum = 0;
   bool wrapped = false;
   for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, weight[index_of(v)], &sum);
@@ -106,6 +108,7 @@ Verdict verify_simple(const std::string& path, const std::vector<int64_t>& cliqu
     std::sort(joined.begin(), joined.end());
   }
   in.close();
+  if (!in.read_error().empty()) return give_up(in.read_error());
 
   for (size_t i = 0; i < clique.size(); ++i) {
     for (size_t j = i + 1; j < clique.size(); ++j) {

@@ -14,9 +14,9 @@ without networkx; mwc.read loads a graph file in any format mwc-convert
 reads.
 """
 
-import operator
-from array import array
-from itertools import chain
+import operator as _operator
+from array import array as _array
+from itertools import chain as _chain
 
 from . import _mwc
 
@@ -63,10 +63,10 @@ def _settings(time_limit, threads, seed):
     if threads is None:
         threads = 0  # all cores
     else:
-        threads = operator.index(threads)
+        threads = _operator.index(threads)
         if threads < 1 or threads > 4096:
             raise ValueError(f"threads must be 1 to 4096 or None, not {threads}")
-    seed = operator.index(seed)
+    seed = _operator.index(seed)
     if seed < 0 or seed >= 2**64:
         raise ValueError(f"seed must be 0 to 2^64 - 1, not {seed}")
     return time_limit, threads, seed
@@ -91,7 +91,7 @@ def _int64_array(values):
     """A list of ints as array('q'); None when some value is not an int or
     does not fit in 64 bits."""
     try:
-        return array("q", values)
+        return _array("q", values)
     except (TypeError, OverflowError):
         return None
 
@@ -115,7 +115,7 @@ def _from_networkx(G, weight):
                 if w is _MISSING:
                     raise ValueError(f"node {u!r} has no {weight!r} attribute")
                 try:
-                    w = operator.index(w)
+                    w = _operator.index(w)
                 except TypeError:
                     raise ValueError(f"node {u!r}: weight {w!r} is not an integer") from None
                 if w < 0:
@@ -126,8 +126,8 @@ def _from_networkx(G, weight):
     adj = G._adj if isinstance(getattr(G, "_adj", None), dict) else G.adj
     lists = [adj[u] for u in nodes]
     index = {u: i for i, u in enumerate(nodes)}
-    degrees = array("q", map(len, lists))
-    neighbours = array("q", map(index.__getitem__, chain.from_iterable(lists)))
+    degrees = _array("q", map(len, lists))
+    neighbours = _array("q", map(index.__getitem__, _chain.from_iterable(lists)))
     graph = _built(_mwc.from_adjacency(degrees, neighbours, weights), lambda v: f"node {nodes[v]!r}")
     return graph, nodes
 
@@ -196,7 +196,7 @@ def _buffer(values, what, pairs=False):
         for i, x in enumerate(values):
             where = f"edge {i // 2}" if pairs else f"vertex {i}"
             try:
-                x = operator.index(x)
+                x = _operator.index(x)
             except TypeError:
                 raise ValueError(f"{where}: {x!r} is not an integer") from None
             if pairs and not -_INT64_MAX <= x <= _INT64_MAX:
@@ -218,7 +218,7 @@ def solve_arrays(n, edges, weights=None, *, time_limit=None, threads=None, seed=
     edge is harmless. weights: n non-negative integers (an array, buffer or
     sequence), or None for weight 1 each. Needs no networkx or numpy.
     """
-    n = operator.index(n)
+    n = _operator.index(n)
     edges = _buffer(edges, "edges", pairs=True)
     if weights is not None:
         weights = _buffer(weights, "weights")
@@ -233,9 +233,10 @@ def read(path, format=None, weights=None):
     Any file mwc-convert reads, read as it reads it (tools/convert/README.md):
     format is "edgelist", "mtx", "metis", "dimacs" or "solver" (the solver's
     own "p edge N M" / "v V W" / "e U V" format); None guesses it from the
-    file name as mwc-convert does (.mtx, .graph or .metis, .clq or .dimacs,
-    anything else an edge list), so a file in the solver's format needs
-    format="solver". weights as mwc-convert's --weights: None (the file's
+    file name as mwc-convert does (.mtx, .graph or .metis, .clq or .dimacs),
+    and a file of any other name by its first lines: a problem line "p ..."
+    followed by "v" lines is in the solver's format (by "e" or "n" lines,
+    DIMACS), numbers are an edge list. weights as mwc-convert's --weights: None (the file's
     own weights when it has them, else (v mod 200) + 1), "own", "mod200",
     "unit" or "file:PATH". Cliques are then given as the vertex numbers
     mwc-convert writes for the file (1 to n; the ids of a 0-based edge list

@@ -209,6 +209,36 @@ def test_read_takes_the_formats_and_weights_of_mwc_convert():
             mwc.read(edges, weights="heavy")
 
 
+def test_read_guesses_the_format_by_name_then_by_content():
+    yeast = os.path.join(DATA, "bio-yeast.txt")
+    with open(yeast) as f:
+        text = f.read()
+    with tempfile.TemporaryDirectory() as d:
+        cases = [
+            ("G.mwc", text, (1458, 1948, 629)),  # the solver's format under any name
+            ("G", "c made by hand\n\np edge 3 2\nv 1 5\nv 2 6\nv 3 7\ne 1 2\ne 2 3\n", (3, 2, 13)),
+            ("empty.txt", "p edge 0 0\n", (0, 0, 0)),
+            ("d.txt", "c DIMACS\np edge 3 3\nn 1 4\nn 2 3\nn 3 4\ne 1 2\ne 2 3\ne 1 3\n", (3, 3, 11)),
+            ("u.txt", "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n", (3, 3, 2 + 3 + 4)),  # DIMACS, mod200 weights
+            ("e.txt", "# p is not first here\n1 2\n2 3\n", (3, 2, 7)),  # an edge list (mod200: 2, 3, 4)
+            ("s.clq", "p edge 2 1\ne 1 2\n", (2, 1, 5)),  # the name decides: DIMACS
+        ]
+        for name, content, (n, m, weight) in cases:
+            g = mwc.read(write(d, name, content))
+            assert (g.n, g.m, mwc.max_weight_clique(g)[1]) == (n, m, weight), name
+        # a file whose first line is an edge is an edge list, whatever follows
+        with pytest.raises(ValueError, match=r"x\.txt:2"):
+            mwc.read(write(d, "x.txt", "1 2 3\np edge 2 1\nv 1 1\n"))
+
+
+def test_the_module_shows_only_its_own_names():
+    public = sorted(name for name in dir(mwc) if not name.startswith("_"))
+    assert public == sorted(mwc.__all__)
+    star = {}
+    exec("from mwc import *", star)
+    assert sorted(k for k in star if k != "__builtins__") == sorted(mwc.__all__)
+
+
 def test_read_errors():
     with tempfile.TemporaryDirectory() as d:
         with pytest.raises(FileNotFoundError):
@@ -216,8 +246,8 @@ def test_read_errors():
         bad = write(d, "bad.txt", "p edge 2 1\nv 1 3\nv 2 -1\ne 1 2\n")
         with pytest.raises(ValueError, match=r"bad\.txt:3: negative weight -1"):
             mwc.read(bad, format="solver")
-        with pytest.raises(ValueError, match=r"bad\.txt:1"):
-            mwc.read(bad)  # guessed an edge list
+        with pytest.raises(ValueError, match=r"bad\.txt:3: negative weight -1"):
+            mwc.read(bad)  # the solver's format, by its first lines
         short = write(d, "short.txt", "p edge 2 2\nv 1 3\nv 2 4\ne 1 2\n")
         assert "announces 2 edges" in mwc.read(short, format="solver").warning
 

@@ -107,7 +107,7 @@ Strict_verdict fail(const std::string& first, const std::string& second) {
 }
 
 Strict_verdict check(const std::string& path, const Graph& graph, std::vector<int64_t>& clique,
-                     Weight claimed_weight) {
+                     Weight claimed_weight, bool check_weight) {
   std::sort(clique.begin(), clique.end());
   const size_t k = clique.size();
   const Weight* weight = graph.vertex_weight.data();
@@ -150,18 +150,18 @@ Strict_verdict check(const std::string& path, const Graph& graph, std::vector<in
   // most 2^61 (the loader checks the total): the sum cannot wrap.
   Weight sum = 0;
   for (int64_t v : clique) sum += weight[v];
-  if (sum != claimed_weight)
+  if (check_weight && sum != claimed_weight)
     return fail("wrong answer: weight.\nverified weight of best solution is " + std::to_string(sum),
                 "but claimed weight of best solution is " + std::to_string(claimed_weight));
-  return {Strict_verdict::passed, ""};
+  return {Strict_verdict::passed, "", sum};
 }
 
 }  // namespace
 
 Strict_verdict verify_strict(const std::string& path, const Graph& graph, std::vector<int64_t>& clique,
-                             Weight claimed_weight) {
+                             Weight claimed_weight, bool check_weight) {
   try {
-    return check(path, graph, clique, claimed_weight);
+    return check(path, graph, clique, claimed_weight, check_weight);
   } catch (const std::bad_alloc&) {
     return {Strict_verdict::out_of_memory, ""};
   }

@@ -21,11 +21,13 @@ struct Strict_verdict {
   // failed: the "wrong answer: ..." report, one or more lines each ending in
   // a line break, for standard error
   std::string report;
+  Weight weight = 0;  // passed: the clique's weight
 };
 
 // Sorts `clique` ascending in place and checks it as a clique of the file's
 // edges, then its weight (vertex_weight of `graph` summed) against
-// claimed_weight. The edges are read as the graph reader places them:
+// claimed_weight (not when check_weight is false: a claim without a
+// weight; the verdict's weight is the clique's either way). The edges are read as the graph reader places them:
 // lines are skipped up to the problem line (the first whose first token is
 // "p"), then the N vertex groups of three tokens it announces; from there
 // the edges start at the first line whose first token is "e" (its next two
@@ -36,4 +38,4 @@ struct Strict_verdict {
 // chooses what to say for a file that cannot be opened or a check that ran
 // out of memory.
 Strict_verdict verify_strict(const std::string& path, const Graph& graph, std::vector<int64_t>& clique,
-                             Weight claimed_weight);
+                             Weight claimed_weight, bool check_weight = true);

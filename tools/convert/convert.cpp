@@ -59,9 +59,29 @@ bool write_output(Output_file& file, const Settled_graph& g, std::string& error)
   return file.commit(error);
 }
 
+// Edge lists keep their ids: an id that no edge names becomes an isolated
+// vertex. When they are a tenth of the vertices or more, the note says so.
+std::string sparse_ids_note(const Settled_graph& g) {
+  if (g.n == 0) return "";
+  std::vector<uint64_t> named((g.n >> 6) + 1, 0);
+  for (size_t i = 0; i < g.edge_count(); ++i) {
+    const uint64_t u = g.edge_u(i), v = g.edge_v(i);
+    named[u >> 6] |= uint64_t(1) << (u & 63);
+    named[v >> 6] |= uint64_t(1) << (v & 63);
+  }
+  uint64_t count = 0;
+  for (uint64_t word : named) count += uint64_t(__builtin_popcountll(word));
+  const uint64_t isolated = g.n - count;
+  if (isolated == 0 || isolated * 10 < g.n) return "";
+  return std::to_string(isolated) + " of the " + std::to_string(g.n) +
+         " vertices are isolated: ids that no edge names, since an edge list's ids are kept as they stand; "
+         "--renumber numbers the ids densely and writes the map as \"c v NEW INPUT\" lines "
+         "(mwc-check --kernel reads them)";
+}
+
 }  // namespace
 
-bool convert(const Options& opt, std::string& error) {
+bool convert(const Options& opt, std::string& error, std::string* note) {
   // Opened first, so that an output that is an input is refused before
   // anything is read; the target itself changes only at the commit.
   Output_file file;
@@ -78,6 +98,10 @@ bool convert(const Options& opt, std::string& error) {
   if (!read_settled(opt.input, settle, g, fault)) {
     error = fault.text();
     return false;
+  }
+  if (note) {
+    const Format format = opt.format == Format::guess ? guess_format(opt.input) : opt.format;
+    *note = format == Format::edgelist && !opt.renumber ? sparse_ids_note(g) : "";
   }
   return write_output(file, g, error);
 }

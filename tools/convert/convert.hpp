@@ -23,7 +23,9 @@ struct Options {
 // the output. An output that is the input or the weights file is refused
 // before anything is read; a regular output file is replaced only once it
 // has been written completely (see io/output_file.h), so a failed run
-// leaves it as it was.
-bool convert(const Options& options, std::string& error);
+// leaves it as it was. `note`, when given, is set to one line for standard
+// error when the graph is written but may not be what was meant (an edge
+// list whose kept ids leave many vertices isolated), and cleared otherwise.
+bool convert(const Options& options, std::string& error, std::string* note = nullptr);
 
 }  // namespace mwc_convert

@@ -128,7 +128,11 @@ int main(int argc, char** argv) {
   }
   std::string error;
   try {
-    if (mwc_convert::convert(opt, error)) return 0;
+    std::string note;
+    if (mwc_convert::convert(opt, error, &note)) {
+      if (!note.empty()) std::fprintf(stderr, "mwc-convert: note: %s\n", note.c_str());
+      return 0;
+    }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }

@@ -93,7 +93,8 @@ int run(int argc, char** argv) {
     }
     if (loaded.status == Load_status::bad_file) {
       status.close();
-      return fail(loaded.error);
+      const std::string hint = foreign_format_hint(loaded.looks_like, args.graph_file, "mwc-exact", true);
+      return fail(hint.empty() ? loaded.error : loaded.error + "\nmwc-exact: " + hint);
     }
     if (!loaded.warning.empty()) {
       status.close();

@@ -65,5 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "arguments stored differently");
   }
   if (!ok) check(!error.empty() && error.find('\n') == std::string::npos, "reason is not one line");
+  // a warning for each argument with text after its number, for the order
+  // of the sample counts and for arguments after the fifth; each one line
+  if (ok) {
+    size_t want = (args.min_samples > args.max_samples) + (argc > 6);
+    for (int i = 2; i <= 5; ++i) {
+      char* end;
+      std::strtoll(argv[i], &end, 10);
+      want += *end != '\0';
+    }
+    check(args.warnings.size() == want, "warnings do not match the arguments");
+    for (const std::string& w : args.warnings)
+      check(!w.empty() && w.find('\n') == std::string::npos, "warning is not one line");
+  }
   return 0;
 }

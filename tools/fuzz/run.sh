@@ -73,11 +73,19 @@ if [ -f "$repo/exact/CMakeLists.txt" ]; then
   extra+=("${exact_src[@]}")
 fi
 
+# gzip input through zlib, as the CMake build has it when zlib is found
+zlib_flags=()
+zlib_libs=()
+if echo '#include <zlib.h>' | "$cxx" -x c++ -E - >/dev/null 2>&1; then
+  zlib_flags=(-DMWC_HAVE_ZLIB)
+  zlib_libs=(-lz)
+fi
+
 echo "== building fuzz targets with $cxx in $work"
 obj_of() { echo "$work/obj/$(echo "$1" | tr / _).o"; }
 compile_pids=()
 for src in "${core[@]}" "${extra[@]}"; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$repo/$src" -o "$(obj_of "$src")" &
+  "$cxx" "${flags[@]}" "${zlib_flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$repo/$src" -o "$(obj_of "$src")" &
   compile_pids+=($!)
 done
 for p in "${compile_pids[@]}"; do wait "$p" || { echo "run.sh: compiling failed" >&2; exit 1; }; done
@@ -101,7 +109,7 @@ for t in "${targets[@]}"; do
     fi
     objs+=("$(obj_of tools/check/solution.cpp)")
   fi
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/${t}_fuzz.cpp" "${objs[@]}" -o "$work/bin/$t"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/${t}_fuzz.cpp" "${objs[@]}" "${zlib_libs[@]}" -o "$work/bin/$t"
   built+=("$t")
 done
 

@@ -1,7 +1,8 @@
 // Fuzz target: mwc-check's solution reader. The input is the solution text.
 // A text is read or rejected with one line "NAME:LINE: what"; a claim read
-// must come back unchanged from both forms written out again.
+// must come back unchanged from every form it can be written in again.
 #include <string>
+#include <vector>
 
 #include "tools/check/solution.h"
 #include "tools/fuzz/fuzz_util.h"
@@ -11,7 +12,7 @@ using fuzz::check;
 namespace {
 
 bool same(const Claimed_clique& a, const Claimed_clique& b) {
-  return a.weight == b.weight && a.vertices == b.vertices;
+  return a.has_weight == b.has_weight && a.weight == b.weight && a.vertices == b.vertices;
 }
 
 }  // namespace
@@ -24,12 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fuzz::one_line(error) && error.rfind("sol:", 0) == 0, "error is not one line NAME:LINE: ...");
     return 0;
   }
-  std::string vertices;
-  for (int64_t v : claim.vertices) vertices += std::to_string(v) + ' ';
-  const std::string forms[] = {
-      "the best found clique has weight " + std::to_string(claim.weight) + "\n" + vertices + "\n",
-      std::to_string(claim.weight) + "\n" + vertices + "\n",
-  };
+  std::string vertices, json;
+  for (int64_t v : claim.vertices) {
+    vertices += std::to_string(v) + ' ';
+    json += (json.empty() ? "" : ",") + std::to_string(v);
+  }
+  std::vector<std::string> forms;
+  if (claim.has_weight) {
+    const std::string w = std::to_string(claim.weight);
+    forms = {"the best found clique has weight " + w + "\n" + vertices + "\n", w + "\n" + vertices + "\n",
+             "optimum " + w + "\n" + vertices + "\n", "best " + w + ", upper bound " + w + "\n" + vertices + "\n",
+             "{\"weight\":" + w + ",\"clique\":[" + json + "],\"proven\":true}\n"};
+  } else {
+    check(claim.vertices.size() >= 2, "a list without a weight has fewer than two vertices");
+    forms = {vertices + "\n"};
+  }
   for (const std::string& form : forms) {
     Claimed_clique again;
     check(parse_solution(form, "again", again, error), "a claim written out is not read back");

@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Byte_source in{data, size};
   const size_t cap = 1 + in.byte() % 80;
   uint32_t state = in.byte() * 2654435761u + 1;
+  // gzip data is read decompressed, which the model does not do (the load
+  // target covers it)
+  if (in.size >= 2 && in.data[0] == 0x1f && in.data[1] == 0x8b) return 0;
   const std::string& path = fuzz::write_scratch(in.data, in.size);
   Model model{std::string_view(reinterpret_cast<const char*>(in.data), in.size), cap};
 

@@ -21,6 +21,19 @@
 namespace {
 
 const char* const kUsage = "usage: mwc-reduce GRAPH BOUND [OUT]   (BOUND: weight of a known clique, 0 or more)";
+const char* const kHelp =
+    "\n"
+    "Deletes every vertex of GRAPH that cannot lie in a clique heavier than BOUND and writes\n"
+    "what is left, the kernel: every clique heavier than BOUND lies in it.\n"
+    "\n"
+    "  GRAPH  a graph file as mwc reads it (gzip data is read decompressed)\n"
+    "  BOUND  the weight of a clique known in GRAPH, for example the WEIGHT of a run of mwc;\n"
+    "         decimal digits, 0 to 9223372036854775807\n"
+    "  OUT    the kernel, a graph file as mwc reads it, vertices numbered 1..N, each with\n"
+    "         a line \"c v NEW INPUT\" giving its number in GRAPH (default: standard output)\n"
+    "\n"
+    "Standard error gets the kernel's size, \"p edge V E\". Exit status: 0 written, 1 a file\n"
+    "cannot be read or written (or OUT is GRAPH), 2 bad command line.\n";
 
 int usage(const std::string& what) {
   std::cerr << "mwc-reduce: " << what << "\n" << kUsage << std::endl;
@@ -46,7 +59,7 @@ int run(int argc, char** argv) {
     Output_file out;
     std::string error;
     if (!out.open("-", {}, error) || !out.write(kUsage, std::strlen(kUsage)) || !out.write("\n", 1) ||
-        !out.commit(error))
+        !out.write(kHelp, std::strlen(kHelp)) || !out.commit(error))
       return fail(error);
     return 0;
   }
@@ -64,7 +77,10 @@ int run(int argc, char** argv) {
   Graph graph;
   const Load_report report = load_graph(graph_path, graph);
   if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
-  if (report.status == Load_status::bad_file) return fail(report.error);
+  if (report.status == Load_status::bad_file) {
+    const std::string hint = foreign_format_hint(report.looks_like, graph_path, "mwc-reduce", false);
+    return fail(hint.empty() ? report.error : report.error + "\nmwc-reduce: " + hint);
+  }
   if (!report.warning.empty()) std::cerr << "mwc-reduce: warning: " << report.warning << std::endl;
 
   reduce_to_bound(graph, bound);
