@@ -35,15 +35,21 @@ inline bool room_for_a_thread() {
 
 // Each started thread calls enter() first; the starting thread calls
 // wait_for(k) after starting its k-th, and open() once it starts no more.
+// arrive() only sets the thread up, for threads started all at once where
+// waiting for each costs too much (the loading's).
 class Start_gate {
  public:
-  void enter() {
+  void arrive() {
     // sets up the runtime's data of this thread (kept: the call is pure)
     volatile int uncaught = std::uncaught_exceptions();
     (void)uncaught;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     ++entered_;
     changed_.notify_all();
+  }
+  void enter() {
+    arrive();
+    std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return opened_; });
   }
   void wait_for(int threads) {
