@@ -180,12 +180,12 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
           } catch (const std::length_error&) {
           }
         });
-        gate.wait_for(int(helpers.size()));
       }
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     } catch (const std::system_error&) {
     }
+    gate.wait_for(int(helpers.size()));
     gate.open();
   };
   // The helpers end by their own counts or the phase's time; whatever this

@@ -252,8 +252,8 @@ Result search(const Csr_graph& g, const Options& options) {
       } catch (const std::system_error&) {
         break;
       }
-      gate.wait_for(int(pool.size()));
     }
+    gate.wait_for(int(pool.size()));
     gate.open();
     threads = int(pool.size()) + 1;
     run_worker_caught(workers[0]);  // this thread is worker 0

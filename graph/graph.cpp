@@ -91,8 +91,8 @@ void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
   const size_t extra = threads <= 1 ? 0 : std::min<size_t>({threads, work.tasks, kMaxHelpers + 1}) - 1;
   for (size_t t = 0; t < extra; ++t) {
     // the others do its part
-    // (not waited for one by one as io/thread_start.h has it: that made the
-    // loading 7% slower; each sets itself up first all the same)
+    // (not waited for as io/thread_start.h has it: that made the loading
+    // about 7% slower; each sets itself up first all the same)
     if (!room_for_a_thread() || pthread_create(&helpers[started], nullptr, drain_on_helper, &run) != 0) break;
     ++started;
   }

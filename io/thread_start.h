@@ -5,8 +5,8 @@
 // run time (in the Python module) that data is allocated then, and when
 // the allocation fails the process aborts. So a thread is started only
 // when its stack and a megabyte besides can be mapped, it sets that data
-// up before anything else, and the starting thread waits for that while
-// the threads started before it wait at a gate: while threads start,
+// up before anything else, and the threads wait at a gate until every one
+// has (the starting thread waits for that too): while threads start,
 // nothing else takes the room that was checked for them.
 #pragma once
 
@@ -33,10 +33,10 @@ inline bool room_for_a_thread() {
   return true;
 }
 
-// Each started thread calls enter() first; the starting thread calls
-// wait_for(k) after starting its k-th, and open() once it starts no more.
-// arrive() only sets the thread up, for threads started all at once where
-// waiting for each costs too much (the loading's).
+// Each started thread calls enter() first; the starting thread, once it
+// has started k, calls wait_for(k) and then open(). arrive() only sets the
+// thread up and goes on, for threads where waiting costs too much (the
+// loading's, started several times a load).
 class Start_gate {
  public:
   void arrive() {
