@@ -10,6 +10,7 @@
 #include <iostream>
 #include <new>
 
+#include "driver/signals.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
@@ -87,7 +88,7 @@ int run(int argc, char** argv) {
   output_graph_size(graph, std::cerr);
   const Graph kernel = renumber_kernel(graph);
 
-  Output_file out;
+  Output_file out(&program_files());
   if (!out.open(out_path, {graph_path}, error)) {
     if (out.failure() == Output_failure::cannot_open) return fail("cannot open " + out_path + " for writing");
     return fail(error);
@@ -102,6 +103,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_cleanup_signals();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
