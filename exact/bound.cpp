@@ -381,7 +381,7 @@ Weight colour_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
   std::vector<std::pair<uint32_t, uint32_t>>& extra = wk.split_classes;
   extra.clear();
   size_t kept = branch.size();
-  for (size_t b = branch.size(); b-- > first_branch;) {
+  for (size_t b = wk.shared->settings.weight_split ? branch.size() : first_branch; b-- > first_branch;) {
     const uint32_t x = branch[b];
     const uint64_t* ax = sub.row(x);
     Weight rest = w[x];

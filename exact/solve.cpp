@@ -188,6 +188,7 @@ Result solve(const Csr_graph& g, const Options& options) {
   r.kernel_edges = kernel.edges();
 
   sh.kernel = &kernel;
+  sh.settings = options.settings;
   sh.deadline = options.deadline;
   sh.stop = options.stop;
   sh.progress = options.progress;
@@ -210,7 +211,7 @@ Result solve(const Csr_graph& g, const Options& options) {
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   r.threads = threads;
   std::vector<Worker> workers(static_cast<size_t>(threads));
-  for (int t = 0; t < threads; ++t) prepare_worker(workers[size_t(t)], sh, options.seed + uint64_t(t));
+  for (int t = 0; t < threads; ++t) prepare_worker(workers[size_t(t)], sh);
   if (options.stop && options.stop->load()) sh.aborted.store(true);
   if (threads == 1) {
     run_worker(workers[0]);

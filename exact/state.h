@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <vector>
 
 #include "exact/exact.h"
@@ -30,30 +29,6 @@ struct Kernel {
   std::vector<uint32_t> original;      // vertex of the input graph
   uint32_t max_earlier = 0;            // largest earlier-neighbour count
   uint64_t edges() const { return earlier.size(); }
-};
-
-// The options' settings with their defaults, in one table.
-struct Settings {
-  // nodes between two looks at the clock and the stop flag
-  uint32_t check_every = 1024;
-  // a node with this many branches or more may be handed to an idle thread
-  uint32_t share_min_branches = 2;
-  // and only down to this depth below its subproblem's root
-  uint32_t share_max_depth = 12;
-  // node reductions (node_reduce.cpp), domination tried up to this many
-  // non-neighbours of the dominating vertex
-  bool node_reductions = true;
-  uint32_t domination_misses = 3;
-  // MaxSAT-style tightening of the colouring bound (bound.cpp), given up at
-  // a node after this many branch vertices in a row it could not absorb
-  bool maxsat = true;
-  uint32_t maxsat_failures = 10;
-  // after an early stop, seconds spent lowering the bounds of the
-  // subproblems never started
-  double tighten_seconds = 0.1;
-  // local numbering of a subproblem: weighted degeneracy order, densest
-  // core first (local_order.cpp); heaviest first when off
-  bool degeneracy_order = true;
 };
 
 struct Subproblem;
@@ -132,7 +107,6 @@ struct Level {
 // One thread's state: scratch sized for the largest subproblem, reused.
 struct Worker {
   Shared* shared = nullptr;
-  std::mt19937_64 random;
   std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
   std::vector<uint32_t> hits;      // local indices found in a list
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P

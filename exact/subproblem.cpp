@@ -14,10 +14,9 @@
 
 namespace exact {
 
-void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
+void prepare_worker(Worker& wk, Shared& shared) {
   const Kernel& K = *shared.kernel;
   wk.shared = &shared;
-  wk.random.seed(seed);
   const uint32_t k = K.max_earlier;
   const uint32_t words = (k + 63) / 64 + 1;
   wk.local_of.assign(K.n, -1);

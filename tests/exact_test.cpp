@@ -118,16 +118,35 @@ Csr_graph random_graph(const Random_case& c, uint64_t seed) {
 
 class Exact_random : public ::testing::TestWithParam<Random_case> {};
 
+// Every combination of the switches of settings.h (a bound, a reduction or
+// an order off), by the seed, on one or four threads; every third with the
+// limits as tight as they go (the MaxSAT-style step given up at its first
+// failure, no domination, the clock read at every node, no node shared
+// below the root).
+exact::Settings combination(uint64_t seed) {
+  exact::Settings s = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
+  if (seed % 3 == 0) {
+    s.maxsat_failures = 1;
+    s.domination_misses = 0;
+    s.check_every = 1;
+    s.share_max_depth = 0;
+  }
+  return s;
+}
+
 TEST_P(Exact_random, EqualsBruteForce) {
   const Random_case c = GetParam();
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     const Csr_graph g = random_graph(c, seed * 7919 + c.n);
     const Weight want = brute_force(g);
-    for (int threads : {1, 4}) {
+    for (int run = 0; run < 3; ++run) {
+      const int threads = run == 0 ? 1 : run == 1 ? 4 : 1 + int(seed / 2 % 2) * 3;
       exact::Options o;
       o.threads = threads;
+      if (run == 2) o.settings = combination(seed);
       const exact::Result r = exact::solve(g, o);
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads));
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads) +
+                   (run == 2 ? ", settings " + std::to_string(seed % (uint64_t(1) << exact::switch_count())) : ""));
       expect_valid(g, r);
       EXPECT_TRUE(r.proven);
       EXPECT_EQ(r.weight, want);

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const std::string error = parse_arguments(argc, argv, args);
   if (args.help) {
     std::string why;
-    if (!write_all(stdout, std::string(kUsage) + "\n", why)) return fail("write error: " + why);
+    if (!write_all(stdout, help_text(args) + "\n", why)) return fail("write error: " + why);
     return 0;
   }
   if (!error.empty()) {
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   options.stop = &stop_requested;
   options.seed = args.seed;
   options.progress = &progress;
+  options.settings = args.settings;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
   status.close();
   if (!r.ok) {
