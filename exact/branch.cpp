@@ -1,5 +1,5 @@
 // Depth-first branch and bound inside a subproblem. At each node the
-// colouring bound (bound.cpp) splits the candidates into vertices that need
+// bound (bound.h: colouring, weight splitting, the MaxSAT-style step) splits the candidates into vertices that need
 // no branch and branch vertices b_1..b_m; branching on b_i with the
 // candidates N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique
 // that could beat the incumbent exactly once (in the branch of its last
@@ -121,8 +121,14 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   Level& L = level(wk, depth, sub.words);
   uint64_t* P = L.candidates.data();
   L.branch.clear();
+  // the bound, piece by piece (bound.h): each may take branch vertices off
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
-  colour_bound(wk, sub, P, limit, L.branch);
+  Bound_scratch& bound = wk.bound;
+  Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
+  if (sh.settings.weight_split && !L.branch.empty()) sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
+  if (sh.settings.maxsat && !L.branch.empty())
+    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
+  (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
   std::shared_ptr<Shared_node> node;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "exact/bound.h"
 #include "exact/exact.h"
 
 namespace exact {
@@ -112,33 +113,11 @@ struct Worker {
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
   std::vector<Weight> local_weight;  // weights of the subproblem being built, in list order
   std::vector<uint32_t> queue;
-  // colouring scratch: class member sets and their capacities
-  std::vector<uint64_t> class_members, class_nbrs;  // class_nbrs: union of the members' rows
-  std::vector<Weight> class_cap;
+  Bound_scratch bound;  // the bound's pieces (bound.h)
   std::vector<uint64_t> sweep;
-  std::vector<uint32_t> scratch_branch;
   // local numbering scratch (local_order.cpp): scores, vertices left
   std::vector<Weight> order_score;
   std::vector<uint32_t> order_left;
-  // MaxSAT-style tightening scratch: per class the weight left, a state
-  std::vector<Weight> class_rem;
-  std::vector<uint8_t> class_state;
-  std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
-  // per class: heaviest member and member count (for the whole class, its
-  // part adjacent to the branch vertex, what propagation leaves); the
-  // classes touched, unit, single; member bit sets (all, adjacent, left)
-  std::vector<uint32_t> class_top;
-  std::vector<uint32_t> class_count;
-  std::vector<uint32_t> open;
-  std::vector<uint64_t> alive_members;
-  std::vector<uint64_t> class_stamp;  // which branch vertex / propagation set a class's entries
-  uint64_t x_epoch = 0, up_epoch = 0;
-  // each class member's class; vertices split into several classes and
-  // their classes past the first
-  std::vector<uint32_t> member_class;
-  std::vector<uint64_t> split_members;
-  std::vector<std::pair<uint32_t, uint32_t>> split_classes;
-  std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/local_order.h"
 
@@ -23,14 +24,8 @@ void prepare_worker(Worker& wk, Shared& shared) {
   wk.local_sum.assign(k + 1, 0);
   wk.local_weight.assign(k + 1, 0);
   wk.queue.assign(size_t(k) + 1, 0);
-  wk.class_members.assign(size_t(k + 1) * words, 0);
-  wk.class_cap.assign(size_t(k) + 1, 0);
-  wk.class_rem.assign(size_t(k) + 1, 0);
-  wk.class_state.assign(size_t(k) + 1, 0);
-  wk.forced.assign(size_t(k) + 1, 0);
-  wk.rem_log.reserve(4 * size_t(k) + 4);
+  size_bound_scratch(wk.bound, k, words);
   wk.sweep.assign(words, 0);
-  wk.scratch_branch.reserve(k + 1);
   wk.matrix.assign(size_t(k + 1) * words, 0);
   wk.alive.assign(words, 0);
   wk.order.reserve(k + 1);
