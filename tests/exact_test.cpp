@@ -234,6 +234,40 @@ TEST(Exact, RejectsBadGraphs) {
 
 // Stopped before or during the search: whatever it has must be true, and
 // never claimed proven unless it is.
+// Every setting is read back by name in the form it is written; values of
+// the wrong kind or out of range, and unknown names, are refused and leave
+// the settings as they were.
+TEST(Exact, SettingsByName) {
+  const exact::Settings defaults;
+  for (const exact::Setting& row : exact::kSettings) {
+    SCOPED_TRACE(row.name);
+    exact::Settings s;
+    EXPECT_EQ(exact::set_setting(s, row.name, exact::setting_text(defaults, row)), "");
+    const bool is_switch = std::holds_alternative<bool exact::Settings::*>(row.field);
+    const std::string other = is_switch ? (exact::setting_text(defaults, row) == "true" ? "0" : "1") : "7";
+    EXPECT_EQ(exact::set_setting(s, row.name, other), "");
+    EXPECT_NE(exact::setting_text(s, row), exact::setting_text(defaults, row));
+    for (const char* bad : {"", "-1", "x", "1e999", "4294967296", "yes"}) {
+      exact::Settings t = s;
+      const std::string error = exact::set_setting(t, row.name, bad);
+      if (std::string(bad) == "4294967296" && std::holds_alternative<double exact::Settings::*>(row.field))
+        continue;  // a number of seconds
+      EXPECT_NE(error, "") << bad;
+      EXPECT_EQ(exact::setting_text(t, row), exact::setting_text(s, row)) << bad;
+    }
+  }
+  exact::Settings s;
+  EXPECT_EQ(exact::set_setting(s, "max_sat", "0"), "unknown setting \"max_sat\"");
+  EXPECT_EQ(exact::set_setting(s, "tighten_seconds", "0.25"), "");
+  EXPECT_EQ(s.tighten_seconds, 0.25);
+  // the switches, in table order, for the combinations the tests run
+  EXPECT_GE(exact::switch_count(), 4u);
+  EXPECT_FALSE(exact::switches_off(~0u).maxsat);
+  EXPECT_FALSE(exact::switches_off(~0u).node_reductions);
+  EXPECT_TRUE(exact::switches_off(0).degeneracy_order);
+  EXPECT_EQ(exact::settings_help().find("  check_every=1024 "), 0u);
+}
+
 TEST(Exact, StopsEarlyWithValidBound) {
   const Csr_graph g = random_graph({40, 0.8, "huge"}, 9);
   const Weight opt = brute_force(g);

@@ -25,9 +25,11 @@ const char* const kUsage =
 
 std::string help_text(const Arguments& args) {
   if (!args.settings_help) return kUsage;
+  std::string list = exact::settings_help();
+  list.pop_back();  // the usage has no newline at its end either
   return "settings of the exact search (--set NAME=VALUE; they change how the proof is found, not the optimum),\n"
          "with their defaults:\n" +
-         exact::settings_help().substr(0, exact::settings_help().size() - 1);
+         list;
 }
 
 namespace {
@@ -99,8 +101,12 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       }
       const size_t is = value.find('=');
       if (is == std::string::npos) return "--set \"" + value + "\" is not NAME=VALUE (--set help lists the names)";
-      const std::string why = exact::set_setting(a.settings, value.substr(0, is), value.substr(is + 1));
-      if (!why.empty()) return "--set: " + why + (why.compare(0, 7, "unknown") == 0 ? " (--set help lists them)" : "");
+      const std::string setting = value.substr(0, is);
+      bool known = false;
+      for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
+      if (!known) return "--set: unknown setting \"" + setting + "\" (--set help lists them)";
+      const std::string why = exact::set_setting(a.settings, setting, value.substr(is + 1));
+      if (!why.empty()) return "--set: " + why;
     } else {
       if (value.empty()) return "--output needs a file name";
       a.output = value;
