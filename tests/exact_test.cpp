@@ -288,6 +288,22 @@ TEST(Exact, StopsEarlyWithValidBound) {
   if (r.proven) {
     EXPECT_EQ(r.weight, opt);
   }
+
+  // Weights near the library's limit on a complete graph, stopped at the
+  // first node: the subproblems never searched are bounded by all their
+  // weight, far past half the limit.
+  std::vector<std::pair<uint32_t, uint32_t>> all;
+  for (uint32_t u = 0; u < 40; ++u)
+    for (uint32_t v = u + 1; v < 40; ++v) all.push_back({u, v});
+  const Csr_graph heavy = from_edges(40, all, std::vector<Weight>(40, (exact::kMaxTotalWeight - 1) / 41));
+  exact::Options first;
+  first.threads = 1;
+  first.deadline = std::chrono::steady_clock::now();
+  first.settings.check_every = 1;
+  r = exact::solve(heavy, first);
+  expect_valid(heavy, r);
+  EXPECT_FALSE(r.proven);
+  EXPECT_EQ(r.upper_bound, 40 * heavy.weights[0]);
 }
 
 // Two searches in two threads at once, and twice in a row, give the same.
