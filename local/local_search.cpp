@@ -1,0 +1,437 @@
+// The moves of the local search and their bookkeeping (local_search.h).
+//
+// Per vertex x the search keeps conn[x], the number of clique members
+// adjacent to x, and the XOR of their numbers. Then x outside the clique C
+// is an add candidate when conn[x] = |C|, and a swap candidate when
+// conn[x] = |C| - 1, the one member it misses being the XOR of the
+// clique's numbers with x's XOR. A vertex joining or leaving C changes
+// these for its neighbours only: a move costs the degree of what it moves.
+//
+// The two candidate lists are rebuilt after each move from a small set
+// that holds all of their new members: after an add, the old lists (and
+// the added vertex's neighbours while C has at most two members); after a
+// swap, the old lists, the neighbours of the vertex that joined and the one
+// that left; after a drop, the neighbours of the two members of least
+// degree (a vertex adjacent to all members but one is adjacent to one of
+// those two). So no move looks at a vertex outside the neighbourhood of
+// the clique.
+//
+// The choice of a move follows the multi-neighbourhood tabu search: the
+// best by weight gained among all adds, swaps and drops, ties at random; a
+// vertex that has left may come back only after its tenure, or when that
+// gives a clique heavier than the best; a round without a heavier clique
+// for restart_after moves ends, and the next starts from a vertex drawn at
+// random (half of the time a neighbour of one, which favours the vertices
+// of high degree where heavy cliques are on sparse graphs). On long lists
+// only a sample is weighed (best from multiple selection), which keeps a
+// move cheap next to a hub of a large sparse graph.
+#include "local/local_search.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace {
+
+double thread_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+Local_search::Local_search(const Graph& graph, const Local_settings& settings, uint64_t seed)
+    : graph_(graph), settings_(settings), rng_(seed) {
+  const size_t slots = size_t(graph.n) + 1;
+  list_.assign(slots, nullptr);
+  deg_.assign(slots, 0);
+  const bool repeats = graph.has_repeated.size() == slots;
+  size_t own = 0;
+  uint32_t max_degree = 0;
+  for (Vertex v = 1; v <= graph.n; ++v) {
+    list_[v] = graph.list(v);
+    deg_[v] = graph.adj_len[v];
+    if (repeats && graph.has_repeated[v]) own += deg_[v];
+  }
+  if (own > 0) {
+    // a neighbour listed twice would count twice in conn: those lists get
+    // a sorted copy without repeats
+    own_lists_.resize(own);
+    size_t at = 0;
+    for (Vertex v = 1; v <= graph.n; ++v) {
+      if (!graph.has_repeated[v]) continue;
+      Vertex* copy = own_lists_.data() + at;
+      std::copy(list_[v], list_[v] + deg_[v], copy);
+      std::sort(copy, copy + deg_[v]);
+      deg_[v] = uint32_t(std::unique(copy, copy + deg_[v]) - copy);
+      list_[v] = copy;
+      at += graph.adj_len[v];
+    }
+  }
+  for (Vertex v = 1; v <= graph.n; ++v) max_degree = std::max(max_degree, deg_[v]);
+  conn_.assign(slots, 0);
+  conn_xor_.assign(slots, 0);
+  clique_pos_.assign(slots, kOut);
+  tabu_until_.assign(slots, 0);
+  listed_.assign(slots, unlisted);
+  const size_t room = std::min<size_t>(slots, 2 * size_t(max_degree) + 2);
+  for (std::vector<Vertex>* l : {&adds_, &swaps_, &old_adds_, &old_swaps_}) l->reserve(room);
+  clique_.reserve(size_t(max_degree) + 1);
+  best_.reserve(size_t(max_degree) + 1);
+}
+
+void Local_search::join(Vertex v) {
+  assert(clique_pos_[v] == kOut && conn_[v] == clique_.size());
+  clique_pos_[v] = uint32_t(clique_.size());
+  clique_.push_back(v);
+  weight_ += graph_.vertex_weight[v];
+  clique_xor_ ^= v;
+  const Vertex* l = list_[v];
+  for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
+    ++conn_[l[i]];
+    conn_xor_[l[i]] ^= v;
+  }
+  work_ += deg_[v];
+}
+
+void Local_search::leave(Vertex v) {
+  assert(clique_pos_[v] != kOut);
+  const uint32_t at = clique_pos_[v];
+  clique_[at] = clique_.back();
+  clique_pos_[clique_[at]] = at;
+  clique_.pop_back();
+  clique_pos_[v] = kOut;
+  weight_ -= graph_.vertex_weight[v];
+  clique_xor_ ^= v;
+  const Vertex* l = list_[v];
+  for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
+    --conn_[l[i]];
+    conn_xor_[l[i]] ^= v;
+  }
+  work_ += deg_[v];
+}
+
+void Local_search::relist_begin() {
+  adds_.swap(old_adds_);
+  swaps_.swap(old_swaps_);
+  adds_.clear();
+  swaps_.clear();
+  for (Vertex x : old_adds_) listed_[x] = unlisted;
+  for (Vertex x : old_swaps_) listed_[x] = unlisted;
+  work_ += old_adds_.size() + old_swaps_.size();
+}
+
+void Local_search::relist(Vertex x) {
+  if (listed_[x] != unlisted || clique_pos_[x] != kOut) return;
+  const size_t k = clique_.size();
+  if (conn_[x] == k) {
+    if (k == 0) return;
+    adds_.push_back(x);
+    listed_[x] = add_list;
+  } else if (k >= 2 && conn_[x] + 1 == k) {
+    swaps_.push_back(x);
+    listed_[x] = swap_list;
+  }
+}
+
+void Local_search::relist_end() {
+  for (Vertex x : old_adds_) relist(x);
+  for (Vertex x : old_swaps_) relist(x);
+}
+
+void Local_search::relist_around_clique() {
+  relist_begin();
+  old_adds_.clear();
+  old_swaps_.clear();
+  const size_t k = clique_.size();
+  if (k == 0) return;
+  Vertex first = clique_[0], second = 0;
+  for (size_t i = 1; i < k; ++i) {
+    const Vertex c = clique_[i];
+    if (deg_[c] < deg_[first]) {
+      second = first;
+      first = c;
+    } else if (second == 0 || deg_[c] < deg_[second]) {
+      second = c;
+    }
+  }
+  for (Vertex c : {first, second}) {
+    if (c == 0) continue;
+    const Vertex* l = list_[c];
+    for (uint32_t i = 0, d = deg_[c]; i < d; ++i) relist(l[i]);
+    work_ += deg_[c];
+  }
+}
+
+void Local_search::after_add(Vertex v, size_t size_before) {
+  relist_begin();
+  relist_end();
+  if (size_before <= 1) {
+    const Vertex* l = list_[v];
+    for (uint32_t i = 0, d = deg_[v]; i < d; ++i) relist(l[i]);
+  }
+}
+
+void Local_search::clear_clique() {
+  while (!clique_.empty()) leave(clique_.back());
+  relist_begin();
+  old_adds_.clear();
+  old_swaps_.clear();
+}
+
+Vertex Local_search::start_vertex() {
+  const std::vector<Vertex>& remaining = graph_.remaining_vertex.vertices;
+  Vertex v = remaining[rng_.below(uint32_t(remaining.size()))];
+  if (deg_[v] > 0 && (rng_.next() & 255) < settings_.start_neighbour) v = list_[v][rng_.below(deg_[v])];
+  return v;
+}
+
+void Local_search::restart() {
+  clear_clique();
+  const Vertex v = start_vertex();
+  join(v);
+  after_add(v, 0);
+  while (settings_.random_fill && !adds_.empty()) {
+    const size_t k = clique_.size();
+    const Vertex x = adds_[rng_.below(uint32_t(adds_.size()))];
+    join(x);
+    after_add(x, k);
+  }
+  ++restarts_;
+  round_best_ = weight_;
+  round_stale_ = 0;
+  note_best();
+}
+
+void Local_search::note_best() {
+  if (weight_ <= best_weight_) return;
+  best_weight_ = weight_;
+  best_.assign(clique_.begin(), clique_.end());
+  Local_improvement i;
+  i.seconds = seconds_before_ + (thread_seconds() - run_started_);
+  i.moves = moves_;
+  i.weight = weight_;
+  history_.push_back(i);
+}
+
+// One move; false when none was possible and the search started again.
+bool Local_search::move() {
+  const std::vector<Weight>& w = graph_.vertex_weight;
+  const size_t k = clique_.size();
+  enum { none, add, swap, drop } kind = none;
+  Vertex in = 0, out = 0;
+  Weight gain = std::numeric_limits<Weight>::min();
+  uint32_t ties = 0;
+  const auto weigh = [&](decltype(kind) what, Vertex x, Vertex y, Weight g) {
+    if (g < gain) return;
+    if (g > gain) {
+      gain = g;
+      ties = 1;
+    } else if (rng_.below(++ties) != 0) {
+      return;
+    }
+    kind = what;
+    in = x;
+    out = y;
+  };
+  const auto allowed = [&](Vertex x, Weight g) { return tabu_until_[x] <= moves_ || weight_ + g > best_weight_; };
+
+  const uint32_t sample_above = std::max(settings_.sample_above, settings_.samples);
+  if (adds_.size() > sample_above) {
+    for (uint32_t s = 0; s < settings_.samples; ++s) {
+      const Vertex x = adds_[rng_.below(uint32_t(adds_.size()))];
+      if (allowed(x, w[x])) weigh(add, x, 0, w[x]);
+    }
+  } else {
+    for (Vertex x : adds_)
+      if (allowed(x, w[x])) weigh(add, x, 0, w[x]);
+  }
+  const auto weigh_swap = [&](Vertex x) {
+    const Vertex m = conn_xor_[x] ^ clique_xor_;
+    assert(clique_pos_[m] != kOut);
+    const Weight g = w[x] - w[m];
+    if (allowed(x, g)) weigh(swap, x, m, g);
+  };
+  if (swaps_.size() > sample_above) {
+    for (uint32_t s = 0; s < settings_.samples; ++s) weigh_swap(swaps_[rng_.below(uint32_t(swaps_.size()))]);
+  } else {
+    for (Vertex x : swaps_) weigh_swap(x);
+  }
+  if (k >= 2 && (kind == none || gain < 0)) {
+    for (Vertex c : clique_) weigh(drop, 0, c, -w[c]);
+  }
+  work_ += std::min<size_t>(adds_.size(), sample_above) + std::min<size_t>(swaps_.size(), sample_above) + k;
+
+  switch (kind) {
+    case none:
+      restart();
+      return false;
+    case add:
+      join(in);
+      after_add(in, k);
+      break;
+    case swap: {
+      const uint32_t swap_candidates = uint32_t(swaps_.size());
+      leave(out);
+      join(in);
+      tabu_until_[out] = moves_ + 1 + settings_.tabu_tenure +
+                         (settings_.tabu_random_swap ? rng_.below(swap_candidates + 1) : 0);
+      relist_begin();
+      relist_end();
+      const Vertex* l = list_[in];
+      for (uint32_t i = 0, d = deg_[in]; i < d; ++i) relist(l[i]);
+      relist(out);
+      break;
+    }
+    case drop:
+      leave(out);
+      tabu_until_[out] = moves_ + 1 + settings_.tabu_tenure;
+      relist_around_clique();
+      break;
+  }
+  ++moves_;
+  if (weight_ > round_best_) {
+    round_best_ = weight_;
+    round_stale_ = 0;
+    note_best();
+  } else if (++round_stale_ > settings_.restart_after) {
+    restart();
+  }
+  return true;
+}
+
+Local_stop Local_search::run(const Local_limit& limit, const std::atomic<bool>* stop) {
+  if (graph_.remaining_vertex.empty()) return Local_stop::empty;
+  run_started_ = thread_seconds();
+  seconds_before_ = seconds_;
+  if (clique_.empty()) restart();
+  Local_stop result = Local_stop::limit;
+  uint32_t since_check = settings_.check_every;  // look at once
+  for (;;) {
+    if (limit.moves >= 0 && moves_ >= limit.moves) break;
+    if (++since_check >= settings_.check_every || work_ >= (int64_t(1) << 20)) {
+      since_check = 0;
+      work_ = 0;
+      seconds_ = seconds_before_ + (thread_seconds() - run_started_);
+      if (limit.seconds >= 0 && seconds_ >= limit.seconds) break;
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+        result = Local_stop::stopped;
+        break;
+      }
+    }
+    move();
+    if (settings_.verify_every_move) {
+      fault_ = verify_state();
+      if (!fault_.empty()) {
+        result = Local_stop::fault;
+        break;
+      }
+    }
+  }
+  seconds_ = seconds_before_ + (thread_seconds() - run_started_);
+  return result;
+}
+
+bool Local_search::offer(const std::vector<Vertex>& clique) {
+  clear_clique();
+  const Remaining_vertex& rem = graph_.remaining_vertex;
+  bool ok = !rem.empty();
+  for (Vertex v : clique) {
+    if (!ok) break;
+    ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v &&
+         clique_pos_[v] == kOut && conn_[v] == clique_.size();
+    if (ok) join(v);
+  }
+  if (!ok || clique_.empty()) {
+    if (!rem.empty()) restart();
+    return ok;
+  }
+  relist_around_clique();
+  round_best_ = weight_;
+  round_stale_ = 0;
+  if (weight_ > best_weight_) {
+    best_weight_ = weight_;
+    best_.assign(clique_.begin(), clique_.end());
+    Local_improvement i;
+    i.seconds = seconds_;
+    i.moves = moves_;
+    i.weight = weight_;
+    i.offered = true;
+    history_.push_back(i);
+  }
+  return true;
+}
+
+std::string Local_search::verify_state() const {
+  const Vertex n = graph_.n;
+  const size_t k = clique_.size();
+  std::vector<uint8_t> in(size_t(n) + 1, 0);
+  Weight sum = 0;
+  uint32_t all_xor = 0;
+  for (size_t i = 0; i < k; ++i) {
+    const Vertex c = clique_[i];
+    if (c < 1 || c > n || clique_pos_[c] != i) return "clique member " + std::to_string(c) + " at a wrong position";
+    if (in[c]) return "vertex " + std::to_string(c) + " twice in the clique";
+    in[c] = 1;
+    sum += graph_.vertex_weight[c];
+    all_xor ^= c;
+  }
+  if (sum != weight_) return "clique weight " + std::to_string(weight_) + ", members add up to " + std::to_string(sum);
+  if (all_xor != clique_xor_) return "XOR of the clique's numbers is stale";
+  size_t adds = 0, swaps = 0;
+  std::vector<Vertex> seen;
+  for (Vertex x = 1; x <= n; ++x) {
+    if (!in[x] && clique_pos_[x] != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
+    // distinct clique neighbours, from the graph's own lists
+    seen.clear();
+    const Vertex* l = graph_.list(x);
+    for (uint32_t i = 0; i < graph_.adj_len[x]; ++i)
+      if (in[l[i]]) seen.push_back(l[i]);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    uint32_t x_xor = 0;
+    for (Vertex u : seen) x_xor ^= u;
+    if (conn_[x] != seen.size())
+      return "conn of " + std::to_string(x) + " is " + std::to_string(conn_[x]) + ", counted " + std::to_string(seen.size());
+    if (conn_xor_[x] != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
+    if (in[x] && seen.size() + 1 != k) return "clique member " + std::to_string(x) + " misses a member: not a clique";
+    uint8_t want = unlisted;
+    if (!in[x] && k >= 1 && seen.size() == k) want = add_list;
+    if (!in[x] && k >= 2 && seen.size() + 1 == k) want = swap_list;
+    if (listed_[x] != want) return "vertex " + std::to_string(x) + " on the wrong candidate list";
+    adds += want == add_list;
+    swaps += want == swap_list;
+    if (tabu_until_[x] > moves_ + 1 + settings_.tabu_tenure + int64_t(n) + 1)
+      return "tabu tenure of " + std::to_string(x) + " beyond any the search gives";
+  }
+  if (adds_.size() != adds || swaps_.size() != swaps) return "candidate lists of the wrong length";
+  for (Vertex x : adds_)
+    if (listed_[x] != add_list) return "add list holds " + std::to_string(x);
+  for (Vertex x : swaps_)
+    if (listed_[x] != swap_list) return "swap list holds " + std::to_string(x);
+  // the best clique: a clique of the graph with the weight noted
+  std::fill(in.begin(), in.end(), 0);
+  sum = 0;
+  for (Vertex c : best_) {
+    if (c < 1 || c > n || in[c]) return "best clique holds a wrong or repeated vertex";
+    in[c] = 1;
+    sum += graph_.vertex_weight[c];
+  }
+  for (Vertex c : best_) {
+    seen.clear();
+    const Vertex* l = graph_.list(c);
+    for (uint32_t i = 0; i < graph_.adj_len[c]; ++i)
+      if (in[l[i]]) seen.push_back(l[i]);
+    std::sort(seen.begin(), seen.end());
+    if (size_t(std::unique(seen.begin(), seen.end()) - seen.begin()) + 1 != best_.size())
+      return "best clique is not a clique";
+  }
+  if (sum != best_weight_) return "best clique weighs " + std::to_string(sum) + ", noted " + std::to_string(best_weight_);
+  if (!history_.empty() && history_.back().weight != best_weight_) return "history does not end at the best weight";
+  for (size_t i = 1; i < history_.size(); ++i)
+    if (history_[i].weight <= history_[i - 1].weight) return "history not increasing";
+  return "";
+}
