@@ -71,7 +71,11 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
       at += graph.adj_len[v];
     }
   }
-  for (Vertex v = 1; v <= graph.n; ++v) max_degree = std::max(max_degree, deg_[v]);
+  for (Vertex v = 1; v <= graph.n; ++v) {
+    max_degree = std::max(max_degree, deg_[v]);
+    entries_ += deg_[v];
+  }
+  live_ = graph.remaining_vertex.vertices;
   conn_.assign(slots, 0);
   conn_xor_.assign(slots, 0);
   clique_pos_.assign(slots, kOut);
@@ -95,6 +99,7 @@ void Local_search::join(Vertex v) {
     conn_xor_[l[i]] ^= v;
   }
   work_ += deg_[v];
+  work_since_aside_ += deg_[v];
 }
 
 void Local_search::leave(Vertex v) {
@@ -183,14 +188,19 @@ void Local_search::clear_clique() {
 }
 
 Vertex Local_search::start_vertex() {
-  const std::vector<Vertex>& remaining = graph_.remaining_vertex.vertices;
-  Vertex v = remaining[rng_.below(uint32_t(remaining.size()))];
+  Vertex v = live_[rng_.below(uint32_t(live_.size()))];
   if (deg_[v] > 0 && (rng_.next() & 255) < settings_.start_neighbour) v = list_[v][rng_.below(deg_[v])];
   return v;
 }
 
+bool Local_search::aside_due() const {
+  return settings_.set_aside && best_weight_ > aside_below_ && 8 * work_since_aside_ >= entries_;
+}
+
 void Local_search::restart() {
   clear_clique();
+  if (aside_due()) set_aside();
+  if (live_.empty()) return;
   const Vertex v = start_vertex();
   join(v);
   after_add(v, 0);
@@ -268,7 +278,7 @@ bool Local_search::move() {
   switch (kind) {
     case none:
       restart();
-      return false;
+      return !live_.empty();
     case add:
       join(in);
       after_add(in, k);
@@ -307,22 +317,39 @@ Local_stop Local_search::run(const Local_limit& limit, const std::atomic<bool>* 
   if (graph_.remaining_vertex.empty()) return Local_stop::empty;
   run_started_ = thread_seconds();
   seconds_before_ = seconds_;
-  if (clique_.empty()) restart();
+  if (clique_.empty() && !live_.empty()) restart();
   Local_stop result = Local_stop::limit;
-  uint32_t since_check = settings_.check_every;  // look at once
+  // the clock and the flag at once; the setting aside (which changes the
+  // course of the search) only every check_every moves of the search's
+  // life, so that a run in slices makes the moves of a run in one call
+  const auto past_limit = [&] {
+    seconds_ = seconds_before_ + (thread_seconds() - run_started_);
+    if (limit.seconds >= 0 && seconds_ >= limit.seconds) return true;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      result = Local_stop::stopped;
+      return true;
+    }
+    return false;
+  };
+  if (past_limit()) return result;
   for (;;) {
     if (limit.moves >= 0 && moves_ >= limit.moves) break;
-    if (++since_check >= settings_.check_every || work_ >= (int64_t(1) << 20)) {
-      since_check = 0;
+    if (++since_check_ >= settings_.check_every || work_ >= (int64_t(1) << 20)) {
+      since_check_ = 0;
       work_ = 0;
-      seconds_ = seconds_before_ + (thread_seconds() - run_started_);
-      if (limit.seconds >= 0 && seconds_ >= limit.seconds) break;
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-        result = Local_stop::stopped;
-        break;
+      if (aside_due()) {
+        restart();
+        if (live_.empty()) {
+          result = Local_stop::optimal;
+          break;
+        }
       }
+      if (past_limit()) break;
     }
-    move();
+    if (!move() && live_.empty()) {
+      result = Local_stop::optimal;
+      break;
+    }
     if (settings_.verify_every_move) {
       fault_ = verify_state();
       if (!fault_.empty()) {
@@ -339,6 +366,11 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
   clear_clique();
   const Remaining_vertex& rem = graph_.remaining_vertex;
   bool ok = !rem.empty();
+  for (Vertex v : clique)
+    if (v >= 1 && v <= graph_.n && listed_[v] == aside) {
+      if (!live_.empty()) restart();
+      return true;
+    }
   for (Vertex v : clique) {
     if (!ok) break;
     ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v &&
@@ -346,7 +378,7 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
     if (ok) join(v);
   }
   if (!ok || clique_.empty()) {
-    if (!rem.empty()) restart();
+    if (!live_.empty()) restart();
     return ok;
   }
   relist_around_clique();
@@ -363,6 +395,73 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
     history_.push_back(i);
   }
   return true;
+}
+
+// With the clique empty: sets aside, pass after pass while a pass finds
+// more than a few, the vertices whose weight and that of their neighbours not set
+// aside add up to at most the best weight, then copies the lists without
+// them. A vertex set aside lies in no clique heavier than the best, so
+// nothing the search looks for is lost; on a large sparse graph most of the
+// graph goes at the first heavy clique, and the lists of the hubs shrink to
+// the hubs' dense core.
+void Local_search::set_aside() {
+  assert(clique_.empty());
+  const std::vector<Weight>& w = graph_.vertex_weight;
+  aside_below_ = best_weight_;
+  work_since_aside_ = 0;
+  // first by the graph's own neighbour weights, a bound of the same sum
+  // that costs no look at a list
+  size_t kept = 0;
+  for (Vertex v : live_) {
+    if (w[v] + graph_.vertex_neighbor_weight[v] <= best_weight_) {
+      listed_[v] = aside;
+    } else {
+      live_[kept++] = v;
+    }
+  }
+  live_.resize(kept);
+  for (;;) {
+    size_t kept = 0;
+    for (Vertex v : live_) {
+      Weight sum = w[v];
+      const Vertex* l = list_[v];
+      for (uint32_t i = 0, d = deg_[v]; i < d; ++i)
+        if (listed_[l[i]] != aside) sum += w[l[i]];
+      if (sum <= best_weight_) {
+        listed_[v] = aside;
+      } else {
+        live_[kept++] = v;
+      }
+    }
+    const size_t gone = live_.size() - kept;
+    live_.resize(kept);
+    if (gone == 0 || gone * 64 < kept) break;
+  }
+  size_t total = 0;
+  for (Vertex v : live_) {
+    const Vertex* l = list_[v];
+    uint32_t d = 0;
+    for (uint32_t i = 0; i < deg_[v]; ++i) d += listed_[l[i]] != aside;
+    total += d;
+  }
+  std::vector<Vertex> lists(total);
+  size_t at = 0;
+  for (Vertex v : live_) {
+    const Vertex* l = list_[v];
+    const size_t begin = at;
+    for (uint32_t i = 0; i < deg_[v]; ++i)
+      if (listed_[l[i]] != aside) lists[at++] = l[i];
+    deg_[v] = uint32_t(at - begin);
+  }
+  at = 0;
+  for (Vertex v : live_) {
+    list_[v] = lists.data() + at;
+    at += deg_[v];
+  }
+  for (Vertex v = 1; v <= graph_.n; ++v)
+    if (listed_[v] == aside) deg_[v] = 0;
+  own_lists_.swap(lists);
+  entries_ = int64_t(total);
 }
 
 std::string Local_search::verify_state() const {
@@ -385,6 +484,10 @@ std::string Local_search::verify_state() const {
   std::vector<Vertex> seen;
   for (Vertex x = 1; x <= n; ++x) {
     if (!in[x] && clique_pos_[x] != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
+    if (listed_[x] == aside) {
+      if (in[x] || conn_[x] != 0) return "vertex " + std::to_string(x) + " set aside but counted";
+      continue;
+    }
     // distinct clique neighbours, from the graph's own lists
     seen.clear();
     const Vertex* l = graph_.list(x);

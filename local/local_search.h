@@ -50,6 +50,13 @@ struct Local_settings {
   // Moves between looks at the clock and the stop flag (also after work
   // worth about a million list entries, for moves of high degree).
   uint32_t check_every = 1024;
+  // After a heavier clique, at a restart or a look at the clock, set aside
+  // every vertex whose
+  // weight plus that of its neighbours not set aside is at most the best
+  // weight (it lies in no heavier clique) and drop it from the lists; at
+  // most when the moves since the last time have gone through an eighth of
+  // the list entries the lists hold. false: never.
+  bool set_aside = true;
   // For the tests: recompute the whole state after every move and stop
   // with Local_stop::fault at the first difference.
   bool verify_every_move = false;
@@ -66,6 +73,7 @@ enum class Local_stop {
   limit,    // a limit of Local_limit was reached
   stopped,  // the stop flag was set
   empty,    // the graph has no vertex to search
+  optimal,  // every vertex has been set aside: no clique is heavier than the best
   fault,    // verify_every_move found a wrong state (a fault of the search)
 };
 
@@ -90,7 +98,9 @@ class Local_search {
 
   // Makes `clique` (vertex slots of the graph) the current clique, and the
   // best one when it is heavier. Returns false, changing nothing but the
-  // current clique, when it is not a clique of remaining vertices.
+  // current clique, when it is not a clique of remaining vertices. A clique
+  // through a vertex set aside cannot be heavier than the best: it is
+  // ignored (true).
   bool offer(const std::vector<Vertex>& clique);
 
   // The best clique so far (vertex slots, in no particular order).
@@ -111,7 +121,7 @@ class Local_search {
 
  private:
   static constexpr uint32_t kOut = ~uint32_t(0);
-  enum : uint8_t { unlisted = 0, add_list = 1, swap_list = 2 };
+  enum : uint8_t { unlisted = 0, add_list = 1, swap_list = 2, aside = 3 };
 
   void join(Vertex v);
   void leave(Vertex v);
@@ -126,6 +136,8 @@ class Local_search {
   void after_add(Vertex v, size_t size_before);
   bool move();
   void note_best();
+  void set_aside();
+  bool aside_due() const;
 
   const Graph& graph_;
   Local_settings settings_;
@@ -134,11 +146,17 @@ class Local_search {
   // the distinct neighbours of v: list_[v][0 .. deg_[v])
   std::vector<const Vertex*> list_;
   std::vector<uint32_t> deg_;
-  std::vector<Vertex> own_lists_;  // deduplicated lists of the vertices that repeat a neighbour
+  // deduplicated lists of the vertices that repeat a neighbour; after
+  // vertices are set aside, all lists, without them
+  std::vector<Vertex> own_lists_;
+  std::vector<Vertex> live_;  // the vertices searched: remaining, not set aside
+  int64_t entries_ = 0;       // list entries of the vertices searched
+  int64_t work_since_aside_ = 0;
+  Weight aside_below_ = 0;    // best weight at the last setting aside
 
   // per vertex: clique neighbours, the XOR of their numbers, position in
   // clique_ (kOut when outside), the move until which it stays out, and the
-  // candidate list it is on
+  // candidate list it is on (or `aside`)
   std::vector<uint32_t> conn_;
   std::vector<uint32_t> conn_xor_;
   std::vector<uint32_t> clique_pos_;
@@ -161,6 +179,7 @@ class Local_search {
   int64_t moves_ = 0;
   int64_t restarts_ = 0;
   int64_t work_ = 0;  // list entries gone through since the last check
+  uint32_t since_check_ = 0;  // moves since the last check
   double seconds_ = 0;
   double run_started_ = 0;   // thread processor time at the head of this run()
   double seconds_before_ = 0;  // seconds_ at the head of this run()
