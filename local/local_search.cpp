@@ -76,11 +76,8 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
     entries_ += deg_[v];
   }
   live_ = graph.remaining_vertex.vertices;
-  conn_.assign(slots, 0);
-  conn_xor_.assign(slots, 0);
-  clique_pos_.assign(slots, kOut);
+  at_.assign(slots, Slot{0, 0, kOut, unlisted});
   tabu_until_.assign(slots, 0);
-  listed_.assign(slots, unlisted);
   const size_t room = std::min<size_t>(slots, 2 * size_t(max_degree) + 2);
   for (std::vector<Vertex>* l : {&adds_, &swaps_, &old_adds_, &old_swaps_}) l->reserve(room);
   clique_.reserve(size_t(max_degree) + 1);
@@ -88,33 +85,33 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
 }
 
 void Local_search::join(Vertex v) {
-  assert(clique_pos_[v] == kOut && conn_[v] == clique_.size());
-  clique_pos_[v] = uint32_t(clique_.size());
+  assert(at_[v].clique_pos == kOut && at_[v].conn == clique_.size());
+  at_[v].clique_pos = uint32_t(clique_.size());
   clique_.push_back(v);
   weight_ += graph_.vertex_weight[v];
   clique_xor_ ^= v;
   const Vertex* l = list_[v];
   for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
-    ++conn_[l[i]];
-    conn_xor_[l[i]] ^= v;
+    ++at_[l[i]].conn;
+    at_[l[i]].conn_xor ^= v;
   }
   work_ += deg_[v];
   work_since_aside_ += deg_[v];
 }
 
 void Local_search::leave(Vertex v) {
-  assert(clique_pos_[v] != kOut);
-  const uint32_t at = clique_pos_[v];
+  assert(at_[v].clique_pos != kOut);
+  const uint32_t at = at_[v].clique_pos;
   clique_[at] = clique_.back();
-  clique_pos_[clique_[at]] = at;
+  at_[clique_[at]].clique_pos = at;
   clique_.pop_back();
-  clique_pos_[v] = kOut;
+  at_[v].clique_pos = kOut;
   weight_ -= graph_.vertex_weight[v];
   clique_xor_ ^= v;
   const Vertex* l = list_[v];
   for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
-    --conn_[l[i]];
-    conn_xor_[l[i]] ^= v;
+    --at_[l[i]].conn;
+    at_[l[i]].conn_xor ^= v;
   }
   work_ += deg_[v];
 }
@@ -124,21 +121,21 @@ void Local_search::relist_begin() {
   swaps_.swap(old_swaps_);
   adds_.clear();
   swaps_.clear();
-  for (Vertex x : old_adds_) listed_[x] = unlisted;
-  for (Vertex x : old_swaps_) listed_[x] = unlisted;
+  for (Vertex x : old_adds_) at_[x].listed = unlisted;
+  for (Vertex x : old_swaps_) at_[x].listed = unlisted;
   work_ += old_adds_.size() + old_swaps_.size();
 }
 
 void Local_search::relist(Vertex x) {
-  if (listed_[x] != unlisted || clique_pos_[x] != kOut) return;
+  if (at_[x].listed != unlisted || at_[x].clique_pos != kOut) return;
   const size_t k = clique_.size();
-  if (conn_[x] == k) {
+  if (at_[x].conn == k) {
     if (k == 0) return;
     adds_.push_back(x);
-    listed_[x] = add_list;
-  } else if (k >= 2 && conn_[x] + 1 == k) {
+    at_[x].listed = add_list;
+  } else if (k >= 2 && at_[x].conn + 1 == k) {
     swaps_.push_back(x);
-    listed_[x] = swap_list;
+    at_[x].listed = swap_list;
   }
 }
 
@@ -260,8 +257,8 @@ bool Local_search::move() {
       if (allowed(x, w[x])) weigh(add, x, 0, w[x]);
   }
   const auto weigh_swap = [&](Vertex x) {
-    const Vertex m = conn_xor_[x] ^ clique_xor_;
-    assert(clique_pos_[m] != kOut);
+    const Vertex m = at_[x].conn_xor ^ clique_xor_;
+    assert(at_[m].clique_pos != kOut);
     const Weight g = w[x] - w[m];
     if (allowed(x, g)) weigh(swap, x, m, g);
   };
@@ -367,14 +364,14 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
   const Remaining_vertex& rem = graph_.remaining_vertex;
   bool ok = !rem.empty();
   for (Vertex v : clique)
-    if (v >= 1 && v <= graph_.n && listed_[v] == aside) {
+    if (v >= 1 && v <= graph_.n && at_[v].listed == aside) {
       if (!live_.empty()) restart();
       return true;
     }
   for (Vertex v : clique) {
     if (!ok) break;
     ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v &&
-         clique_pos_[v] == kOut && conn_[v] == clique_.size();
+         at_[v].clique_pos == kOut && at_[v].conn == clique_.size();
     if (ok) join(v);
   }
   if (!ok || clique_.empty()) {
@@ -414,7 +411,8 @@ void Local_search::set_aside() {
   size_t kept = 0;
   for (Vertex v : live_) {
     if (w[v] + graph_.vertex_neighbor_weight[v] <= best_weight_) {
-      listed_[v] = aside;
+      at_[v].listed = aside;
+      deg_[v] = 0;
     } else {
       live_[kept++] = v;
     }
@@ -426,22 +424,26 @@ void Local_search::set_aside() {
       Weight sum = w[v];
       const Vertex* l = list_[v];
       for (uint32_t i = 0, d = deg_[v]; i < d; ++i)
-        if (listed_[l[i]] != aside) sum += w[l[i]];
+        if (at_[l[i]].listed != aside) sum += w[l[i]];
       if (sum <= best_weight_) {
-        listed_[v] = aside;
+        at_[v].listed = aside;
+        gone_.push_back(v);
       } else {
         live_[kept++] = v;
       }
     }
     const size_t gone = live_.size() - kept;
     live_.resize(kept);
+    // their lists are read to the end of the pass
+    for (Vertex v : gone_) deg_[v] = 0;
+    gone_.clear();
     if (gone == 0 || gone * 64 < kept) break;
   }
   size_t total = 0;
   for (Vertex v : live_) {
     const Vertex* l = list_[v];
     uint32_t d = 0;
-    for (uint32_t i = 0; i < deg_[v]; ++i) d += listed_[l[i]] != aside;
+    for (uint32_t i = 0; i < deg_[v]; ++i) d += at_[l[i]].listed != aside;
     total += d;
   }
   std::vector<Vertex> lists(total);
@@ -450,7 +452,7 @@ void Local_search::set_aside() {
     const Vertex* l = list_[v];
     const size_t begin = at;
     for (uint32_t i = 0; i < deg_[v]; ++i)
-      if (listed_[l[i]] != aside) lists[at++] = l[i];
+      if (at_[l[i]].listed != aside) lists[at++] = l[i];
     deg_[v] = uint32_t(at - begin);
   }
   at = 0;
@@ -458,8 +460,6 @@ void Local_search::set_aside() {
     list_[v] = lists.data() + at;
     at += deg_[v];
   }
-  for (Vertex v = 1; v <= graph_.n; ++v)
-    if (listed_[v] == aside) deg_[v] = 0;
   own_lists_.swap(lists);
   entries_ = int64_t(total);
 }
@@ -472,7 +472,7 @@ std::string Local_search::verify_state() const {
   uint32_t all_xor = 0;
   for (size_t i = 0; i < k; ++i) {
     const Vertex c = clique_[i];
-    if (c < 1 || c > n || clique_pos_[c] != i) return "clique member " + std::to_string(c) + " at a wrong position";
+    if (c < 1 || c > n || at_[c].clique_pos != i) return "clique member " + std::to_string(c) + " at a wrong position";
     if (in[c]) return "vertex " + std::to_string(c) + " twice in the clique";
     in[c] = 1;
     sum += graph_.vertex_weight[c];
@@ -483,9 +483,9 @@ std::string Local_search::verify_state() const {
   size_t adds = 0, swaps = 0;
   std::vector<Vertex> seen;
   for (Vertex x = 1; x <= n; ++x) {
-    if (!in[x] && clique_pos_[x] != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
-    if (listed_[x] == aside) {
-      if (in[x] || conn_[x] != 0) return "vertex " + std::to_string(x) + " set aside but counted";
+    if (!in[x] && at_[x].clique_pos != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
+    if (at_[x].listed == aside) {
+      if (in[x] || at_[x].conn != 0) return "vertex " + std::to_string(x) + " set aside but counted";
       continue;
     }
     // distinct clique neighbours, from the graph's own lists
@@ -497,14 +497,14 @@ std::string Local_search::verify_state() const {
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     uint32_t x_xor = 0;
     for (Vertex u : seen) x_xor ^= u;
-    if (conn_[x] != seen.size())
-      return "conn of " + std::to_string(x) + " is " + std::to_string(conn_[x]) + ", counted " + std::to_string(seen.size());
-    if (conn_xor_[x] != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
+    if (at_[x].conn != seen.size())
+      return "conn of " + std::to_string(x) + " is " + std::to_string(at_[x].conn) + ", counted " + std::to_string(seen.size());
+    if (at_[x].conn_xor != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
     if (in[x] && seen.size() + 1 != k) return "clique member " + std::to_string(x) + " misses a member: not a clique";
     uint8_t want = unlisted;
     if (!in[x] && k >= 1 && seen.size() == k) want = add_list;
     if (!in[x] && k >= 2 && seen.size() + 1 == k) want = swap_list;
-    if (listed_[x] != want) return "vertex " + std::to_string(x) + " on the wrong candidate list";
+    if (at_[x].listed != want) return "vertex " + std::to_string(x) + " on the wrong candidate list";
     adds += want == add_list;
     swaps += want == swap_list;
     if (tabu_until_[x] > moves_ + 1 + settings_.tabu_tenure + int64_t(n) + 1)
@@ -512,9 +512,9 @@ std::string Local_search::verify_state() const {
   }
   if (adds_.size() != adds || swaps_.size() != swaps) return "candidate lists of the wrong length";
   for (Vertex x : adds_)
-    if (listed_[x] != add_list) return "add list holds " + std::to_string(x);
+    if (at_[x].listed != add_list) return "add list holds " + std::to_string(x);
   for (Vertex x : swaps_)
-    if (listed_[x] != swap_list) return "swap list holds " + std::to_string(x);
+    if (at_[x].listed != swap_list) return "swap list holds " + std::to_string(x);
   // the best clique: a clique of the graph with the weight noted
   std::fill(in.begin(), in.end(), 0);
   sum = 0;

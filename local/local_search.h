@@ -150,18 +150,22 @@ class Local_search {
   // vertices are set aside, all lists, without them
   std::vector<Vertex> own_lists_;
   std::vector<Vertex> live_;  // the vertices searched: remaining, not set aside
+  std::vector<Vertex> gone_;  // set aside in the pass under way
   int64_t entries_ = 0;       // list entries of the vertices searched
   int64_t work_since_aside_ = 0;
   Weight aside_below_ = 0;    // best weight at the last setting aside
 
-  // per vertex: clique neighbours, the XOR of their numbers, position in
-  // clique_ (kOut when outside), the move until which it stays out, and the
-  // candidate list it is on (or `aside`)
-  std::vector<uint32_t> conn_;
-  std::vector<uint32_t> conn_xor_;
-  std::vector<uint32_t> clique_pos_;
-  std::vector<int64_t> tabu_until_;
-  std::vector<uint8_t> listed_;
+  // per vertex, side by side (one cache line for a move's look at a
+  // vertex): clique neighbours, the XOR of their numbers, position in
+  // clique_ (kOut when outside), the candidate list it is on (or `aside`)
+  struct Slot {
+    uint32_t conn;
+    uint32_t conn_xor;
+    uint32_t clique_pos;
+    uint8_t listed;
+  };
+  std::vector<Slot> at_;
+  std::vector<int64_t> tabu_until_;  // the move until which it stays out
 
   std::vector<Vertex> clique_;
   Weight weight_ = 0;
