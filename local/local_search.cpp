@@ -76,6 +76,11 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
     entries_ += deg_[v];
   }
   live_ = graph.remaining_vertex.vertices;
+  w_ = graph.vertex_weight;
+  slot_.resize(slots);
+  for (Vertex v = 0; v <= graph.n; ++v) slot_[v] = v;
+  id_.assign(slots, 0);
+  for (Vertex v : live_) id_[v] = v;
   at_.assign(slots, Slot{0, 0, kOut, unlisted});
   tabu_until_.assign(slots, 0);
   const size_t room = std::min<size_t>(slots, 2 * size_t(max_degree) + 2);
@@ -88,7 +93,7 @@ void Local_search::join(Vertex v) {
   assert(at_[v].clique_pos == kOut && at_[v].conn == clique_.size());
   at_[v].clique_pos = uint32_t(clique_.size());
   clique_.push_back(v);
-  weight_ += graph_.vertex_weight[v];
+  weight_ += w_[v];
   clique_xor_ ^= v;
   const Vertex* l = list_[v];
   for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
@@ -106,7 +111,7 @@ void Local_search::leave(Vertex v) {
   at_[clique_[at]].clique_pos = at;
   clique_.pop_back();
   at_[v].clique_pos = kOut;
-  weight_ -= graph_.vertex_weight[v];
+  weight_ -= w_[v];
   clique_xor_ ^= v;
   const Vertex* l = list_[v];
   for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
@@ -216,7 +221,8 @@ void Local_search::restart() {
 void Local_search::note_best() {
   if (weight_ <= best_weight_) return;
   best_weight_ = weight_;
-  best_.assign(clique_.begin(), clique_.end());
+  best_.clear();
+  for (Vertex c : clique_) best_.push_back(slot_[c]);
   Local_improvement i;
   i.seconds = seconds_before_ + (thread_seconds() - run_started_);
   i.moves = moves_;
@@ -226,7 +232,7 @@ void Local_search::note_best() {
 
 // One move; false when none was possible and the search started again.
 bool Local_search::move() {
-  const std::vector<Weight>& w = graph_.vertex_weight;
+  const std::vector<Weight>& w = w_;
   const size_t k = clique_.size();
   enum { none, add, swap, drop } kind = none;
   Vertex in = 0, out = 0;
@@ -359,22 +365,27 @@ Local_stop Local_search::run(const Local_limit& limit, const std::atomic<bool>* 
   return result;
 }
 
+std::vector<Vertex> Local_search::clique() const {
+  std::vector<Vertex> slots;
+  for (Vertex c : clique_) slots.push_back(slot_[c]);
+  return slots;
+}
+
 bool Local_search::offer(const std::vector<Vertex>& clique) {
   clear_clique();
   const Remaining_vertex& rem = graph_.remaining_vertex;
-  bool ok = !rem.empty();
-  for (Vertex v : clique)
-    if (v >= 1 && v <= graph_.n && at_[v].listed == aside) {
-      if (!live_.empty()) restart();
-      return true;
-    }
+  bool ok = !rem.empty(), aside_met = false;
   for (Vertex v : clique) {
+    ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v;
     if (!ok) break;
-    ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v &&
-         at_[v].clique_pos == kOut && at_[v].conn == clique_.size();
+    aside_met = aside_met || id_[v] == 0;
+  }
+  for (size_t i = 0; ok && !aside_met && i < clique.size(); ++i) {
+    const Vertex v = id_[clique[i]];
+    ok = at_[v].clique_pos == kOut && at_[v].conn == clique_.size();
     if (ok) join(v);
   }
-  if (!ok || clique_.empty()) {
+  if (!ok || aside_met || clique_.empty()) {
     if (!live_.empty()) restart();
     return ok;
   }
@@ -383,7 +394,8 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
   round_stale_ = 0;
   if (weight_ > best_weight_) {
     best_weight_ = weight_;
-    best_.assign(clique_.begin(), clique_.end());
+    best_.clear();
+    for (Vertex c : clique_) best_.push_back(slot_[c]);
     Local_improvement i;
     i.seconds = seconds_;
     i.moves = moves_;
@@ -403,23 +415,22 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
 // the hubs' dense core.
 void Local_search::set_aside() {
   assert(clique_.empty());
-  const std::vector<Weight>& w = graph_.vertex_weight;
+  const std::vector<Weight>& w = w_;
   aside_below_ = best_weight_;
   work_since_aside_ = 0;
   // first by the graph's own neighbour weights, a bound of the same sum
   // that costs no look at a list
   size_t kept = 0;
   for (Vertex v : live_) {
-    if (w[v] + graph_.vertex_neighbor_weight[v] <= best_weight_) {
+    if (w[v] + graph_.vertex_neighbor_weight[slot_[v]] <= best_weight_) {
       at_[v].listed = aside;
-      deg_[v] = 0;
     } else {
       live_[kept++] = v;
     }
   }
   live_.resize(kept);
   for (;;) {
-    size_t kept = 0;
+    kept = 0;
     for (Vertex v : live_) {
       Weight sum = w[v];
       const Vertex* l = list_[v];
@@ -427,55 +438,73 @@ void Local_search::set_aside() {
         if (at_[l[i]].listed != aside) sum += w[l[i]];
       if (sum <= best_weight_) {
         at_[v].listed = aside;
-        gone_.push_back(v);
       } else {
         live_[kept++] = v;
       }
     }
     const size_t gone = live_.size() - kept;
     live_.resize(kept);
-    // their lists are read to the end of the pass
-    for (Vertex v : gone_) deg_[v] = 0;
-    gone_.clear();
     if (gone == 0 || gone * 64 < kept) break;
   }
+  // the vertices kept are numbered 1.. in the order of their slots, so that
+  // the state of the search is small and dense, and the lists copied in
+  // those numbers without the vertices set aside
+  std::sort(live_.begin(), live_.end());
+  const size_t count = live_.size();
+  std::vector<uint32_t> renumber(at_.size(), 0);
+  for (size_t i = 0; i < count; ++i) renumber[live_[i]] = uint32_t(i + 1);
   size_t total = 0;
   for (Vertex v : live_) {
     const Vertex* l = list_[v];
-    uint32_t d = 0;
-    for (uint32_t i = 0; i < deg_[v]; ++i) d += at_[l[i]].listed != aside;
-    total += d;
+    for (uint32_t i = 0; i < deg_[v]; ++i) total += renumber[l[i]] != 0;
   }
   std::vector<Vertex> lists(total);
+  std::vector<const Vertex*> list(count + 1, nullptr);
+  std::vector<uint32_t> deg(count + 1, 0);
+  std::vector<Weight> weight(count + 1, 0);
+  std::vector<Vertex> slot(count + 1, 0);
+  std::vector<int64_t> tabu(count + 1, 0);
   size_t at = 0;
-  for (Vertex v : live_) {
+  for (size_t i = 0; i < count; ++i) {
+    const Vertex v = live_[i];
     const Vertex* l = list_[v];
-    const size_t begin = at;
-    for (uint32_t i = 0; i < deg_[v]; ++i)
-      if (at_[l[i]].listed != aside) lists[at++] = l[i];
-    deg_[v] = uint32_t(at - begin);
+    list[i + 1] = lists.data() + at;
+    for (uint32_t e = 0; e < deg_[v]; ++e)
+      if (renumber[l[e]] != 0) lists[at++] = renumber[l[e]];
+    deg[i + 1] = uint32_t(lists.data() + at - list[i + 1]);
+    weight[i + 1] = w[v];
+    slot[i + 1] = slot_[v];
+    tabu[i + 1] = tabu_until_[v];
   }
-  at = 0;
-  for (Vertex v : live_) {
-    list_[v] = lists.data() + at;
-    at += deg_[v];
-  }
+  for (size_t v = 1; v < slot_.size(); ++v) id_[slot_[v]] = renumber[v];
+  for (size_t i = 0; i < count; ++i) live_[i] = Vertex(i + 1);
   own_lists_.swap(lists);
+  list_.swap(list);
+  deg_.swap(deg);
+  w_.swap(weight);
+  slot_.swap(slot);
+  tabu_until_.swap(tabu);
+  at_.assign(count + 1, Slot{0, 0, kOut, unlisted});
   entries_ = int64_t(total);
 }
 
 std::string Local_search::verify_state() const {
   const Vertex n = graph_.n;
-  const size_t k = clique_.size();
+  const size_t k = clique_.size(), ids = at_.size();
+  if (slot_.size() != ids || w_.size() != ids || deg_.size() != ids || tabu_until_.size() != ids)
+    return "per-vertex arrays of different lengths";
+  for (size_t i = 1; i < ids; ++i)
+    if (slot_[i] < 1 || slot_[i] > n || id_[slot_[i]] != i) return "vertex numbers and slots disagree at " + std::to_string(i);
   std::vector<uint8_t> in(size_t(n) + 1, 0);
   Weight sum = 0;
   uint32_t all_xor = 0;
   for (size_t i = 0; i < k; ++i) {
     const Vertex c = clique_[i];
-    if (c < 1 || c > n || at_[c].clique_pos != i) return "clique member " + std::to_string(c) + " at a wrong position";
-    if (in[c]) return "vertex " + std::to_string(c) + " twice in the clique";
-    in[c] = 1;
-    sum += graph_.vertex_weight[c];
+    if (c < 1 || c >= ids || at_[c].clique_pos != i) return "clique member " + std::to_string(c) + " at a wrong position";
+    const Vertex s = slot_[c];
+    if (in[s]) return "vertex " + std::to_string(s) + " twice in the clique";
+    in[s] = 1;
+    sum += graph_.vertex_weight[s];
     all_xor ^= c;
   }
   if (sum != weight_) return "clique weight " + std::to_string(weight_) + ", members add up to " + std::to_string(sum);
@@ -483,11 +512,13 @@ std::string Local_search::verify_state() const {
   size_t adds = 0, swaps = 0;
   std::vector<Vertex> seen;
   for (Vertex x = 1; x <= n; ++x) {
-    if (!in[x] && at_[x].clique_pos != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
-    if (at_[x].listed == aside) {
-      if (in[x] || at_[x].conn != 0) return "vertex " + std::to_string(x) + " set aside but counted";
+    const Vertex v = id_[x];
+    if (v == 0) {
+      if (in[x]) return "vertex " + std::to_string(x) + " in the clique but not searched";
       continue;
     }
+    if (graph_.vertex_weight[x] != w_[v]) return "weight of " + std::to_string(x) + " copied wrong";
+    if (!in[x] && at_[v].clique_pos != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
     // distinct clique neighbours, from the graph's own lists
     seen.clear();
     const Vertex* l = graph_.list(x);
@@ -496,18 +527,18 @@ std::string Local_search::verify_state() const {
     std::sort(seen.begin(), seen.end());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     uint32_t x_xor = 0;
-    for (Vertex u : seen) x_xor ^= u;
-    if (at_[x].conn != seen.size())
-      return "conn of " + std::to_string(x) + " is " + std::to_string(at_[x].conn) + ", counted " + std::to_string(seen.size());
-    if (at_[x].conn_xor != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
+    for (Vertex u : seen) x_xor ^= id_[u];
+    if (at_[v].conn != seen.size())
+      return "conn of " + std::to_string(x) + " is " + std::to_string(at_[v].conn) + ", counted " + std::to_string(seen.size());
+    if (at_[v].conn_xor != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
     if (in[x] && seen.size() + 1 != k) return "clique member " + std::to_string(x) + " misses a member: not a clique";
     uint8_t want = unlisted;
     if (!in[x] && k >= 1 && seen.size() == k) want = add_list;
     if (!in[x] && k >= 2 && seen.size() + 1 == k) want = swap_list;
-    if (at_[x].listed != want) return "vertex " + std::to_string(x) + " on the wrong candidate list";
+    if (at_[v].listed != want) return "vertex " + std::to_string(x) + " on the wrong candidate list";
     adds += want == add_list;
     swaps += want == swap_list;
-    if (tabu_until_[x] > moves_ + 1 + settings_.tabu_tenure + int64_t(n) + 1)
+    if (tabu_until_[v] > moves_ + 1 + settings_.tabu_tenure + int64_t(n) + 1)
       return "tabu tenure of " + std::to_string(x) + " beyond any the search gives";
   }
   if (adds_.size() != adds || swaps_.size() != swaps) return "candidate lists of the wrong length";

@@ -112,8 +112,8 @@ class Local_search {
   double seconds() const { return seconds_; }
   const Local_settings& settings() const { return settings_; }
 
-  // The current clique and its weight (for the tests).
-  const std::vector<Vertex>& clique() const { return clique_; }
+  // The current clique (vertex slots) and its weight (for the tests).
+  std::vector<Vertex> clique() const;
   Weight clique_weight() const { return weight_; }
   // Recomputes the state from the graph; "" when it agrees, else the first
   // difference.
@@ -143,14 +143,20 @@ class Local_search {
   Local_settings settings_;
   Fast_rng rng_;
 
+  // The search numbers its vertices 1.. on its own: at first as the graph's
+  // slots, after vertices are set aside densely (the state of a large
+  // sparse graph then fits the caches). slot_[v] is the graph's slot of
+  // vertex v, id_[slot] the search's number of a slot (0: not searched).
+  std::vector<Vertex> slot_;
+  std::vector<uint32_t> id_;
+  std::vector<Weight> w_;  // weight by the search's number
   // the distinct neighbours of v: list_[v][0 .. deg_[v])
   std::vector<const Vertex*> list_;
   std::vector<uint32_t> deg_;
   // deduplicated lists of the vertices that repeat a neighbour; after
-  // vertices are set aside, all lists, without them
+  // vertices are set aside, all lists, without them, in the new numbers
   std::vector<Vertex> own_lists_;
   std::vector<Vertex> live_;  // the vertices searched: remaining, not set aside
-  std::vector<Vertex> gone_;  // set aside in the pass under way
   int64_t entries_ = 0;       // list entries of the vertices searched
   int64_t work_since_aside_ = 0;
   Weight aside_below_ = 0;    // best weight at the last setting aside
