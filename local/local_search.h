@@ -109,6 +109,8 @@ class Local_search {
   const std::vector<Local_improvement>& history() const { return history_; }
   int64_t moves() const { return moves_; }
   int64_t restarts() const { return restarts_; }
+  // vertices not set aside
+  size_t searched() const { return live_.size(); }
   double seconds() const { return seconds_; }
   const Local_settings& settings() const { return settings_; }
 

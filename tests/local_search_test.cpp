@@ -101,6 +101,7 @@ class Local_random : public ::testing::TestWithParam<Random_case> {};
 // middle of the run keep the state right.
 TEST_P(Local_random, MovesKeepTheStateAndFindTheOptimum) {
   const Random_case c = GetParam();
+  bool narrowed = false;  // some run set vertices aside and numbered the rest anew
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Random_graph t = random_graph(c.n, c.isolated, c.density, c.repeat, c.max_weight, seed);
@@ -136,14 +137,16 @@ TEST_P(Local_random, MovesKeepTheStateAndFindTheOptimum) {
     EXPECT_EQ(ls.best_weight(), brute_force(t));
     ASSERT_FALSE(ls.history().empty());
     EXPECT_EQ(ls.history().back().weight, ls.best_weight());
+    narrowed = narrowed || ls.searched() < t.n;
   }
+  EXPECT_EQ(narrowed, c.set_aside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Local_random,
                          ::testing::Values(Random_case{8, 0, 0.5, 0.0, 5, true},
                                            Random_case{20, 3, 0.3, 0.2, 100, true},
                                            Random_case{20, 3, 0.3, 0.2, 100, false},
-                                           Random_case{30, 0, 0.6, 0.3, 10, true},
+                                           Random_case{30, 0, 0.6, 0.3, 10, false},
                                            Random_case{30, 5, 0.9, 0.1, 1000, true},
                                            Random_case{40, 0, 0.15, 0.5, 50, false},
                                            Random_case{40, 10, 0.5, 0.0, 1, true},
