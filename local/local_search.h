@@ -36,7 +36,7 @@ struct Local_settings {
   bool tabu_random_swap = true;
   // Moves without a heavier clique in the current round before the search
   // starts again from a fresh vertex.
-  int64_t restart_after = 4000;
+  int64_t restart_after = 1000;
   // A fresh start is a random maximal clique: a vertex drawn at random
   // (with this chance in 256 a random neighbour of one, which favours
   // vertices of high degree), then adds drawn at random while there are
