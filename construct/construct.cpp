@@ -60,6 +60,72 @@ inline const uint64_t* row_for(const Graph& g, Construction_workspace& w, Vertex
   return nullptr;
 }
 
+// A growth step of a construction from a start vertex that lists some
+// neighbour twice, after c was taken from the candidates (n left): the
+// candidate list may hold a vertex more than once, and the values are those
+// of the walks over every entry that the steps define. c's candidate
+// neighbours lose c's weight and are marked; the filter keeps the first copy
+// of each marked candidate and drops every other entry, and each dropped
+// copy of x takes w(x) from every candidate at each of its entries in N(x)
+// that is still a candidate at that moment. Walked per copy that costs the
+// copies times the list; here the copies are counted (copies_left) and
+// subtracted once per vertex at the end of the filter, and a kept vertex
+// that stops being a candidate during the filter (a later copy of it is
+// dropped) first takes what the copies dropped before it owe it, so every
+// value that is read again, those frozen mid-filter included, is what the
+// walk per copy gives.
+void grow_step_with_copies(const Graph& g, Construction_workspace& w, Vertex c, uint64_t& n) {
+  const Weight* wt = g.vertex_weight.data();
+  uint8_t* in_cand = w.is_in_candidates.data();
+  uint8_t* adjacent = w.is_neighbor_of_added.data();
+  Weight* cnw = w.cand_neighbor_weight.data();
+  uint32_t* left = w.copies_left.data();
+  Vertex* cand = w.candidates.data();
+  Vertex* const removed = w.removed.data();
+  const uint64_t wc = uint64_t(wt[c]);
+  // differences in 64-bit unsigned arithmetic: the same wrap-around as the
+  // repeated subtractions they stand for
+  for_each_counted(g, w, c, [&](Vertex y, uint32_t times) {
+    if (in_cand[y]) {
+      cnw[y] = Weight(uint64_t(cnw[y]) - uint64_t(times) * wc);
+      adjacent[y] = 1;
+    }
+  });
+  // a kept candidate's mark becomes 2: a later copy of it is dropped, and
+  // the value of the one kept is the one that matters
+  uint64_t gone = 0;  // distinct vertices with copies left
+  for (uint64_t j = 0; j < n;) {
+    const Vertex x = cand[j];
+    if (adjacent[x] == 1) {
+      adjacent[x] = 2;
+      ++j;
+      continue;
+    }
+    if (in_cand[x]) {
+      // the value of a vertex with no copy kept is not read again
+      if (adjacent[x] == 2 && gone != 0) {
+        uint64_t owed = 0;
+        for_each_counted(g, w, x, [&](Vertex y, uint32_t times) {
+          owed += uint64_t(times) * uint64_t(wt[y]) * left[y];
+        });
+        cnw[x] = Weight(uint64_t(cnw[x]) - owed);
+      }
+      in_cand[x] = 0;
+    }
+    if (left[x]++ == 0) removed[gone++] = x;
+    cand[j] = cand[--n];
+  }
+  for (uint64_t j = 0; j < n; ++j) adjacent[cand[j]] = 0;
+  for (uint64_t k = 0; k < gone; ++k) {
+    const Vertex x = removed[k];
+    const uint64_t each = uint64_t(wt[x]) * left[x];
+    for_each_counted(g, w, x, [&](Vertex y, uint32_t times) {
+      if (in_cand[y]) cnw[y] = Weight(uint64_t(cnw[y]) - uint64_t(times) * each);
+    });
+    left[x] = 0;
+  }
+}
+
 }  // namespace
 
 int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight) {
@@ -280,28 +346,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     in_cand[c] = 0;
     cand[p] = cand[--n];
     if (repeats) {
-      // s lists some neighbour twice: the candidate list holds it twice,
-      // and only the plain walks give the values that list defines.
-      for (uint32_t i = 0; i < dc; ++i)
-        if (in_cand[lc[i]]) {
-          cnw[lc[i]] -= wc;
-          adjacent[lc[i]] = 1;
-        }
-      for (uint64_t j = 0; j < n;) {
-        const Vertex x = cand[j];
-        if (adjacent[x]) {
-          adjacent[x] = 0;
-          ++j;
-          continue;
-        }
-        const Vertex* lx = adj + adj_begin[x];
-        const uint32_t dx = adj_len[x];
-        const Weight wx = wt[x];
-        for (uint32_t i = 0; i < dx; ++i)
-          if (in_cand[lx[i]]) cnw[lx[i]] -= wx;
-        in_cand[x] = 0;
-        cand[j] = cand[--n];
-      }
+      grow_step_with_copies(g, w, c, n);
       continue;
     }
 

@@ -10,6 +10,12 @@
 // included: an edge given m times is m entries in either list and m in the
 // forward list of its lower end.
 //
+// When s lists a neighbour more than once, each distinct candidate is
+// worked on once and its values spread over its positions afterwards, and
+// the plain way walks the counted lists (workspace.h) of the candidates
+// whose lists repeat a neighbour: a walk per position and per copy cost the
+// square of the copies.
+//
 // Forward lists cost a pass over the graph and 4 bytes per edge, so they are
 // built only once the walks have cost as much (settings.forward_list_budget
 // times the list entries); from then on each construction takes the cheaper way.
@@ -58,18 +64,43 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
   Weight* cnw = w.cand_neighbor_weight.data();
   Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
   w.cached_length[s] = ds;
+  // When s repeats a neighbour, X(c) is found once for each distinct
+  // candidate c: is_neighbor_of_added (clear outside a growth step) marks
+  // those done, and the counted lists stand for lists that repeat one.
+  const bool repeats = g.has_repeated[s];
+  uint8_t* done = w.is_neighbor_of_added.data();
 
   uint64_t walk_cost = 0;
-  for (uint32_t k = 0; k < ds; ++k) walk_cost += adj_len[ls[k]];
+  if (repeats) {
+    for (uint32_t k = 0; k < ds; ++k)
+      if (!done[ls[k]]) {
+        done[ls[k]] = 1;
+        walk_cost += counted_length(g, w, ls[k]);
+      }
+    for (uint32_t k = 0; k < ds; ++k) done[ls[k]] = 0;
+  } else {
+    for (uint32_t k = 0; k < ds; ++k) walk_cost += adj_len[ls[k]];
+  }
   if (!w.fwd_built && w.walk_spent + walk_cost > w.walk_budget) build_forward_lists(g, w);
   bool walk = true;
+  const Vertex* const fwd = w.fwd.data();
+  const uint32_t* const fwd_begin = w.fwd_begin.data();
   if (w.fwd_built) {
     uint64_t forward_cost = ds;
-    for (uint32_t k = 0; k < ds; ++k) forward_cost += w.fwd_begin[ls[k] + 1] - w.fwd_begin[ls[k]];
+    if (repeats) {
+      for (uint32_t k = 0; k < ds; ++k)
+        if (!done[ls[k]]) {
+          done[ls[k]] = 1;
+          forward_cost += fwd_begin[ls[k] + 1] - fwd_begin[ls[k]];
+        }
+      for (uint32_t k = 0; k < ds; ++k) done[ls[k]] = 0;
+    } else {
+      for (uint32_t k = 0; k < ds; ++k) forward_cost += fwd_begin[ls[k] + 1] - fwd_begin[ls[k]];
+    }
     walk = walk_cost <= forward_cost;
   }
 
-  if (walk) {
+  if (walk && !repeats) {
     w.walk_spent += walk_cost;
     for (uint32_t k = 0; k < ds; ++k) {
       const Vertex c = ls[k];
@@ -79,38 +110,48 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
     return;
   }
 
-  // X(c) into cnw[c], each distinct candidate once: when s repeats a
-  // neighbour, is_neighbor_of_added (clear outside a growth step) marks those done
-  const bool repeats = g.has_repeated[s];
-  uint8_t* done = w.is_neighbor_of_added.data();
-  const Vertex* const fwd = w.fwd.data();
-  const uint32_t* const fwd_begin = w.fwd_begin.data();
-  for (uint32_t k = 0; k < ds; ++k) {
-    const Vertex c = ls[k];
-    if (repeats) {
+  if (walk) {
+    // X(c) into cnw[c], over c's counted list
+    w.walk_spent += walk_cost;
+    for (uint32_t k = 0; k < ds; ++k) {
+      const Vertex c = ls[k];
       if (done[c]) continue;
       done[c] = 1;
+      Weight sum = 0;
+      for_each_counted(g, w, c, [&](Vertex y, uint32_t times) {
+        if (in_cand[y]) sum += Weight(times) * wt[y];
+      });
+      cnw[c] = sum;
     }
-    const Vertex* f = fwd + fwd_begin[c];
-    const uint32_t dc = fwd_begin[c + 1] - fwd_begin[c];
-    const Weight wc = wt[c];
-    Weight sum = 0;
-    // with a branch, unlike the recount of lazy values (construct.cpp): here
-    // updating every entry's value, by 0 for those that are not candidates,
-    // cost more on large graphs (0.89x the tries on a 10^6-vertex one)
-    for (uint32_t i = 0; i < dc; ++i) {
-      const Vertex y = f[i];
-      if (in_cand[y]) {
-        sum += wt[y];
-        cnw[y] += wc;
+  } else {
+    // X(c) into cnw[c], each distinct candidate once
+    for (uint32_t k = 0; k < ds; ++k) {
+      const Vertex c = ls[k];
+      if (repeats) {
+        if (done[c]) continue;
+        done[c] = 1;
       }
+      const Vertex* f = fwd + fwd_begin[c];
+      const uint32_t dc = fwd_begin[c + 1] - fwd_begin[c];
+      const Weight wc = wt[c];
+      Weight sum = 0;
+      // with a branch, unlike the recount of lazy values (construct.cpp): here
+      // updating every entry's value, by 0 for those that are not candidates,
+      // cost more on large graphs (0.89x the tries on a 10^6-vertex one)
+      for (uint32_t i = 0; i < dc; ++i) {
+        const Vertex y = f[i];
+        if (in_cand[y]) {
+          sum += wt[y];
+          cnw[y] += wc;
+        }
+      }
+      cnw[c] += sum;
     }
-    cnw[c] += sum;
   }
   for (uint32_t k = 0; k < ds; ++k) cache[k] = cnw[ls[k]];
   if (!repeats) return;
   // A candidate at m positions ends with m X(c), and its j-th position
-  // caches j X(c), as the walk leaves them.
+  // caches j X(c), as the walk over every position leaves them.
   for (uint32_t k = 0; k < ds; ++k) {
     done[ls[k]] = 0;
     cnw[ls[k]] = 0;

@@ -5,6 +5,47 @@
 
 #include "construct/rows.h"
 
+namespace {
+
+// The counted lists of the vertices whose lists repeat a neighbour, kept
+// where they halve the list at least: a walk over a counted list reads
+// twice the bytes per entry, and most lists of a graph that repeats a few
+// edges are no shorter.
+void build_counted_lists(const Graph& g, Construction_workspace& w) {
+  w.counted_begin.clear();
+  w.counted.clear();
+  w.copies_left.clear();
+  if (w.no_repeats) return;
+  const size_t slots = size_t(g.n) + 1;
+  w.counted_begin.assign(slots + 1, 0);
+  // the position of a neighbour in the counted list of `owner`
+  std::vector<uint32_t> at(slots, 0);
+  std::vector<Vertex> owner(slots, 0);
+  for (Vertex v = 1; v <= g.n; ++v) {
+    const uint32_t begin = uint32_t(w.counted.size());
+    w.counted_begin[v] = begin;
+    if (v >= g.has_repeated.size() || !g.has_repeated[v]) continue;
+    const Vertex* l = g.list(v);
+    const uint32_t d = g.adj_len[v];
+    for (uint32_t k = 0; k < d; ++k) {
+      const Vertex y = l[k];
+      if (owner[y] == v) {
+        ++w.counted[at[y]].times;
+        continue;
+      }
+      owner[y] = v;
+      at[y] = uint32_t(w.counted.size());
+      w.counted.push_back({y, 1});
+    }
+    if (2 * (w.counted.size() - begin) > d) w.counted.resize(begin);
+  }
+  w.counted_begin[slots] = uint32_t(w.counted.size());
+  w.counted.shrink_to_fit();
+  w.copies_left.assign(slots, 0);
+}
+
+}  // namespace
+
 void init(Construction_workspace& w, const Graph& g, const Construction_settings& settings) {
   w.settings = settings;
   const size_t slots = size_t(g.n) + 1;
@@ -32,6 +73,7 @@ void init(Construction_workspace& w, const Graph& g, const Construction_settings
   w.removed.assign(slots, 0);
   w.no_repeats = g.has_repeated.size() == slots;
   for (size_t v = 0; v < g.has_repeated.size() && w.no_repeats; ++v) w.no_repeats = !g.has_repeated[v];
+  build_counted_lists(g, w);
   w.hub_row.assign(slots, Construction_workspace::kNoRow);
   w.fresh_at.assign(slots, 0);
   w.lazy_counts_16 = 32;

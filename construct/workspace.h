@@ -97,6 +97,22 @@ struct Construction_workspace {
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
   bool no_repeats = false;   // no list holds a neighbour twice
+  // Lists that repeat a neighbour, counted: for such a vertex v, entries
+  // counted_begin[v] .. counted_begin[v + 1] of `counted` hold each
+  // neighbour once, in order of first appearance, with how often it stood
+  // in N(v) when init ran. Lists lose only whole vertices, so the count of a
+  // remaining neighbour stays right; a deleted one stays here but is never
+  // a candidate. Kept for the lists that shrink to at most half by it (an
+  // empty range for the others); empty when no list repeats a neighbour.
+  struct Counted_entry {
+    Vertex vertex;
+    uint32_t times;
+  };
+  std::vector<uint32_t> counted_begin;
+  std::vector<Counted_entry> counted;
+  // copies of a vertex that left the candidates in a growth step's filter,
+  // 0 outside one (sized only when some list repeats a neighbour)
+  std::vector<uint32_t> copies_left;
 
   // The clique of the last construction, in order of addition.
   std::vector<Vertex> solution;
@@ -105,6 +121,32 @@ struct Construction_workspace {
   static constexpr uint32_t kNotCached = UINT32_MAX;
   bool is_cached(const Graph& g, Vertex s) const { return cached_length[s] == g.adj_len[s]; }
 };
+
+// Calls f(y, times) for the neighbours y of v, times being how often y
+// stands in N(v): over the counted list or the list itself (times 1 for
+// every entry), whichever is shorter. Vertices deleted since init may come
+// up with a counted list; callers look only at candidates.
+template <class F>
+inline void for_each_counted(const Graph& g, const Construction_workspace& w, Vertex v, F&& f) {
+  const uint32_t len = g.adj_len[v];
+  if (!w.counted_begin.empty()) {
+    const uint32_t b = w.counted_begin[v], e = w.counted_begin[v + 1];
+    if (e != b && e - b < len) {
+      for (const Construction_workspace::Counted_entry* x = w.counted.data() + b; x != w.counted.data() + e; ++x)
+        f(x->vertex, x->times);
+      return;
+    }
+  }
+  const Vertex* l = g.list(v);
+  for (uint32_t k = 0; k < len; ++k) f(l[k], uint32_t(1));
+}
+// Entries for_each_counted walks for v.
+inline uint32_t counted_length(const Graph& g, const Construction_workspace& w, Vertex v) {
+  const uint32_t len = g.adj_len[v];
+  if (w.counted_begin.empty()) return len;
+  const uint32_t c = w.counted_begin[v + 1] - w.counted_begin[v];
+  return c != 0 && c < len ? c : len;
+}
 
 // Sizes the workspace for `g`, with the given settings; samples starts at
 // min_samples.

@@ -11,10 +11,7 @@
 
 Input_copy::~Input_copy() {
   if (file_) std::fclose(file_);
-  if (!path_.empty()) {
-    set_signal_cleanup(nullptr);
-    unlink(path_.c_str());
-  }
+  if (!path_.empty()) program_files().remove(path_);
 }
 
 bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
@@ -25,14 +22,13 @@ bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
   }
   const char* dir = std::getenv("TMPDIR");
   std::string name = std::string(dir && *dir ? dir : "/tmp") + "/mwc-input-XXXXXX";
-  const int fd = mkstemp(name.data());
+  const int fd = program_files().create(name);
   if (fd < 0) {
     error = "cannot make a temporary copy of " + graph_path + " in " + name.substr(0, name.size() - 17) +
             ": " + std::strerror(errno);
     return false;
   }
   path_ = name;
-  set_signal_cleanup(path_.c_str());
   file_ = fdopen(fd, "w+b");
   if (!file_) {
     error = std::string("cannot make a temporary copy: ") + std::strerror(errno);

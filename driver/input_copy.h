@@ -1,7 +1,8 @@
 // A graph file that cannot be read twice (standard input "-", a pipe, a
 // FIFO, a process substitution) is copied to a temporary file while it
 // loads, and the final check reads the copy. The copy is removed when the
-// object goes, and by the signal handler when a signal ends the run.
+// object goes, and by the signal handler when a signal ends the run
+// (it is recorded in program_files(), driver/signals.h).
 #pragma once
 
 #include <cstdio>

@@ -5,8 +5,12 @@
 #include <cstring>
 
 bool Checked_output::flush() {
-  errno = 0;
-  out_.flush();
+  // A stream that failed before (a line ended by std::endl) still has the
+  // reason of that write in errno: nothing that sets it ran since.
+  if (out_) {
+    errno = 0;
+    out_.flush();
+  }
   if (!out_ && reason_.empty()) reason_ = errno ? std::strerror(errno) : "output error";
   return reason_.empty();
 }

@@ -52,9 +52,11 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
 
   Input_copy copy;
   if (!copy.prepare(args.graph_file, error)) {
-    std::cout << std::endl;
+    // the graph cannot be read without its copy: as a file that cannot be opened
+    std::cout << "in_file error\n";
+    const bool written = out.flush();
     std::cerr << "mwc: " << error << std::endl;
-    return 1;
+    return written ? 1 : write_error(out);
   }
   Progress progress;
   Load_options load;
@@ -66,16 +68,18 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
   const Load_report loaded = load_graph(args.graph_file, solver.graph, load);
   progress.clear();
   if (loaded.status == Load_status::cannot_open) {
-    std::cout << "in_file error" << std::endl;
+    std::cout << "in_file error\n";
+    const bool written = out.flush();
     std::cerr << "mwc: cannot open " << args.graph_file << ": " << loaded.error << std::endl;
-    return out.flush() ? 1 : write_error(out);
+    return written ? 1 : write_error(out);
   }
   if (loaded.status == Load_status::bad_file) {
-    std::cout << std::endl;  // ends the line that the seed began
+    std::cout << '\n';  // ends the line that the seed began
+    const bool written = out.flush();
     std::cerr << "mwc: " << loaded.error << std::endl;
     const std::string hint = foreign_format_hint(loaded.looks_like, args.graph_file, "mwc", false);
     if (!hint.empty()) std::cerr << "mwc: " << hint << std::endl;
-    return out.flush() ? 1 : write_error(out);
+    return written ? 1 : write_error(out);
   }
   if (!loaded.warning.empty()) std::cerr << "mwc: warning: " << loaded.warning << std::endl;
   std::string copy_error = loaded.copy_error;
@@ -91,10 +95,12 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
   progress.clear();
   const Search_state& s = solver.search;
   std::cout << solver.best_solution_weight << ' ' << s.best_solution_time << ' ' << s.best_solution_try << ' '
-            << mark << ' ' << s.tries << ' ' << s.reduction_passes << std::endl;
+            << mark << ' ' << s.tries << ' ' << s.reduction_passes << '\n';
+  // the line's flush, whose failure keeps its reason (a broken pipe)
   if (!out.flush()) return write_error(out);
 
-  std::cout << "verifying..." << std::endl;
+  std::cout << "verifying..." << '\n';
+  out.flush();  // a failure is kept with its reason, and reported at the end
   Verdict verdict;
   if (!copy_error.empty()) {
     verdict.kind = Verdict::cannot_check;

@@ -22,7 +22,9 @@
 // In every format but `solver` each edge is kept once: loops and repeated
 // edges are dropped, an edge listed at one end only (METIS, general Matrix
 // Market) is kept. Compressed files (gzip, by their magic bytes) are read
-// in every format but `solver`.
+// in every format but `solver`. Lines may be of any length (they are read
+// through a window of 4 MiB, which one token must fit in); a NUL byte is a
+// fault of the file.
 //
 // Weights: automatic takes the file's own weights when it has them (METIS
 // with vertex weights, DIMACS with "n I W" lines, the solver's format) and
@@ -41,6 +43,7 @@
 #include <string>
 
 #include "graph/graph.h"
+#include "io/line_reader.h"
 
 enum class Format {
   guess,     // from the file name, as guess_format() says; read_graph also
@@ -91,5 +94,13 @@ bool can_carry_weights(Format format);
 // format was read but not all of it used (an edge line that cannot be read
 // ends the edges, or the edge count of the problem line is not the number
 // of edge lines), and cleared otherwise.
+//
+// Memory: reading and settling take memory in proportion to the bytes read
+// (of the text, after gzip), whatever the counts in a header or the size of
+// the vertex numbers; the graph then laid out costs memory in proportion to
+// its vertex count too, and a count that the machine's memory cannot hold
+// ("vertex count N is too large to allocate") is refused before it is laid
+// out. `interrupt`, when set, is asked between reads of the file (not in
+// the solver's format), and stops the reading with "FILE: interrupted".
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning = nullptr);
+                std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt());

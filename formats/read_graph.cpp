@@ -6,6 +6,7 @@
 #include "formats/formats.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <utility>
@@ -25,6 +26,9 @@ std::string lower(std::string s) {
 
 // The graph loader's limit: list positions are 32 bits.
 constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
+// Rough bytes per vertex of a whole run on the graph (the graph loader's
+// own figure).
+constexpr uint64_t kBytesPerVertex = 96;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning) {
@@ -138,7 +142,7 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning) {
+                std::string& error, std::string* warning, Read_interrupt interrupt) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_file_format(path);
   if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
@@ -148,6 +152,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   Settle_options options;
   options.format = format;
   options.weights = weights;
+  options.interrupt = interrupt;
   if (!read_settled(path, options, s, fault)) {
     error = fault.text();
     return false;
@@ -155,6 +160,13 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   const std::string name = path == "-" ? "<stdin>" : path;
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
+    return false;
+  }
+  // A header may declare vertices that no line names: refuse a count the
+  // memory cannot hold before laying it out, as the graph loader does.
+  const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+  if (s.n > phys / kBytesPerVertex) {
+    error = name + ": vertex count " + std::to_string(s.n) + " is too large to allocate";
     return false;
   }
   try {

@@ -7,35 +7,33 @@
 
 namespace mwc_formats {
 
-uint64_t parse_id(const Input_lines& in, const char* b, const char* e) {
-  uint64_t v = 0;
-  switch (parse_uint64(std::string_view(b, size_t(e - b)), v)) {
+void bad_id(const Input_lines& in, const Number& x) {
+  switch (x.status) {
     case Uint_parse::ok:
-      return v;
+      break;
     case Uint_parse::negative:
-      in.fail("negative vertex id " + quote(b, e));
+      in.fail("negative vertex id " + x.quoted());
     case Uint_parse::overflow:
-      in.fail("vertex id " + quote(b, e) + " does not fit in 64 bits");
+      in.fail("vertex id " + x.quoted() + " does not fit in 64 bits");
     case Uint_parse::not_number:
       break;
   }
-  in.fail("expected a vertex id, found " + quote(b, e));
+  in.fail("expected a vertex id, found " + x.quoted());
 }
 
-int64_t parse_weight(const Input_lines& in, const char* b, const char* e) {
-  uint64_t v = 0;
-  switch (parse_uint64(std::string_view(b, size_t(e - b)), v)) {
+int64_t parse_weight(const Input_lines& in, const Number& x) {
+  switch (x.status) {
     case Uint_parse::ok:
-      if (v > uint64_t(kMaxWeightSum)) in.fail("weight " + quote(b, e) + " is larger than 2^61");
-      return static_cast<int64_t>(v);
+      if (x.value > uint64_t(kMaxWeightSum)) in.fail("weight " + x.quoted() + " is larger than 2^61");
+      return static_cast<int64_t>(x.value);
     case Uint_parse::negative:
-      in.fail("negative weight " + quote(b, e));
+      in.fail("negative weight " + x.quoted());
     case Uint_parse::overflow:
-      in.fail("weight " + quote(b, e) + " is larger than 2^61");
+      in.fail("weight " + x.quoted() + " is larger than 2^61");
     case Uint_parse::not_number:
       break;
   }
-  in.fail("weight " + quote(b, e) + " is not a non-negative integer");
+  in.fail("weight " + x.quoted() + " is not a non-negative integer");
 }
 
 void add_weight(const Input_lines& in, int64_t& sum, int64_t w) {
@@ -45,11 +43,18 @@ void add_weight(const Input_lines& in, int64_t& sum, int64_t w) {
 
 namespace {
 
-uint64_t count_token(const Input_lines& in, const char* b, const char* e, const char* what) {
-  uint64_t v = 0;
-  if (parse_uint64(std::string_view(b, size_t(e - b)), v) != Uint_parse::ok)
-    in.fail(std::string("expected ") + what + ", found " + quote(b, e));
-  return v;
+uint64_t count_token(const Input_lines& in, const Number& x, const char* what) {
+  if (x.status != Uint_parse::ok) in.fail(std::string("expected ") + what + ", found " + x.quoted());
+  return x.value;
+}
+
+// The next token of the line as a number; false (x untouched) when the
+// line has no more.
+inline bool next_number(Input_lines& in, Number& x) {
+  const char *b, *e;
+  if (!in.token(b, e)) return false;
+  x.read(b, e);
+  return true;
 }
 
 void check_vertex_count(const Input_lines& in, uint64_t n) {
@@ -57,9 +62,11 @@ void check_vertex_count(const Input_lines& in, uint64_t n) {
     in.fail("vertex count " + std::to_string(n) + " is larger than " + std::to_string(kMaxVertexCount));
 }
 
-// Room for the edges a header announces, without trusting a huge number.
+// Room for the edges a header announces, without trusting its number: at
+// most a constant, the rest grows with the lines read.
 void reserve_hint(Graph_input& g, uint64_t m) {
-  g.keys.reserve(size_t(m < (uint64_t(1) << 26) ? m : (uint64_t(1) << 26)));
+  constexpr uint64_t kMost = uint64_t(1) << 16;
+  g.keys.reserve(size_t(m < kMost ? m : kMost));
 }
 
 bool equal_nocase(const char* b, const char* e, const char* word) {
@@ -74,6 +81,7 @@ bool equal_nocase(const char* b, const char* e, const char* word) {
 }
 
 }  // namespace
+
 
 // Two ids per line, anything after them ignored; '#' and '%' lines are
 // comments.
@@ -92,14 +100,14 @@ void read_edgelist(Input_lines& in, Graph_input& g) {
     }
     held = 0;
   };
-  const char *b, *e;
-  while (in.next(b, e)) {
-    Line_tokens t(b, e);
-    const char *ub, *ue, *vb, *ve;
-    if (!t.next(ub, ue) || *ub == '#' || *ub == '%') continue;
-    if (!t.next(vb, ve)) in.fail("expected two vertex ids");
-    uint64_t u = parse_id(in, ub, ue);
-    uint64_t v = parse_id(in, vb, ve);
+  while (in.next_line()) {
+    const char *b, *e;
+    if (!in.token(b, e) || *b == '#' || *b == '%') continue;
+    const Number first(b, e);
+    if (!in.token(b, e)) in.fail("expected two vertex ids");
+    const Number second(b, e);
+    uint64_t u = parse_id(in, first);
+    uint64_t v = parse_id(in, second);
     if (g.renumber) {
       batch[2 * held] = u;
       batch[2 * held + 1] = v;
@@ -115,57 +123,53 @@ void read_edgelist(Input_lines& in, Graph_input& g) {
 
 // %%MatrixMarket matrix coordinate pattern|integer|real general|symmetric
 void read_mtx(Input_lines& in, Graph_input& g) {
-  const char *b, *e;
   const char* expected_header =
       "expected '%%MatrixMarket matrix coordinate pattern|integer|real general|symmetric'";
-  if (!in.next(b, e)) in.fail("empty file");
+  if (!in.next_line()) in.fail("empty file");
   {
-    Line_tokens t(b, e);
-    const char* tok[5][2];
+    std::string tok[5];
     int k = 0;
-    while (k < 5 && t.next(tok[k][0], tok[k][1])) ++k;
-    if (k != 5 || !t.at_end() || !equal_nocase(tok[0][0], tok[0][1], "%%matrixmarket") ||
-        !equal_nocase(tok[1][0], tok[1][1], "matrix"))
-      in.fail(expected_header);
-    if (!equal_nocase(tok[2][0], tok[2][1], "coordinate"))
-      in.fail("only coordinate matrices are supported, not " + quote(tok[2][0], tok[2][1]));
-    if (!equal_nocase(tok[3][0], tok[3][1], "pattern") &&
-        !equal_nocase(tok[3][0], tok[3][1], "integer") && !equal_nocase(tok[3][0], tok[3][1], "real"))
-      in.fail("unsupported field " + quote(tok[3][0], tok[3][1]) + " (pattern, integer or real)");
-    if (equal_nocase(tok[4][0], tok[4][1], "general")) {
+    const char *b, *e;
+    while (k < 5 && in.token(b, e)) tok[k++].assign(b, e);
+    auto is = [&](int i, const char* word) { return equal_nocase(tok[i].data(), tok[i].data() + tok[i].size(), word); };
+    if (k != 5 || !in.at_end() || !is(0, "%%matrixmarket") || !is(1, "matrix")) in.fail(expected_header);
+    if (!is(2, "coordinate")) in.fail("only coordinate matrices are supported, not " + ::quote(tok[2]));
+    if (!is(3, "pattern") && !is(3, "integer") && !is(3, "real"))
+      in.fail("unsupported field " + ::quote(tok[3]) + " (pattern, integer or real)");
+    if (is(4, "general")) {
       g.arcs = true;
-    } else if (equal_nocase(tok[4][0], tok[4][1], "symmetric") ||
-               equal_nocase(tok[4][0], tok[4][1], "skew-symmetric")) {
+    } else if (is(4, "symmetric") || is(4, "skew-symmetric")) {
       g.arcs = false;
     } else {
-      in.fail("unsupported symmetry " + quote(tok[4][0], tok[4][1]) + " (general or symmetric)");
+      in.fail("unsupported symmetry " + ::quote(tok[4]) + " (general or symmetric)");
     }
   }
 
   bool sized = false;
-  while (in.next(b, e)) {
-    Line_tokens t(b, e);
-    const char *ib, *ie, *jb, *je;
-    if (!t.next(ib, ie) || *ib == '%') continue;
+  while (in.next_line()) {
+    const char *b, *e;
+    if (!in.token(b, e) || *b == '%') continue;
+    const Number i(b, e);
+    Number j;
     if (!sized) {
-      const char *nb, *ne;
-      if (!t.next(jb, je) || !t.next(nb, ne) || !t.at_end())
+      Number entries;
+      if (!next_number(in, j) || !next_number(in, entries) || !in.at_end())
         in.fail("expected the size line 'rows columns entries'");
-      uint64_t rows = count_token(in, ib, ie, "a row count");
-      uint64_t cols = count_token(in, jb, je, "a column count");
-      uint64_t entries = count_token(in, nb, ne, "an entry count");
+      uint64_t rows = count_token(in, i, "a row count");
+      uint64_t cols = count_token(in, j, "a column count");
+      uint64_t m = count_token(in, entries, "an entry count");
       if (rows != cols)
         in.fail("matrix is not square (" + std::to_string(rows) + " x " + std::to_string(cols) + ")");
       check_vertex_count(in, rows);
       g.declared = true;
       g.declared_n = rows;
-      reserve_hint(g, entries);
+      reserve_hint(g, m);
       sized = true;
       continue;
     }
-    if (!t.next(jb, je)) in.fail("expected 'row column [value]'");
-    uint32_t a = g.declared_vertex(parse_id(in, ib, ie), in);
-    g.edge(a, g.declared_vertex(parse_id(in, jb, je), in));
+    if (!next_number(in, j)) in.fail("expected 'row column [value]'");
+    uint32_t a = g.declared_vertex(parse_id(in, i), in);
+    g.edge(a, g.declared_vertex(parse_id(in, j), in));
   }
   if (!sized) in.fail("no size line 'rows columns entries'");
 }
@@ -179,27 +183,27 @@ void read_metis(Input_lines& in, Graph_input& g) {
   uint64_t ncon = 1;
   uint64_t n = 0;
   for (;;) {
-    if (!in.next(b, e)) in.fail("no header line 'n m [fmt [ncon]]'");
-    Line_tokens t(b, e);
-    const char *nb, *ne, *mb, *me, *fb, *fe, *cb, *ce;
-    if (!t.next(nb, ne) || *nb == '%') continue;
-    if (!t.next(mb, me)) in.fail("expected the header 'n m [fmt [ncon]]'");
-    n = count_token(in, nb, ne, "a vertex count");
-    uint64_t m = count_token(in, mb, me, "an edge count");
-    if (t.next(fb, fe)) {
-      bool binary = fe - fb <= 3;
-      for (const char* q = fb; q != fe; ++q) binary = binary && (*q == '0' || *q == '1');
-      if (!binary)
-        in.fail("format " + quote(fb, fe) + " is not up to three digits 0 or 1");
-      const char* last = fe - 1;
+    if (!in.next_line()) in.fail("no header line 'n m [fmt [ncon]]'");
+    if (!in.token(b, e) || *b == '%') continue;
+    const Number count(b, e);
+    Number edges;
+    if (!next_number(in, edges)) in.fail("expected the header 'n m [fmt [ncon]]'");
+    n = count_token(in, count, "a vertex count");
+    uint64_t m = count_token(in, edges, "an edge count");
+    if (in.token(b, e)) {
+      bool binary = e - b <= 3;
+      for (const char* q = b; q != e; ++q) binary = binary && (*q == '0' || *q == '1');
+      if (!binary) in.fail("format " + quote(b, e) + " is not up to three digits 0 or 1");
+      const char* last = e - 1;
       has_edge_weights = *last == '1';
-      has_vertex_weights = fe - fb >= 2 && last[-1] == '1';
-      has_size = fe - fb >= 3 && last[-2] == '1';
-      if (t.next(cb, ce)) {
-        ncon = count_token(in, cb, ce, "a weight count");
+      has_vertex_weights = e - b >= 2 && last[-1] == '1';
+      has_size = e - b >= 3 && last[-2] == '1';
+      Number c;
+      if (next_number(in, c)) {
+        ncon = count_token(in, c, "a weight count");
         if (ncon == 0) in.fail("weight count must be at least 1");
       }
-      if (!t.at_end()) in.fail("expected the header 'n m [fmt [ncon]]'");
+      if (!in.at_end()) in.fail("expected the header 'n m [fmt [ncon]]'");
     }
     check_vertex_count(in, n);
     reserve_hint(g, m < UINT64_MAX / 2 ? 2 * m : m);
@@ -210,7 +214,6 @@ void read_metis(Input_lines& in, Graph_input& g) {
   g.declared_n = n;
   if (has_vertex_weights && ncon == 1) {
     g.has_own = true;
-    g.own.assign(size_t(n) + 1, -1);
   } else {
     g.no_own_reason = has_vertex_weights ? "it gives several weights per vertex"
                                          : "its format field declares no vertex weights";
@@ -219,40 +222,43 @@ void read_metis(Input_lines& in, Graph_input& g) {
   uint64_t i = 0;        // vertex lines read
   bool lists_last = false;  // some line names vertex n
   int64_t sum = 0;
-  while (in.next(b, e)) {
-    Line_tokens t(b, e);
-    const char *tb, *te;
-    Line_tokens peek(b, e);
-    bool blank = !peek.next(tb, te);
-    if (!blank && *tb == '%') continue;
+  while (in.next_line()) {
+    // the line's first token, once read, is handed to the first taker
+    bool held = in.token(b, e);
+    const bool blank = !held;
+    if (held && *b == '%') continue;
     if (i == n) {
       if (blank) continue;
       in.fail("more than " + std::to_string(n) + " vertex lines");
     }
+    auto next = [&] {
+      if (held) {
+        held = false;
+        return true;
+      }
+      return in.token(b, e);
+    };
     ++i;
     uint32_t self = g.declared_vertex(i, in);
     if (has_size) {
-      if (!t.next(tb, te)) in.fail("missing vertex size");
-      count_token(in, tb, te, "a vertex size");
+      if (!next()) in.fail("missing vertex size");
+      count_token(in, Number(b, e), "a vertex size");
     }
     if (has_vertex_weights) {
       for (uint64_t k = 0; k < ncon; ++k) {
-        if (!t.next(tb, te)) in.fail("missing vertex weight");
-        int64_t w = parse_weight(in, tb, te);
+        if (!next()) in.fail("missing vertex weight");
+        int64_t w = parse_weight(in, Number(b, e));
         if (ncon == 1) {
-          g.own[i] = w;
+          g.own.set(i, w);
           add_weight(in, sum, w);
         }
       }
     }
-    while (t.next(tb, te)) {
-      uint64_t v = parse_id(in, tb, te);
+    while (next()) {
+      uint64_t v = parse_id(in, Number(b, e));
       if (v == n) lists_last = true;
       g.edge(self, g.declared_vertex(v, in));
-      if (has_edge_weights) {
-        const char *wb, *we;
-        if (!t.next(wb, we)) in.fail("neighbour " + std::to_string(v) + " has no edge weight");
-      }
+      if (has_edge_weights && !in.token(b, e)) in.fail("neighbour " + std::to_string(v) + " has no edge weight");
     }
   }
   // A writer that joins lines with "\n" loses the empty line of an isolated
@@ -267,22 +273,25 @@ void read_metis(Input_lines& in, Graph_input& g) {
 
 // 'c' comments, "p edge|col N M", "e U V", and weights "n I W" (or "v I W").
 void read_dimacs(Input_lines& in, Graph_input& g) {
-  const char *b, *e;
   bool problem = false;
   int64_t sum = 0;
-  while (in.next(b, e)) {
-    Line_tokens t(b, e);
-    const char *kb, *ke;
-    if (!t.next(kb, ke) || *kb == 'c') continue;
-    const char *xb, *xe, *yb, *ye, *zb, *ze;
-    char kind = ke - kb == 1 ? *kb : '?';
+  while (in.next_line()) {
+    const char *b, *e;
+    if (!in.token(b, e) || *b == 'c') continue;
+    const char kind = e - b == 1 ? *b : '?';
+    Number x, y;
     if (kind == 'p') {
       if (problem) in.fail("second problem line");
-      if (!t.next(xb, xe) || !t.next(yb, ye) || !t.next(zb, ze) || !t.at_end() ||
-          !(equal_nocase(xb, xe, "edge") || equal_nocase(xb, xe, "col")))
+      std::string what;
+      bool ok = in.token(b, e);
+      if (ok) what.assign(b, e);
+      const char* w = what.data();
+      Number z;
+      if (!ok || !next_number(in, y) || !next_number(in, z) || !in.at_end() ||
+          !(equal_nocase(w, w + what.size(), "edge") || equal_nocase(w, w + what.size(), "col")))
         in.fail("expected the problem line 'p edge N M'");
-      uint64_t n = count_token(in, yb, ye, "a vertex count");
-      uint64_t m = count_token(in, zb, ze, "an edge count");
+      uint64_t n = count_token(in, y, "a vertex count");
+      uint64_t m = count_token(in, z, "an edge count");
       check_vertex_count(in, n);
       g.declared = true;
       g.declared_n = n;
@@ -290,24 +299,20 @@ void read_dimacs(Input_lines& in, Graph_input& g) {
       problem = true;
     } else if (kind == 'e' || kind == 'n' || kind == 'v') {
       if (!problem) in.fail(std::string("'") + kind + "' line before the problem line");
-      if (!t.next(xb, xe) || !t.next(yb, ye) || !t.at_end())
+      if (!next_number(in, x) || !next_number(in, y) || !in.at_end())
         in.fail(kind == 'e' ? "expected 'e U V'" : std::string("expected '") + kind + " I W'");
-      uint32_t a = g.declared_vertex(parse_id(in, xb, xe), in);
+      uint32_t a = g.declared_vertex(parse_id(in, x), in);
       if (kind == 'e') {
-        g.edge(a, g.declared_vertex(parse_id(in, yb, ye), in));
+        g.edge(a, g.declared_vertex(parse_id(in, y), in));
         continue;
       }
-      uint64_t id = parse_id(in, xb, xe);
-      int64_t w = parse_weight(in, yb, ye);
-      if (!g.has_own) {
-        g.has_own = true;
-        g.own.assign(size_t(g.declared_n) + 1, -1);
-      }
-      if (g.own[id] >= 0) in.fail("second weight for vertex " + std::to_string(id));
-      g.own[id] = w;
+      uint64_t id = parse_id(in, x);
+      int64_t w = parse_weight(in, y);
+      g.has_own = true;
+      if (!g.own.set(id, w)) in.fail("second weight for vertex " + std::to_string(id));
       add_weight(in, sum, w);
     } else {
-      in.fail("unknown line type " + quote(kb, ke) + " (expected c, p, e or n)");
+      in.fail("unknown line type " + quote(b, e) + " (expected c, p, e or n)");
     }
   }
   if (!problem) in.fail("no problem line 'p edge N M'");

@@ -94,14 +94,19 @@ void settle_edges(Graph_input& g, uint64_t max_internal, Settled_graph& s) {
   }
 }
 
-// Output numbering: output number f = internal number + shift.
+// Output numbering: output number f = internal number + shift. Nothing
+// here is sized by a count in the file: declared vertices that no line
+// names are numbered without being listed.
 void settle_numbering(Graph_input& g, const std::string& file, Settled_graph& s) {
   if (g.renumber) {
     // Declared vertices that no line named keep their place in the graph,
-    // after the others, in ascending order.
-    if (g.declared)
-      for (uint64_t id = 1; id <= g.declared_n; ++id) g.renumbered(id, file, 0);
-    s.n = g.map.size();
+    // after the others, in ascending order (Settled_graph::input_id_of).
+    s.named = g.map.order();
+    if (g.declared) {
+      s.named_sorted = s.named;
+      std::sort(s.named_sorted.begin(), s.named_sorted.end());
+    }
+    s.n = g.declared ? g.declared_n : g.map.size();
     s.shift = 1;
   } else if (g.declared) {
     s.n = g.declared_n;
@@ -116,42 +121,68 @@ void settle_numbering(Graph_input& g, const std::string& file, Settled_graph& s)
 
 // Input id of output vertex f.
 uint64_t input_id(const Graph_input& g, const Settled_graph& s, uint64_t f) {
-  return g.renumber ? g.map.id_of(uint32_t(f - 1)) : f - s.shift;
+  return g.renumber ? s.input_id_of(f) : f - s.shift;
+}
+
+// Output vertex of input id `id` under renumbering, 0 if it is none.
+uint64_t renumbered_vertex(const Graph_input& g, const Settled_graph& s, uint64_t id) {
+  uint32_t k;
+  if (g.map.find(id, k)) return uint64_t(k) + 1;
+  if (!g.declared || id == 0 || id > g.declared_n) return 0;
+  const uint64_t below = uint64_t(std::lower_bound(s.named_sorted.begin(), s.named_sorted.end(), id) -
+                                  s.named_sorted.begin());
+  return s.named.size() + id - below;
+}
+
+// The weights of vertices 1..n in order, each from `get`; the first vertex
+// without one fails with `missing(id)`. The array grows as the vertices
+// are found, so a count far beyond the weights given costs nothing.
+template <class Get, class Missing>
+std::vector<int64_t> every_weight(const Graph_input& g, const Settled_graph& s, uint64_t given, Get get,
+                                  Missing missing) {
+  std::vector<int64_t> w;
+  w.reserve(size_t(std::min(s.n, given)) + 1);
+  w.push_back(0);
+  for (uint64_t f = 1; f <= s.n; ++f) {
+    int64_t x;
+    if (!get(f, x)) missing(input_id(g, s, f));
+    w.push_back(x);
+  }
+  return w;
 }
 
 std::vector<int64_t> own_weights(const Graph_input& g, const Settled_graph& s, const std::string& file) {
-  std::vector<int64_t> w(size_t(s.n) + 1, 0);
-  for (uint64_t f = 1; f <= s.n; ++f) {
-    uint64_t id = input_id(g, s, f);
-    w[f] = g.own[id];
-    if (w[f] < 0)
-      fail(file, 0, "vertex " + std::to_string(id) +
-                        " has no weight line (--weights mod200 or unit ignore the file's weights)");
-  }
-  return w;
+  return every_weight(
+      g, s, g.own.count(), [&](uint64_t f, int64_t& x) { return g.own.get(input_id(g, s, f), x); },
+      [&](uint64_t id) {
+        fail(file, 0, "vertex " + std::to_string(id) +
+                          " has no weight line (--weights mod200 or unit ignore the file's weights)");
+      });
 }
 
 // "id weight" lines, ids in the input's numbering. Vertices of the input
 // must all be listed; output vertices that stand for no input id (gaps in
 // kept edge-list ids) get weight 1.
-std::vector<int64_t> file_weights(const Graph_input& g, const Settled_graph& s, const std::string& path,
-                                  const std::string& input) {
-  std::vector<int64_t> w(size_t(s.n) + 1, -1);
-  Input_lines in(path);
+void file_weights(const Graph_input& g, Settled_graph& s, const std::string& path, const std::string& input,
+                  Read_interrupt interrupt) {
+  Vertex_values by_vertex;  // by output vertex
+  std::vector<std::pair<uint64_t, int64_t>> listed;
+  Input_lines in(path, interrupt);
   int64_t sum = 0;
-  const char *b, *e;
-  while (in.next(b, e)) {
-    Line_tokens t(b, e);
-    const char *ib, *ie, *wb, *we;
-    if (!t.next(ib, ie) || *ib == '#' || *ib == '%' || *ib == 'c') continue;
-    if (!t.next(wb, we) || !t.at_end()) in.fail("expected 'id weight'");
-    uint64_t id = parse_id(in, ib, ie);
-    int64_t weight = parse_weight(in, wb, we);
+  while (in.next_line()) {
+    const char *b, *e;
+    if (!in.token(b, e) || *b == '#' || *b == '%' || *b == 'c') continue;
+    const Number x(b, e);
+    Number y;
+    if (!in.token(b, e)) in.fail("expected 'id weight'");
+    y = Number(b, e);
+    if (!in.at_end()) in.fail("expected 'id weight'");
+    uint64_t id = parse_id(in, x);
+    int64_t weight = parse_weight(in, y);
     uint64_t f = 0;
     if (g.renumber) {
-      uint32_t k;
-      if (!g.map.find(id, k)) in.fail("vertex id " + std::to_string(id) + " does not occur in " + input);
-      f = uint64_t(k) + 1;
+      f = renumbered_vertex(g, s, id);
+      if (f == 0) in.fail("vertex id " + std::to_string(id) + " does not occur in " + input);
     } else if (id < s.n) {
       f = id + s.shift;
     } else if (id == s.n && s.shift == 0) {
@@ -160,24 +191,40 @@ std::vector<int64_t> file_weights(const Graph_input& g, const Settled_graph& s, 
     if (f == 0)
       in.fail("vertex id " + std::to_string(id) + " is not a vertex of " + input + " (ids " +
               std::to_string(1 - s.shift) + ".." + std::to_string(s.n - s.shift) + ")");
-    if (w[f] >= 0) in.fail("second weight for vertex " + std::to_string(id));
-    w[f] = weight;
+    if (!by_vertex.set(f, weight)) in.fail("second weight for vertex " + std::to_string(id));
+    listed.emplace_back(f, weight);
     add_weight(in, sum, weight);
   }
-  for (uint64_t f = 1; f <= s.n; ++f) {
-    if (w[f] >= 0) continue;
-    uint64_t id = input_id(g, s, f);
-    bool occurs = true;
-    if (!g.renumber && !g.declared) {
-      size_t word = size_t(id >> 6);
-      occurs = word < g.seen.size() && (g.seen[word] >> (id & 63) & 1);
-    }
-    if (occurs) fail(path, 0, "no weight for vertex " + std::to_string(id));
-    w[f] = 1;
-    if (sum == kMaxWeightSum) fail(path, 0, "vertex weights add up to more than 2^61");
-    ++sum;
+  auto missing = [&](uint64_t id) { fail(path, 0, "no weight for vertex " + std::to_string(id)); };
+  if (g.renumber || g.declared) {
+    s.weight = every_weight(
+        g, s, by_vertex.count(), [&](uint64_t f, int64_t& x) { return by_vertex.get(f, x); }, missing);
+    return;
   }
-  return w;
+  // Kept edge-list ids: the ids that occur (ends of edges, loops) need a
+  // weight, the gaps between them weigh 1.
+  std::vector<uint64_t> occurs;
+  occurs.reserve(2 * s.edge_count() + g.loop_ids.size());
+  for (size_t i = 0; i < s.edge_count(); ++i) {
+    occurs.push_back(s.edge_u(i));
+    occurs.push_back(s.edge_v(i));
+  }
+  for (uint32_t id : g.loop_ids) occurs.push_back(uint64_t(id) + s.shift);
+  std::sort(occurs.begin(), occurs.end());
+  for (uint64_t f : occurs) {
+    int64_t x;
+    if (!by_vertex.get(f, x)) missing(f - s.shift);
+  }
+  const uint64_t gaps = s.n - by_vertex.count();
+  if (gaps > uint64_t(kMaxWeightSum - sum)) fail(path, 0, "vertex weights add up to more than 2^61");
+  std::sort(listed.begin(), listed.end());
+  if (s.n <= 2 * listed.size() + 4096) {
+    s.weight.assign(size_t(s.n) + 1, 1);
+    s.weight[0] = 0;
+    for (const auto& p : listed) s.weight[p.first] = p.second;
+  } else {
+    s.listed.swap(listed);
+  }
 }
 
 void settle(const std::string& path, const Settle_options& options, Settled_graph& s) {
@@ -186,10 +233,10 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   const Weight_option& weights = options.weights;
   Graph_input g;
   g.renumber = options.renumber;
-  g.track_seen = weights.source == Weight_source::file && !options.renumber && format == Format::edgelist;
+  g.track_loops = weights.source == Weight_source::file && !options.renumber && format == Format::edgelist;
   std::string input_name;
   {
-    Input_lines in(path);
+    Input_lines in(path, options.interrupt);
     input_name = in.name();
     switch (format) {
       case Format::mtx:
@@ -222,8 +269,7 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   settle_edges(g, s.n == 0 ? 0 : s.n - s.shift, s);
 
   if (mode == Weight_source::own) s.weight = own_weights(g, s, input_name);
-  if (mode == Weight_source::file) s.weight = file_weights(g, s, weights.path, input_name);
-  if (g.renumber) s.input_id = g.map.take_order();
+  if (mode == Weight_source::file) file_weights(g, s, weights.path, input_name, options.interrupt);
 }
 
 }  // namespace

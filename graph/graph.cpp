@@ -189,24 +189,41 @@ void Graph::find_repeated_neighbours() {
       seen_at[l[k]] = v;
     }
   }
+  repeated_scan_from.clear();
+  if (std::find(has_repeated.begin(), has_repeated.end(), 1) != has_repeated.end())
+    repeated_scan_from.assign(has_repeated.size(), 0);
 }
 
 void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
-  const uint32_t begin = adj_begin[u];
-  const uint32_t len = adj_len[u];
-  uint32_t p;
   if (has_repeated[u] && has_repeated[x]) {
     // x may occur in N(u) more than once: the first occurrence goes
-    p = begin;
-    while (adj[p] != x) {
-      ++p;
-      assert(p < begin + len);
-    }
-  } else {
-    // x occurs once in N(u), so the reverse entry's twin is that occurrence
-    p = twin[reverse];
-    assert(p >= begin && p < begin + len && adj[p] == x);
+    uint32_t from = 0;
+    delete_repeated_entry(u, x, from);
+    return;
   }
+  const uint32_t begin = adj_begin[u];
+  const uint32_t len = adj_len[u];
+  // x occurs once in N(u), so the reverse entry's twin is that occurrence
+  const uint32_t p = twin[reverse];
+  assert(p >= begin && p < begin + len && adj[p] == x);
+  const uint32_t last = begin + len - 1;
+  if (p != last) {
+    adj[p] = adj[last];
+    twin[p] = twin[last];
+    twin[twin[p]] = p;
+  }
+  adj_len[u] = len - 1;
+}
+
+void Graph::delete_repeated_entry(Vertex u, Vertex x, uint32_t& from) {
+  const uint32_t begin = adj_begin[u];
+  const uint32_t len = adj_len[u];
+  uint32_t p = begin + from;
+  while (adj[p] != x) {
+    ++p;
+    assert(p < begin + len);
+  }
+  from = p - begin;
   const uint32_t last = begin + len - 1;
   if (p != last) {
     adj[p] = adj[last];

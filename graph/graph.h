@@ -117,6 +117,15 @@ struct Graph {
   // Removes the first entry equal to x from N(u), the last entry taking its
   // place. `reverse` is the position in adj of an entry for u in N(x).
   void delete_entry(Vertex u, Vertex x, uint32_t reverse);
+  // The same when both lists repeat a neighbour, the search for x starting
+  // at offset `from` of N(u), which the call moves to where it found x: the
+  // entries before the first x hold no x and no removal changes them, so
+  // the removals of all copies of x walk N(u) once, not once each.
+  void delete_repeated_entry(Vertex u, Vertex x, uint32_t& from);
+  // Scratch of the deletion of a vertex that repeats a neighbour: `from`
+  // of each such neighbour (sized by find_repeated_neighbours() when some
+  // list repeats one, else at the first such deletion).
+  std::vector<uint32_t> repeated_scan_from;
 };
 
 // Asks the kernel to back [p, p + bytes) with huge pages where it can: the

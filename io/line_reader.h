@@ -1,6 +1,14 @@
 // Line-oriented reading of text files, for the formats whose lines carry
-// meaning (edge lists, Matrix Market, METIS, DIMACS, weights files): a large
-// buffer handed out one line at a time, and the split of a line into tokens.
+// meaning (edge lists, Matrix Market, METIS, DIMACS, weights files): a
+// buffer of fixed size handed out one line at a time, a line longer than
+// the buffer in pieces, and the split of a line into tokens.
+//
+// Memory does not follow the file: the buffer holds 4 MiB whatever the
+// length of a line, so a line of any length (a METIS vertex with millions
+// of neighbours) reads in pieces cut between tokens, and a file with no line
+// break at all costs no more than a short one. A NUL byte anywhere is a
+// fault of the file: text files hold none, and a binary file or a stream of
+// zero bytes ends at its first buffer.
 //
 // A file that starts with the gzip magic bytes (1f 8b) is decompressed on
 // the way, whatever its name (standard input too); several gzip members one
@@ -14,8 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct gzFile_s;
 
@@ -31,8 +39,20 @@ struct Input_error {
   }
 };
 
+// Asked between two reads of the file (every few MiB, and when a read is
+// interrupted by a signal): true stops the reading with the fault
+// "interrupted". For callers that must answer signals during a long read.
+struct Read_interrupt {
+  bool (*interrupted)(void* context) = nullptr;
+  void* context = nullptr;
+  bool asked() const { return interrupted != nullptr && interrupted(context); }
+};
+
 class Line_reader {
  public:
+  // Bytes of a line held at once: a longer line is handed out in pieces.
+  static constexpr size_t kWindowBytes = size_t(1) << 22;
+
   // Nothing is allocated or read before open().
   Line_reader() = default;
   ~Line_reader() { close(); }
@@ -41,15 +61,26 @@ class Line_reader {
 
   // Opens path ("-": standard input, shown as "<stdin>" in messages). False
   // with error() set ("cannot open: REASON") when it cannot be opened.
-  bool open(const std::string& path);
+  bool open(const std::string& path, Read_interrupt interrupt = Read_interrupt());
   void close();
 
   // Next line as [begin, end), without its "\n" and without a "\r" right
-  // before it; a last line without "\n" still counts. The bytes stay valid
-  // until the next call. False at the end of the file, and on a fault of
-  // the file (a read error, bad gzip data): then failed() is true and
-  // error() tells what went wrong.
+  // before it; a last line without "\n" still counts. A line longer than
+  // the window comes as its first piece, and more() is then true; the rest
+  // of the line comes from next_piece(), or is skipped by the next call of
+  // next(). The bytes stay valid until the next call of either. False at
+  // the end of the file, and on a fault of the file (a read error, bad
+  // gzip data, a NUL byte): then failed() is true and error() tells what
+  // went wrong.
   bool next(const char*& begin, const char*& end);
+  // Whether the line goes on after the bytes handed out last.
+  bool more() const { return more_; }
+  // The next piece of the current line: false when the line has ended
+  // (and on a fault). A piece ends after a blank or tab, so that no token
+  // is split, unless the window holds no blank at all: then cut() is true
+  // and the last token of the piece goes on in the next one.
+  bool next_piece(const char*& begin, const char*& end);
+  bool cut() const { return cut_; }
 
   // Line number of the last line handed out (1-based; 0 before the first).
   uint64_t line() const { return line_; }
@@ -62,41 +93,25 @@ class Line_reader {
   // Appends up to n bytes at `to`; 0 at the end of the file or on a fault
   // (failed_ set).
   size_t read(char* to, size_t n);
+  // The rest of the current line, or of its window, from pos_.
+  bool take(const char*& begin, const char*& end);
   void fail(uint64_t line, std::string message);
 
   std::string name_;
+  Read_interrupt interrupt_;
   gzFile_s* file_ = nullptr;  // zlib's reader, plain files passed through
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;  // kWindowBytes
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held
   size_t scanned_ = 0;  // bytes after pos_ known to hold no '\n'
+  size_t nul_ = SIZE_MAX;  // offset in buf_ of the first NUL byte held, if any
   bool eof_ = false;
   bool bom_checked_ = false;
   bool failed_ = false;
+  bool more_ = false;
+  bool cut_ = false;
   uint64_t line_ = 0;
   Input_error error_;
 };
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// Splits a line into tokens separated by runs of blanks and tabs.
-class Line_tokens {
- public:
-  Line_tokens(const char* begin, const char* end) : p_(begin), end_(end) {}
-  bool next(const char*& tb, const char*& te) {
-    while (p_ != end_ && is_blank(*p_)) ++p_;
-    if (p_ == end_) return false;
-    tb = p_;
-    while (p_ != end_ && !is_blank(*p_)) ++p_;
-    te = p_;
-    return true;
-  }
-  bool at_end() {
-    while (p_ != end_ && is_blank(*p_)) ++p_;
-    return p_ == end_;
-  }
-
- private:
-  const char* p_;
-  const char* end_;
-};

@@ -128,14 +128,13 @@ bool Output_file::open(const std::string& path, const std::vector<std::string>& 
   const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string temp = dir + "." + base + ".tmp-XXXXXX";
-  const int fd = mkstemp(&temp[0]);
+  const int fd = temps_ ? temps_->create(temp) : mkstemp(&temp[0]);
   if (fd < 0) return fail(Output_failure::cannot_open, "cannot create " + path + ": " + reason(errno), error);
   temp_ = temp;
   if (fchmod(fd, 0666 & ~current_umask()) != 0 || !(file_ = fdopen(fd, "wb"))) {
     const int err = errno;
     if (!file_) ::close(fd);
-    unlink(temp_.c_str());
-    temp_.clear();
+    remove_temp();
     return fail(Output_failure::cannot_open, "cannot create " + path + ": " + reason(err), error);
   }
   kind_ = Kind::replace;
@@ -180,7 +179,9 @@ bool Output_file::commit(std::string& error) {
   errno = 0;
   if (std::fclose(file_) != 0 && errno_ == 0) errno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (errno_ == 0 && kind_ == Kind::replace && std::rename(temp_.c_str(), target_.c_str()) != 0) errno_ = errno;
+  if (errno_ == 0 && kind_ == Kind::replace &&
+      (temps_ ? temps_->rename_into(temp_, target_) : std::rename(temp_.c_str(), target_.c_str())) != 0)
+    errno_ = errno;
   if (errno_ != 0) {
     const std::string message = write_error();
     discard();
@@ -194,9 +195,14 @@ bool Output_file::commit(std::string& error) {
 void Output_file::discard() {
   if (file_ && kind_ != Kind::standard_output) std::fclose(file_);
   file_ = nullptr;
-  if (!temp_.empty()) unlink(temp_.c_str());  // only ever the file this object made
-  temp_.clear();
+  remove_temp();
   kind_ = Kind::none;
+}
+
+void Output_file::remove_temp() {
+  // only ever the file this object made
+  if (!temp_.empty()) temps_ ? temps_->remove(temp_) : unlink(temp_.c_str());
+  temp_.clear();
 }
 
 Writer::Writer(Output_file& out, size_t buffer_bytes) : out_(out), buf_(buffer_bytes < 64 ? 64 : buffer_bytes) {}

@@ -12,7 +12,9 @@
 // first failure is kept for the message.
 //
 // Nothing here prints: errors come back as one line of text, and the
-// programs add their name and choose the exit status.
+// programs add their name and choose the exit status. A program that
+// removes its files on a signal gives each Output_file its Temp_files,
+// which then records the temporary while it exists.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +24,15 @@
 #include <string_view>
 #include <vector>
 
+#include "io/temp_files.h"
+
 enum class Output_failure { none, same_as_input, cannot_open, cannot_write };
 
 class Output_file {
  public:
   Output_file() = default;
+  // The temporary, while it exists, is recorded in `temps` (null: nowhere).
+  explicit Output_file(Temp_files* temps) : temps_(temps) {}
   ~Output_file() { discard(); }
   Output_file(const Output_file&) = delete;
   Output_file& operator=(const Output_file&) = delete;
@@ -68,8 +74,10 @@ class Output_file {
   enum class Kind { none, standard_output, direct, replace };
   bool fail(Output_failure what, std::string message, std::string& error);
   std::string write_error() const;
+  void remove_temp();
 
   Kind kind_ = Kind::none;
+  Temp_files* temps_ = nullptr;
   std::string name_;
   std::string target_;  // what the temporary is renamed to
   std::string temp_;    // the temporary, while it exists

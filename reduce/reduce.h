@@ -36,10 +36,23 @@ void delete_vertex(Graph& g, Vertex v, Rule&& rule) {
   const Vertex* lv = g.list(v);
   const uint32_t dv = g.adj_len[v];
   const Weight wv = g.vertex_weight[v];
+  // Where v lists a neighbour u more than once, the copies of v leave N(u)
+  // one by one, each the first left: the search for it goes on from where
+  // the last one stood.
+  const bool repeats = g.has_repeated[v];
+  uint32_t* from = nullptr;
+  if (repeats) {
+    if (g.repeated_scan_from.size() != g.has_repeated.size()) g.repeated_scan_from.assign(g.has_repeated.size(), 0);
+    from = g.repeated_scan_from.data();
+    for (uint32_t k = 0; k < dv; ++k) from[lv[k]] = 0;
+  }
   for (uint32_t k = 0; k < dv; ++k) {
     const Vertex u = lv[k];
     if (u == v) continue;
-    g.delete_entry(u, v, g.adj_begin[v] + k);
+    if (repeats && g.has_repeated[u])
+      g.delete_repeated_entry(u, v, from[u]);
+    else
+      g.delete_entry(u, v, g.adj_begin[v] + k);
     g.vertex_neighbor_weight[u] -= wv;
     rule(u);
   }

@@ -237,6 +237,49 @@ TEST(CliFailures, CheckThatFailsExitsWith3) {
   EXPECT_NE(r.out.find("verifying...\nwrong weight!\n"), std::string::npos) << r.out;
 }
 
+// Edges given a million times: the run stops at its time limit and at a
+// signal as on any graph (a try walked every copy of every entry once, and
+// took minutes). The outer limit only catches a hang; in the foreground,
+// timeout passes a signal on once, to mwc alone.
+std::string copies_text(Vertex n, const std::string& weights, const std::vector<std::pair<std::string, size_t>>& lines) {
+  size_t count = 0;
+  for (const auto& l : lines) count += l.second;
+  std::string text = "p edge " + std::to_string(n) + " " + std::to_string(count) + "\n" + weights;
+  for (const auto& [line, times] : lines)
+    for (size_t i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(CliRepeats, ManyCopiesOfAnEdgeStopOnTime) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string time_limit;
+    int signal;  // sent at 2 s (the graph loaded by then), 0 for none
+    std::string tail;
+  };
+  const std::string one_edge = copies_text(3, "v 1 1\nv 2 2\nv 3 2\n", {{"e 1 2\n", 1000000}});
+  const std::vector<Case> cases{
+      {"one edge 10^6 times", one_edge, "1", 0, "the best found clique has weight 3\n1 2 \n"},
+      {"one edge 10^6 times, interrupted", one_edge, "1000", SIGINT, "the best found clique has weight 3\n1 2 \n"},
+      // the first reduction deletes 3, each copy of it the first one left in N(1)
+      {"copies behind copies", copies_text(3, "v 1 1\nv 2 1000000\nv 3 1\n", {{"e 1 2\n", 1000000}, {"e 1 3\n", 1000000}}),
+       "1", 0, "the best found clique has weight 1000001\n1 2 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp_file(c.text);
+    Run_options o;
+    if (c.signal) o.signals.push_back({c.signal, 2.0});
+    const Run_output r = run_program("/usr/bin/timeout", {"--foreground", "300", kMwc, path, "1", c.time_limit, "1", "64"}, o);
+    unlink(path.c_str());
+    EXPECT_EQ(r.status, c.signal ? 128 + c.signal : 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(" h "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nverifying...\nsolution verified.\n" + c.tail), std::string::npos) << r.out;
+  }
+}
+
 // SIGINT or SIGTERM stops the search at the next try; the run ends as at
 // the time limit, and the status names the signal.
 TEST(CliFailures, SignalStopsTheSearchAndTheRunFinishes) {

@@ -223,6 +223,18 @@ TEST(ConvertWeights, OwnWeightsByDefaultAndOnRequest) {
        dropped + "v 1 10\nv 2 20\nv 3 30\nv 4 40\nv 5 50\n" + dimacs_edges},
       {{"--weights", "mod200", fixture("weighted.dimacs")}, dropped + mod200_lines(1, 5) + dimacs_edges},
       {{fixture("weighted.graph")}, "p edge 3 2\nv 1 5\nv 2 7\nv 3 4\ne 1 3\ne 2 3\n"},
+      // Weight lines from the top of a count down: the ids beyond the
+      // weights read so far are held apart from the others.
+      {{write_temp("down.dimacs", [] {
+          std::string t = "p edge 6000 1\ne 1 6000\n";
+          for (int v = 6000; v >= 1; --v) t += "n " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+          return t;
+        }())},
+       [] {
+         std::string t = "p edge 6000 1\n";
+         for (int v = 1; v <= 6000; ++v) t += "v " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+         return t + "e 1 6000\n";
+       }()},
       // Files without weights of their own fall back to mod200.
       {{fixture("plain.graph")}, "p edge 4 3\n" + mod200_lines(1, 4) + "e 1 2\ne 1 4\ne 2 4\n"},
   };
@@ -246,6 +258,30 @@ TEST(ConvertWeights, WeightsFileInInputNumbering) {
   r = run({"--renumber", "--weights", "file:" + renumbered, in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "c v 1 0\nc v 2 2\nc v 3 5\np edge 3 2\nv 1 10\nv 2 20\nv 3 50\ne 1 2\ne 2 3\n");
+
+  // Renumbered with declared vertices no line names: they are numbered
+  // last, and the weights file names them by their ids too.
+  std::string declared = write_temp("w3.txt", "4 40\n5 50\n1 10\n2 20\n3 30\n");
+  r = run({"--renumber", "--weights", "file:" + declared, fixture("plain.clq")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find("p edge")),
+            "p edge 5 3\nv 1 10\nv 2 20\nv 3 30\nv 4 50\nv 5 40\ne 1 2\ne 1 4\ne 2 3\n");
+
+  // Ids far apart (gaps far wider than the weights file), and a loop whose
+  // vertex occurs only in it: the ids that occur need their weights.
+  std::string far = write_temp("far.txt", "3 9000\n7 7\n");
+  std::string sparse = write_temp("w4.txt", "9000 90\n3 30\n7 70\n5 50\n");
+  r = run({"--weights", "file:" + sparse, far});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string expected = "c dropped 1 loops and 0 repeated edges\np edge 9000 1\n";
+  for (int v = 1; v <= 9000; ++v) {
+    const int w = v == 3 ? 30 : v == 5 ? 50 : v == 7 ? 70 : v == 9000 ? 90 : 1;
+    expected += "v " + std::to_string(v) + " " + std::to_string(w) + "\n";
+  }
+  EXPECT_TRUE(r.out == expected + "e 3 9000\n");
+  r = run({"--weights", "file:" + write_temp("w5.txt", "9000 90\n3 30\n"), far});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("w5.txt: no weight for vertex 7"), std::string::npos) << r.err;
 }
 
 TEST(ConvertMatrixMarket, SymmetricAndGeneral) {
@@ -447,6 +483,8 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
       {"zero.mtx", mm + "3 3 1\n0 1\n", 3, "vertex id 0 is outside 1..3"},
       {"half.mtx", mm + "3 3 1\n2\n", 3, "expected 'row column [value]'"},
       {"noheader.graph", "% comment only\n", 1, "no header line"},
+      {"token.graph", "2 1\n" + std::string(5 << 20, '2') + "\n1\n", 2, "a token of more than 4194304 bytes"},
+      {"nul.graph", "2 1\n2\n\n" + std::string(1, '\0'), 4, "NUL byte in the file"},
       {"header.graph", "x 1\n", 1, "expected a vertex count"},
       {"fmt.graph", "2 1 2\n", 1, "format \"2\" is not up to three digits"},
       {"range.graph", "2 1\n3\n", 2, "vertex id 3 is outside 1..2"},
@@ -467,6 +505,7 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
       {"type.clq", "p edge 3 1\nx 1 2\n", 2, "unknown line type \"x\""},
       {"extra.clq", "p edge 3 1\ne 1 2 3\n", 2, "expected 'e U V'"},
       {"dupw.clq", "p edge 3 0\nn 1 5\nn 1 6\n", 3, "second weight for vertex 1"},
+      {"dupfar.clq", "p edge 90000 0\nn 90000 5\nn 7 5\nn 90000 6\n", 4, "second weight for vertex 90000"},
       {"negw.clq", "p edge 2 0\nn 1 -5\n", 2, "negative weight"},
       {"partw.clq", "p edge 2 0\nn 1 5\n", 0, "vertex 2 has no weight line"},
   };

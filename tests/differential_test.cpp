@@ -124,6 +124,99 @@ INSTANTIATE_TEST_SUITE_P(
         Graph_case{"planted_uniform", {"uniform", "2000", "8000", "--plant", "12", "--seed", "12"}, true}),
     [](const ::testing::TestParamInfo<Graph_case>& info) { return info.param.name; });
 
+// Graphs whose edges are given many times: one edge over and over, a
+// multigraph with copies scattered through the file, a list whose copies
+// of one neighbour stand behind those of another (the reduction deletes the
+// second), and a dense graph of repeated edges (candidates that keep one
+// copy and drop the others). mwc must print what the plain search prints,
+// which walks every copy, on counts that the plain search can afford.
+struct Repeats_case {
+  std::string name;
+  std::string text;
+};
+
+std::string multigraph_text(Vertex n, const std::vector<Weight>& weights,
+                            const std::vector<std::pair<Vertex, Vertex>>& edges) {
+  std::string text = "p edge " + std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
+  for (Vertex v = 1; v <= n; ++v) text += "v " + std::to_string(v) + " " + std::to_string(weights[v - 1]) + "\n";
+  for (const auto& [u, v] : edges) text += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+  return text;
+}
+
+std::vector<Repeats_case> repeats_cases() {
+  std::vector<Repeats_case> cases;
+  uint64_t x = 2024;
+  auto next = [&x](uint64_t m) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return (x >> 33) % m;
+  };
+  {
+    std::vector<std::pair<Vertex, Vertex>> e(1500, {1, 2});
+    e.insert(e.begin() + 700, {3, 1});
+    cases.push_back({"one_edge_1500_times", multigraph_text(3, {1, 2, 3}, e)});
+  }
+  {
+    // vertices 1..30 are hubs; every third edge comes 1..60 times, copies
+    // in both orientations, all shuffled
+    const Vertex n = 300;
+    std::vector<Weight> w;
+    for (Vertex v = 1; v <= n; ++v) w.push_back(Weight(next(30) + 1));
+    std::vector<std::pair<Vertex, Vertex>> e;
+    for (int i = 0; i < 2500; ++i) {
+      const Vertex u = Vertex(next(n) + 1), v = Vertex(next(30) + 1);
+      if (u == v) continue;
+      const uint64_t times = i % 3 == 0 ? next(60) + 1 : 1;
+      for (uint64_t k = 0; k < times; ++k) e.push_back(next(2) ? std::make_pair(u, v) : std::make_pair(v, u));
+    }
+    for (size_t i = e.size(); i > 1; --i) std::swap(e[i - 1], e[next(i)]);
+    cases.push_back({"scattered_copies", multigraph_text(n, w, e)});
+  }
+  {
+    // N(1): 2 given 1500 times, then 3 given 1500 times; {1, 2} is the best
+    // clique and the first reduction deletes 3
+    std::vector<std::pair<Vertex, Vertex>> e(1500, {1, 2});
+    e.insert(e.end(), 1500, {1, 3});
+    cases.push_back({"copies_behind_copies", multigraph_text(3, {1, 1000000, 1}, e)});
+  }
+  {
+    // nearly every pair of 40 vertices, each 1..8 times
+    const Vertex n = 40;
+    std::vector<Weight> w;
+    for (Vertex v = 1; v <= n; ++v) w.push_back(Weight(next(20) + 1));
+    std::vector<std::pair<Vertex, Vertex>> e;
+    for (Vertex u = 1; u <= n; ++u)
+      for (Vertex v = u + 1; v <= n; ++v) {
+        if (next(10) == 0) continue;
+        for (uint64_t k = next(8) + 1; k > 0; --k) e.push_back({u, v});
+      }
+    for (size_t i = e.size(); i > 1; --i) std::swap(e[i - 1], e[next(i)]);
+    cases.push_back({"dense_repeated", multigraph_text(n, w, e)});
+  }
+  return cases;
+}
+
+TEST(DifferentialRepeats, SameOutputAsThePlainSearch) {
+  const std::vector<Run_case> runs{
+      {"1", "1", "64", 300}, {"7", "1", "1024", 200}, {"-3", "0", "4", 300}, {"5", "-1", "8", 100},
+      {"2", "3", "10", 200}};
+  const std::string dir = temp_dir();
+  for (const Repeats_case& c : repeats_cases()) {
+    const std::string path = dir + "/" + c.name + ".txt";
+    std::ofstream(path, std::ios::binary) << c.text;
+    for (const Run_case& r : runs) {
+      SCOPED_TRACE(c.name + " seed " + r.seed + " samples " + r.min_samples + " " + r.max_samples);
+      const Run_output fast = run_in_process({path, r.seed, "1000000", r.min_samples, r.max_samples}, r.tries);
+      const Run_output plain = run_program(
+          MWC_PLAIN_BINARY, {path, r.seed, "1000000", r.min_samples, r.max_samples, std::to_string(r.tries)});
+      ASSERT_EQ(fast.status, 0) << fast.err;
+      ASSERT_EQ(plain.status, 0) << plain.err;
+      EXPECT_EQ(mask_time(fast.out), mask_time(plain.out));
+      EXPECT_EQ(fast.err, plain.err);
+    }
+  }
+  remove_tree(dir);
+}
+
 // The reference itself gives the stored outputs of the exact runs.
 TEST(PlainSearch, GivesTheGoldenOutputs) {
   std::ifstream cases(data_path("golden/cases.tsv"));

@@ -1,5 +1,5 @@
-// mwc-exact as a program: output forms, repeatability, early stops by time
-// and by signal, errors and exit statuses.
+// mwc-exact as a program: output forms, repeatability, early stops by time,
+// errors and exit statuses.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -65,16 +65,26 @@ void expect_stopped_output(const Run_output& r, long long optimum) {
   EXPECT_GE(std::stoll(m[2]), optimum);
 }
 
-TEST(ExactCli, StopsAtTimeLimitAndOnSignals) {
-  // a graph this search needs far longer than these limits for
+// A stop by a signal (status 128 + its number) is tested with the other
+// programs' signals, in signals_test.cpp.
+TEST(ExactCli, StopsAtTimeLimit) {
+  // a graph this search needs longer than these limits for
   const std::string path = data_path("exact/gen200_p0.9_44.txt");
   expect_stopped_output(run_program(kProgram, {path, "--time", "0"}), 5043);
   expect_stopped_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}), 5043);
-  for (int sig : {SIGINT, SIGTERM}) {
-    Run_options o;
-    o.signals = {{sig, 0.5}};
-    expect_stopped_output(run_program(kProgram, {path}, o), 5043);
-  }
+}
+
+// An edge given 10^6 times: the proof comes as on the graph of one
+// edge, long before the limit (the heuristic phase's tries walked every
+// copy of every entry once). The outer limit only catches a hang.
+TEST(ExactCli, ManyCopiesOfAnEdge) {
+  std::string text = "p edge 3 1000000\nv 1 1\nv 2 2\nv 3 2\n";
+  for (int i = 0; i < 1000000; ++i) text += "e 1 2\n";
+  const std::string path = temp_file(text);
+  const Run_output r = run_program("/usr/bin/timeout", {"300", kProgram, path, "--time", "1", "--threads", "2"});
+  unlink(path.c_str());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "optimum 3\n1 2\n");
 }
 
 TEST(ExactCli, ErrorsAndExitStatuses) {

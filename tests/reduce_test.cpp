@@ -190,4 +190,49 @@ TEST(UpperBound, AgreesWithAPlainRendering) {
   }
 }
 
+// Deleting vertices of a multigraph leaves every list as removing, for each
+// entry of the deleted vertex, the first copy left in the neighbour's list
+// (the last entry taking its place) leaves it: copies of one neighbour
+// behind copies of another, mixed with single entries, deleted in turn.
+TEST(DeleteVertex, RepeatedEntriesLeaveAsTheFirstCopyEachTime) {
+  std::vector<std::pair<int, int>> edges;
+  uint64_t x = 7;
+  auto next = [&x](uint64_t m) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return (x >> 33) % m;
+  };
+  for (int k = 0; k < 40; ++k) edges.push_back({1, 2});
+  for (int k = 0; k < 40; ++k) edges.push_back({k % 2 ? 3 : 4, 1});
+  for (int i = 0; i < 400; ++i) {
+    const int u = int(next(12)) + 1, v = int(next(12)) + 1;
+    if (u == v) continue;
+    for (uint64_t k = next(2) ? next(6) + 1 : 1; k > 0; --k) edges.push_back(next(2) ? std::make_pair(u, v) : std::make_pair(v, u));
+  }
+  Graph graph;
+  load_text(graph_text(std::vector<Weight>(12, 1), edges), graph);
+  std::vector<std::vector<Vertex>> lists(13);
+  for (Vertex v = 1; v <= 12; ++v) lists[v].assign(graph.list(v), graph.list(v) + graph.degree(v));
+  std::vector<bool> deleted(13, false);
+  for (Vertex v : {Vertex(3), Vertex(2), Vertex(9), Vertex(4), Vertex(1), Vertex(6), Vertex(12)}) {
+    SCOPED_TRACE(v);
+    for (Vertex u : std::vector<Vertex>(lists[v])) {
+      std::vector<Vertex>& l = lists[u];
+      const auto at = std::find(l.begin(), l.end(), v);
+      ASSERT_NE(at, l.end());
+      *at = l.back();
+      l.pop_back();
+    }
+    lists[v].clear();
+    deleted[v] = true;
+    delete_vertex(graph, v, [](Vertex) {});
+    for (Vertex u = 1; u <= 12; ++u) {
+      ASSERT_EQ(std::vector<Vertex>(graph.list(u), graph.list(u) + graph.degree(u)), lists[u]) << u;
+      if (deleted[u]) continue;
+      Weight sum = 0;
+      for (Vertex y : lists[u]) sum += graph.vertex_weight[y];
+      EXPECT_EQ(graph.vertex_neighbor_weight[u], sum) << u;
+    }
+  }
+}
+
 }  // namespace

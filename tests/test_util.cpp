@@ -83,6 +83,8 @@ Run_output run_program(const std::string& program, const std::vector<std::string
     const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
     dup2(in, 0);
     dup2(err, 2);
+    // as from a terminal, whatever the test runner ignores
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) signal(sig, SIG_DFL);
     if (o.close_stdout) {
       close(1);
     } else if (o.broken_stdout) {

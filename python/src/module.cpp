@@ -211,9 +211,28 @@ std::unique_ptr<Graph_handle> read_file(const std::string& path, const std::stri
   auto handle = std::make_unique<Graph_handle>();
   std::string error;
   bool ok;
+  // Python's signal handlers run between reads of the file: Ctrl-C stops
+  // a long read (standard input, /dev/zero) with KeyboardInterrupt.
+  struct Raised {
+    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+  } raised;
+  Read_interrupt interrupt;
+  interrupt.context = &raised;
+  interrupt.interrupted = [](void* context) {
+    Raised& r = *static_cast<Raised*>(context);
+    if (r.type != nullptr) return true;
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() == 0) return false;
+    PyErr_Fetch(&r.type, &r.value, &r.trace);
+    return true;
+  };
   {
     py::gil_scoped_release release;
-    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning);
+    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning, interrupt);
+  }
+  if (raised.type != nullptr) {
+    PyErr_Restore(raised.type, raised.value, raised.trace);
+    throw py::error_already_set();
   }
   if (!ok) throw py::value_error(error);
   return handle;

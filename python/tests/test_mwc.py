@@ -252,6 +252,37 @@ def test_read_errors():
         assert "announces 2 edges" in mwc.read(short, format="solver").warning
 
 
+def test_read_of_zero_bytes_fails_and_an_endless_read_stops_on_sigint():
+    with pytest.raises(ValueError, match=r"/dev/zero:1: NUL byte in the file"):
+        mwc.read("/dev/zero")
+    with tempfile.TemporaryDirectory() as d:
+        fifo = os.path.join(d, "endless.txt")
+        os.mkfifo(fifo)
+        done = threading.Event()
+
+        def feed():  # edges until the reader goes, at most 16 MB a second for 20 s
+            stop = time.monotonic() + 20
+            try:
+                with open(fifo, "w") as f:
+                    while not done.is_set() and time.monotonic() < stop:
+                        f.write("1 2\n" * 4096)
+                        time.sleep(0.001)
+            except (BrokenPipeError, OSError):
+                pass
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        timer = threading.Timer(0.5, lambda: signal.raise_signal(signal.SIGINT))
+        timer.start()
+        try:
+            with pytest.raises(KeyboardInterrupt):
+                mwc.read(fifo)
+        finally:
+            done.set()
+            timer.join()
+            feeder.join(timeout=60)
+
+
 def hard_arrays(n=300, density=0.9, seed=1):
     """A graph whose optimum takes far longer than any test waits."""
     rng = np.random.default_rng(seed)

@@ -248,9 +248,9 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
       return fail(what + "it has " + std::to_string(kernel->n) + " vertices, " + a.graph + " " +
                   std::to_string(g.n) + why);
     for (uint64_t v = 1; v <= g.n; ++v)
-      if (kernel->map.input[v] != g.input_id[v - 1])
+      if (kernel->map.input[v] != g.input_id_of(v))
         return fail(what + "its vertex " + std::to_string(v) + " is id " + std::to_string(kernel->map.input[v]) +
-                    ", the renumbering's is id " + std::to_string(g.input_id[v - 1]) + why);
+                    ", the renumbering's is id " + std::to_string(g.input_id_of(v)) + why);
   }
   const char verifying[] = "verifying...\n";
   out.write(verifying, sizeof verifying - 1);
@@ -266,7 +266,7 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
     }
     const uint64_t u = uint64_t(v);
     if (kernel)
-      members.push_back({g.input_id[u - 1], u, kernel->weight[u]});
+      members.push_back({g.input_id_of(u), u, kernel->weight[u]});
     else
       members.push_back({u, u, g.weight_of(u)});
   }
@@ -331,7 +331,7 @@ int usage_error(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  install_stop_signals();  // a signal removes the copy of a piped graph
+  install_cleanup_signals();  // a signal removes the copy of a piped graph
   bool help = false;
   Args a;
   std::vector<std::string> files;

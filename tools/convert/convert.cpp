@@ -31,7 +31,7 @@ bool write_output(Output_file& file, const Settled_graph& g, std::string& error)
       out.put("c v ");
       out.put_u64(v);
       out.put(' ');
-      out.put_u64(g.input_id[v - 1]);
+      out.put_u64(g.input_id_of(v));
       out.put('\n');
     }
   }
@@ -84,7 +84,7 @@ std::string sparse_ids_note(const Settled_graph& g) {
 bool convert(const Options& opt, std::string& error, std::string* note) {
   // Opened first, so that an output that is an input is refused before
   // anything is read; the target itself changes only at the commit.
-  Output_file file;
+  Output_file file(opt.temp_files);
   std::vector<std::string> inputs{opt.input};
   if (opt.weights.source == Weight_source::file) inputs.push_back(opt.weights.path);
   if (!file.open(opt.output.empty() ? "-" : opt.output, inputs, error)) return false;

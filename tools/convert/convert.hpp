@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/formats.h"
+#include "io/temp_files.h"
 
 namespace mwc_convert {
 
@@ -15,6 +16,7 @@ struct Options {
   bool renumber = false;
   std::string input;   // "-" = standard input
   std::string output;  // empty or "-" = standard output
+  Temp_files* temp_files = nullptr;  // records the output's temporary (io/temp_files.h)
 };
 
 // Runs one conversion. False with `error` set to one line ("FILE:LINE:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "convert.hpp"
+#include "driver/signals.h"
 #include "io/numbers.h"
 #include "io/output_file.h"
 
@@ -105,6 +106,7 @@ mwc_convert::Options parse_args(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_cleanup_signals();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mwc-convert: %s\n%s", e.message.c_str(), kUsage);
     return 2;
   }
+  opt.temp_files = &program_files();
   std::string error;
   try {
     std::string note;

@@ -5,11 +5,10 @@
 // what is left. The clique is checked against the graph before it is
 // written.
 //
-// Exit status: 0 the run ended (proven or not), 1 the file cannot be read or
-// is malformed, or a write failed, 2 bad command line, 3 the clique failed
-// its check (a fault of this program).
-#include <signal.h>
-
+// Exit status: 0 the run ended (proven or at its time limit), 1 the file
+// cannot be read or is malformed, or a write failed, 2 bad command line, 3
+// the clique failed its check (a fault of this program), 128 + N when
+// signal N stopped the search (see driver/signals.h).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <iostream>
 #include <string>
 
+#include "driver/signals.h"
 #include "exact/pipeline.h"
 #include "formats/formats.h"
 #include "graph/graph.h"
@@ -31,12 +31,6 @@
 using namespace mwc_exact_tool;
 
 namespace {
-
-// Set by SIGINT and SIGTERM; the search polls it.
-std::atomic<bool> stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
-
-void on_signal(int) { stop_requested.store(true); }
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "mwc-exact: %s\n", what.c_str());
@@ -55,6 +49,9 @@ bool write_all(std::FILE* f, const std::string& text, std::string& why) {
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  // A signal ends the run at once, the output's temporary removed, until
+  // the search starts; from then on the first SIGINT or SIGTERM stops it.
+  Stop_signals& signals = install_stop_signals();
   Arguments args;
   const std::string error = parse_arguments(argc, argv, args);
   if (args.help) {
@@ -67,19 +64,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The output is opened (and refused when it is the graph) before any work.
-  Output_file out;
+  Output_file out(&program_files());
   std::string open_error;
   if (!out.open(args.output.empty() ? "-" : args.output, {args.graph_file}, open_error)) return fail(open_error);
   const auto deadline = args.time_limit < 0
                             ? std::chrono::steady_clock::time_point::max()
                             : started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(args.time_limit));
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
 
   Status_line status;
   status.phase("loading " + args.graph_file);
@@ -109,13 +100,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  arm_stop_signals();
   status.phase("heuristic lower bound");
   exact::Progress progress;
   status.follow(&progress);
   exact::Pipeline_options options;
   options.threads = args.threads;
   options.deadline = deadline;
-  options.stop = &stop_requested;
+  options.stop = &signals.requested;
   options.seed = args.seed;
   options.progress = &progress;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
@@ -128,6 +120,8 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string why;
   const std::string text = args.json ? format_json(r, seconds) : format_text(r);
-  if (!out.write(text.data(), text.size()) || !out.commit(why)) return fail(why);
-  return 0;
+  out.write(text.data(), text.size());  // a failure here is reported by the commit
+  if (!out.commit(why)) return fail(why);
+  const int stopped_by = signals.caught.load();
+  return stopped_by != 0 ? 128 + stopped_by : 0;
 }

@@ -5,8 +5,8 @@
 #   tools/fuzz/run.sh [--ci] [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60; --ci: 20). TARGETs: load verify solution
-# tokens args run exact (default: all; solution only when tools/check has its
-# reader). Exits 1 if any target crashes, hangs or fails a check; the input
+# tokens args run exact formats (default: all; solution only when tools/check
+# has its reader). Exits 1 if any target crashes, hangs or fails a check; the input
 # that did it is printed and kept (see README.md).
 #
 # Environment: MWC_FUZZ_CXX (default clang++-14); MWC_FUZZ_WORK, a folder
@@ -29,7 +29,7 @@ for a in "$@"; do
   esac
 done
 [ -n "$seconds" ] || seconds=$([ "$ci" = 1 ] && echo 20 || echo 60)
-all_targets=(load verify solution tokens args run exact)
+all_targets=(load verify solution tokens args run exact formats)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
   [ -f "$here/${t}_fuzz.cpp" ] || { echo "run.sh: no fuzz target '$t' (have: ${all_targets[*]})" >&2; exit 2; }
@@ -80,6 +80,14 @@ if echo '#include <zlib.h>' | "$cxx" -x c++ -E - >/dev/null 2>&1; then
   zlib_flags=(-DMWC_HAVE_ZLIB)
   zlib_libs=(-lz)
 fi
+# The formats library (graph files in the common formats, read through
+# zlib, which it needs), as the top CMakeLists.txt lists it.
+formats_src=()
+if [ ${#zlib_libs[@]} -gt 0 ]; then
+  mapfile -t formats_src < <(awk '/add_library\(mwc_formats STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
+    "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
+  extra+=("${formats_src[@]}")
+fi
 
 echo "== building fuzz targets with $cxx in $work"
 obj_of() { echo "$work/obj/$(echo "$1" | tr / _).o"; }
@@ -101,6 +109,13 @@ for t in "${targets[@]}"; do
       continue
     fi
     for src in "${exact_src[@]}"; do objs+=("$(obj_of "$src")"); done
+  fi
+  if [ "$t" = formats ]; then
+    if [ ${#formats_src[@]} = 0 ]; then
+      echo "-- formats: skipped, no formats library (or no zlib)"
+      continue
+    fi
+    for src in "${formats_src[@]}"; do objs+=("$(obj_of "$src")"); done
   fi
   if [ "$t" = solution ]; then
     if [ "$have_solution" = 0 ]; then

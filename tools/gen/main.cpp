@@ -18,6 +18,7 @@
 #include "rng.hpp"
 #include "sample.hpp"
 #include "io/numbers.h"
+#include "driver/signals.h"
 #include "io/output_file.h"
 
 namespace {
@@ -227,7 +228,7 @@ std::uint64_t weight_of(std::uint64_t vertex1, bool unit) { return unit ? 1 : ve
 // was (io/output_file.h). Returns false after printing one line.
 template <class Body>
 bool write_file(const std::string& path, Body body) {
-    Output_file out;
+    Output_file out(&program_files());
     std::string error;
     bool ok = out.open(path, {}, error);
     if (ok) {
@@ -334,6 +335,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_cleanup_signals();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "driver/signals.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
@@ -56,6 +57,7 @@ bool parse_bound(const char* s, Weight& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_cleanup_signals();
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     Output_file out;
     std::string error;
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
   output_graph_size(graph, std::cerr);
   const Graph kernel = renumber_kernel(graph);
 
-  Output_file out;
+  Output_file out(&program_files());
   if (!out.open(out_path, {graph_path}, error)) {
     if (out.failure() == Output_failure::cannot_open) return fail("cannot open " + out_path + " for writing");
     return fail(error);
