@@ -241,6 +241,21 @@ TEST(Local_program, OutputAndStatuses) {
   r = run_program(MWC_LOCAL_BINARY, {graph, "--time", "0.2"});
   EXPECT_EQ(r.status, 0) << r.err;
 
+  // a gzip graph gives the clique of its text (the lines after the first
+  // two hold seconds)
+  const auto first_lines = [](const std::string& out) {
+    return out.substr(0, out.find('\n', out.find('\n') + 1));
+  };
+  const Run_output plain = run_program(MWC_LOCAL_BINARY, {data_path("bio-yeast.txt"), "--moves", "20000"});
+  const Run_output gz = run_program(MWC_LOCAL_BINARY, {data_path("gzip/bio-yeast.txt.gz"), "--moves", "20000"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(gz.status, 0) << gz.err;
+  EXPECT_EQ(first_lines(gz.out), first_lines(plain.out));
+  EXPECT_EQ(plain.out.rfind("best 629\n", 0), 0u) << plain.out;
+
+  r = run_program(MWC_LOCAL_BINARY, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: mwc-local GRAPH", 0), 0u) << r.out;
   EXPECT_EQ(run_program(MWC_LOCAL_BINARY, {}).status, 2);
   EXPECT_EQ(run_program(MWC_LOCAL_BINARY, {graph, "--time", "-1"}).status, 2);
   EXPECT_EQ(run_program(MWC_LOCAL_BINARY, {graph, "--threads", "2"}).status, 2);
