@@ -16,6 +16,13 @@
 // kept in two lists updated at every move, so a move costs the degrees of
 // the vertices it moves and the candidate lists' length, never a scan of
 // the graph (local/local_search.cpp).
+//
+// Beside another search (an exact one, in turns on one thread): call
+// run({moves() + slice, -1}) for each turn, which makes the moves of one
+// long run whatever the slices (the same seed, the same moves); after a
+// turn, history() entries past the last one seen are the new heavier
+// cliques; a clique found by the other search goes in by offer(), and the
+// search goes on from it.
 #pragma once
 
 #include <atomic>
@@ -35,7 +42,7 @@ struct Local_settings {
   // number of moves below the number of swap candidates plus one.
   bool tabu_random_swap = true;
   // Moves without a heavier clique in the current round before the search
-  // starts again from a fresh vertex.
+  // starts again.
   int64_t restart_after = 1000;
   // A fresh start is a random maximal clique: a vertex drawn at random
   // (with this chance in 256 a random neighbour of one, which favours
@@ -50,12 +57,12 @@ struct Local_settings {
   // Moves between looks at the clock and the stop flag (also after work
   // worth about a million list entries, for moves of high degree).
   uint32_t check_every = 1024;
-  // After a heavier clique, at a restart or a look at the clock, set aside
-  // every vertex whose
-  // weight plus that of its neighbours not set aside is at most the best
-  // weight (it lies in no heavier clique) and drop it from the lists; at
-  // most when the moves since the last time have gone through an eighth of
-  // the list entries the lists hold. false: never.
+  // After a heavier clique (at a restart, or at the next multiple of
+  // check_every moves), set aside every vertex whose weight plus that of
+  // its neighbours not set aside is at most the best weight (it lies in no
+  // heavier clique), and number the rest anew without it; at most when the
+  // moves since the last time have gone through an eighth of the list
+  // entries the lists hold. false: never.
   bool set_aside = true;
   // For the tests: recompute the whole state after every move and stop
   // with Local_stop::fault at the first difference.
