@@ -493,8 +493,11 @@ std::string Local_search::verify_state() const {
   const size_t k = clique_.size(), ids = at_.size();
   if (slot_.size() != ids || w_.size() != ids || deg_.size() != ids || tabu_until_.size() != ids)
     return "per-vertex arrays of different lengths";
+  // (before the first setting aside the numbers are the slots, those of
+  // vertices deleted from the graph among them, not searched)
   for (size_t i = 1; i < ids; ++i)
-    if (slot_[i] < 1 || slot_[i] > n || id_[slot_[i]] != i) return "vertex numbers and slots disagree at " + std::to_string(i);
+    if (slot_[i] < 1 || slot_[i] > n || (id_[slot_[i]] != i && id_[slot_[i]] != 0))
+      return "vertex numbers and slots disagree at " + std::to_string(i);
   std::vector<uint8_t> in(size_t(n) + 1, 0);
   Weight sum = 0;
   uint32_t all_xor = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "local/local_search.h"
+#include "reduce/reduce.h"
 #include "test_util.h"
 
 namespace {
@@ -92,6 +93,7 @@ struct Random_case {
   double density, repeat;
   Weight max_weight;
   bool set_aside;
+  uint32_t delete_every;  // vertices deleted from the store before the search (0: none)
 };
 
 class Local_random : public ::testing::TestWithParam<Random_case> {};
@@ -104,17 +106,23 @@ TEST_P(Local_random, MovesKeepTheStateAndFindTheOptimum) {
   bool narrowed = false;  // some run set vertices aside and numbered the rest anew
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Random_graph t = random_graph(c.n, c.isolated, c.density, c.repeat, c.max_weight, seed);
+    Random_graph t = random_graph(c.n, c.isolated, c.density, c.repeat, c.max_weight, seed);
     Graph graph;
     load_text(t.text, graph);
+    // a store with vertices deleted, as a reduction leaves it
+    for (Vertex v = 1; c.delete_every != 0 && v <= t.n; v += c.delete_every) {
+      delete_vertex(graph, v, [](Vertex) {});
+      t.weight[v] = 0;
+      for (Vertex u = 1; u <= t.n; ++u) t.adj[u][v] = t.adj[v][u] = false;
+    }
     Local_settings s = checked_settings();
     s.set_aside = c.set_aside;
     Local_search ls(graph, s, seed);
     // a pair that is no edge, before the first move
     Vertex u = 0, v = 0;
-    for (Vertex a = 1; a <= t.n && u == 0; ++a)
+    for (Vertex a = 2; a <= t.n && u == 0; ++a)
       for (Vertex b = a + 1; b <= t.n; ++b)
-        if (!t.adj[a][b]) {
+        if (!t.adj[a][b] && (c.delete_every == 0 || ((a - 1) % c.delete_every != 0 && (b - 1) % c.delete_every != 0))) {
           u = a, v = b;
           break;
         }
@@ -126,31 +134,36 @@ TEST_P(Local_random, MovesKeepTheStateAndFindTheOptimum) {
     ASSERT_NE(stop, Local_stop::fault) << ls.verify_state();
     // an edge offered in the middle (ignored when it goes through a vertex
     // set aside)
-    for (Vertex b = 2; b <= t.n; ++b)
-      if (t.adj[1][b]) {
-        EXPECT_TRUE(ls.offer({1, b}));
+    for (Vertex b = 3; b <= t.n; ++b)
+      if (t.adj[2][b]) {
+        EXPECT_TRUE(ls.offer({2, b}));
         break;
       }
+    if (c.delete_every != 0) {
+      EXPECT_FALSE(ls.offer({1}));  // deleted
+    }
     ASSERT_EQ(ls.verify_state(), "");
     stop = ls.run({3000, -1});
     ASSERT_NE(stop, Local_stop::fault) << ls.verify_state();
     EXPECT_EQ(ls.best_weight(), brute_force(t));
     ASSERT_FALSE(ls.history().empty());
     EXPECT_EQ(ls.history().back().weight, ls.best_weight());
-    narrowed = narrowed || ls.searched() < t.n;
+    narrowed = narrowed || ls.searched() < graph.remaining_vertex.size();
   }
   EXPECT_EQ(narrowed, c.set_aside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Local_random,
-                         ::testing::Values(Random_case{8, 0, 0.5, 0.0, 5, true},
-                                           Random_case{20, 3, 0.3, 0.2, 100, true},
-                                           Random_case{20, 3, 0.3, 0.2, 100, false},
-                                           Random_case{30, 0, 0.6, 0.3, 10, false},
-                                           Random_case{30, 5, 0.9, 0.1, 1000, true},
-                                           Random_case{40, 0, 0.15, 0.5, 50, false},
-                                           Random_case{40, 10, 0.5, 0.0, 1, true},
-                                           Random_case{12, 12, 0.0, 0.0, 9, true}));
+                         ::testing::Values(Random_case{8, 0, 0.5, 0.0, 5, true, 0},
+                                           Random_case{20, 3, 0.3, 0.2, 100, true, 0},
+                                           Random_case{20, 3, 0.3, 0.2, 100, false, 0},
+                                           Random_case{30, 0, 0.6, 0.3, 10, false, 0},
+                                           Random_case{30, 5, 0.9, 0.1, 1000, true, 0},
+                                           Random_case{30, 2, 0.8, 0.2, 100, true, 4},
+                                           Random_case{30, 2, 0.8, 0.2, 100, false, 3},
+                                           Random_case{40, 0, 0.15, 0.5, 50, false, 0},
+                                           Random_case{40, 10, 0.5, 0.0, 1, true, 0},
+                                           Random_case{12, 12, 0.0, 0.0, 9, true, 0}));
 
 // The fixtures with proven optima: the search finds each in a fixed number
 // of moves (deterministic for a seed).
