@@ -250,6 +250,7 @@ TEST(Local_program, OutputAndStatuses) {
   r = run_program(MWC_LOCAL_BINARY, {graph, "--moves=300000", "--seed", "2", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("{\"weight\":2107,\"clique\":[", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\"proven\":false"), std::string::npos);
   EXPECT_NE(r.out.find("\"history\":[["), std::string::npos);
   r = run_program(MWC_LOCAL_BINARY, {graph, "--time", "0.2"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -264,7 +265,16 @@ TEST(Local_program, OutputAndStatuses) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(gz.status, 0) << gz.err;
   EXPECT_EQ(first_lines(gz.out), first_lines(plain.out));
-  EXPECT_EQ(plain.out.rfind("best 629\n", 0), 0u) << plain.out;
+  EXPECT_EQ(plain.out.rfind("optimum 629\n", 0), 0u) << plain.out;
+
+  // a graph where setting aside leaves no vertex: proven
+  const std::string triangle = temp_file("p edge 4 4\nv 1 1\nv 2 2\nv 3 3\nv 4 1\ne 1 2\ne 2 3\ne 1 3\ne 3 4\n");
+  r = run_program(MWC_LOCAL_BINARY, {triangle, "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"weight\":6,\"clique\":[1,2,3],\"proven\":true,", 0), 0u) << r.out;
+  r = run_program(MWC_LOCAL_BINARY, {triangle});
+  EXPECT_EQ(r.out.rfind("optimum 6\n1 2 3\n", 0), 0u) << r.out;
+  std::remove(triangle.c_str());
 
   r = run_program(MWC_LOCAL_BINARY, {"--help"});
   EXPECT_EQ(r.status, 0);

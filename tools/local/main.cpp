@@ -3,7 +3,8 @@
 // Runs the local search (local/) alone on a graph file in the solver's
 // format, for comparison with heuristic solvers: prints the heaviest clique
 // found within the limit and the history of improvements. The clique is
-// checked against the graph before it is printed.
+// checked against the graph before it is printed. "optimum W" instead of
+// "best W" when the search set every vertex aside, which proves it.
 //
 // Exit status: 0 the run ended, 1 the file cannot be read or is malformed,
 // or a write failed, 2 bad command line, 3 the clique failed its check (a
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
   limit.moves = args.moves;
   limit.seconds = args.seconds >= 0 ? args.seconds : (args.moves >= 0 ? -1 : 10.0);
   Local_search search(graph, Local_settings(), args.seed);
-  search.run(limit, &stop_requested);
+  // optimal: every vertex was set aside, so no clique is heavier
+  const bool proven = search.run(limit, &stop_requested) == Local_stop::optimal;
 
   const std::string bad = check_clique(graph, search.best(), search.best_weight());
   if (!bad.empty()) {
@@ -195,7 +197,8 @@ int main(int argc, char** argv) {
   if (args.json) {
     text = "{\"weight\":" + std::to_string(search.best_weight()) + ",\"clique\":[";
     for (size_t i = 0; i < clique.size(); ++i) text += (i ? "," : "") + std::to_string(clique[i]);
-    text += "],\"seconds\":" + seconds_text(search.seconds());
+    text += std::string("],\"proven\":") + (proven ? "true" : "false");
+    text += ",\"seconds\":" + seconds_text(search.seconds());
     text += ",\"moves\":" + std::to_string(search.moves());
     text += ",\"restarts\":" + std::to_string(search.restarts());
     text += ",\"seed\":" + std::to_string(args.seed);
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
     }
     text += "]}\n";
   } else {
-    text = "best " + std::to_string(search.best_weight()) + "\n";
+    text = (proven ? "optimum " : "best ") + std::to_string(search.best_weight()) + "\n";
     for (size_t i = 0; i < clique.size(); ++i) text += (i ? " " : "") + std::to_string(clique[i]);
     text += "\n";
     for (const Local_improvement& i : search.history())
