@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "driver/args.h"
 #include "driver/input_copy.h"
@@ -23,9 +24,7 @@ int write_error(const Checked_output& out) {
   return 1;
 }
 
-}  // namespace
-
-int run_main(int argc, const char* const* argv, const Config& base, const std::atomic<int>* stop) {
+int run(int argc, const char* const* argv, const Config& base, const std::atomic<int>* stop) {
   Checked_output out(std::cout);
   if (argc >= 2 && argc < 6 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::cout << kUsage << "\n\n" << kHelp;
@@ -91,7 +90,15 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
     solver.on_try = Progress::on_try;
     solver.on_try_context = &progress;
   }
-  const char mark = solver.run();
+  char mark;
+  try {
+    mark = solver.run();
+  } catch (const std::bad_alloc&) {
+    progress.clear();
+    std::cout << std::endl;  // ends the line that the seed began
+    std::cerr << "mwc: out of memory" << std::endl;
+    return out.flush() ? 1 : write_error(out);
+  }
   progress.clear();
   const Search_state& s = solver.search;
   std::cout << solver.best_solution_weight << ' ' << s.best_solution_time << ' ' << s.best_solution_try << ' '
@@ -106,7 +113,12 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
     verdict.kind = Verdict::cannot_check;
     verdict.reason = "the copy of the graph for the check could not be written: " + copy_error;
   } else {
-    verdict = verify_simple(copy.check_path(args.graph_file), solver.best_solution, solver.best_solution_weight);
+    try {
+      verdict = verify_simple(copy.check_path(args.graph_file), solver.best_solution, solver.best_solution_weight);
+    } catch (const std::bad_alloc&) {
+      std::cerr << "mwc: out of memory while checking the clique" << std::endl;
+      return out.flush() ? 1 : write_error(out);
+    }
   }
   write_verdict(verdict, args.graph_file, std::cout, std::cerr);
   write_best_clique(solver.best_solution, solver.best_solution_weight, std::cout);
@@ -114,4 +126,16 @@ int run_main(int argc, const char* const* argv, const Config& base, const std::a
   if (verdict.kind != Verdict::verified) return 3;
   const int signal_number = stop ? stop->load() : 0;
   return signal_number ? 128 + signal_number : 0;
+}
+
+}  // namespace
+
+int run_main(int argc, const char* const* argv, const Config& base, const std::atomic<int>* stop) {
+  try {
+    return run(argc, argv, base, stop);
+  } catch (const std::bad_alloc&) {
+    // loading, the search and the check report their own; this is the rest
+    std::cerr << "mwc: out of memory" << std::endl;
+    return 1;
+  }
 }

@@ -58,6 +58,7 @@ struct Options {
 struct Result {
   bool ok = true;          // false: the input broke the rules above (see error)
   std::string error;
+  bool out_of_memory = false;  // with ok false: memory ran out (error "out of memory")
   Weight weight = 0;       // of `clique`, or lower_bound when nothing heavier was found
   std::vector<uint32_t> clique;  // ascending; empty when nothing beat lower_bound and no
                                  // initial clique was given

@@ -25,11 +25,15 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "exact/from_store.h"
 #include "exact/greedy_start.h"
 #include "graph/kernel.h"
+#include "io/thread_start.h"
 #include "solver/solver.h"
 
 namespace exact {
@@ -53,14 +57,17 @@ void offer_improvement(void* context, const Solver& solver) {
   const std::vector<uint32_t> clique(solver.workspace.solution.begin(), solver.workspace.solution.end());
   std::string why;
   const bool valid = check_clique(solver.graph, clique, solver.workspace.solution_weight, why);
+  // built whole before it replaces the best, so that memory running out
+  // here leaves the best clique and its weight as they were
+  std::vector<int64_t> input;
+  for (Vertex v : solver.workspace.solution) input.push_back(solver.graph.input_number(v));
   std::lock_guard<std::mutex> lock(best.mutex);
   if (!valid) {
     if (best.fault.empty()) best.fault = "the heuristic's clique fails its check: " + why;
     return;
   }
   if (solver.workspace.solution_weight <= best.weight.load()) return;
-  best.clique.clear();
-  for (Vertex v : solver.workspace.solution) best.clique.push_back(solver.graph.input_number(v));
+  best.clique.swap(input);
   best.weight.store(solver.workspace.solution_weight);
 }
 
@@ -144,27 +151,51 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   best.weight.store(first.weight);
   best.clique = first.clique;
   const uint64_t whole = main.graph.adj.size();
+  Start_gate gate;
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
+  // The helpers only help: one whose thread, copy or workspace cannot be
+  // had is left out, and one that runs out of memory ends its search (its
+  // improvements so far stand, each offered whole).
   auto hand_over = [&] {
     if (!helpers.empty() || threads <= 1) return;
     if (uint64_t(threads - 1) * list_entries(main.graph) > whole) return;
-    const Graph kernel = extract_kernel(main.graph);
-    for (int i = 1; i < threads; ++i) {
-      helpers.emplace_back([&, i, copy = kernel]() mutable {
-        Config config = main.config;
-        config.seed = int32_t(uint32_t(seed + uint64_t(i)));
-        Solver solver(config, Clock(Clock::wall_time));
-        solver.rng.seed_with(uint32_t(seed + uint64_t(i)));
-        solver.graph = std::move(copy);
-        solver.on_improvement = offer_improvement;
-        solver.on_improvement_context = &best;
-        solver.begin();
-        helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, [] {});
-      });
+    try {
+      const Graph kernel = extract_kernel(main.graph);
+      helpers.reserve(size_t(threads - 1));
+      for (int i = 1; i < threads && room_for_a_thread(); ++i) {
+        helpers.emplace_back([&, i, copy = kernel]() mutable {
+          gate.enter();
+          try {
+            Config config = main.config;
+            config.seed = int32_t(uint32_t(seed + uint64_t(i)));
+            Solver solver(config, Clock(Clock::wall_time));
+            solver.rng.seed_with(uint32_t(seed + uint64_t(i)));
+            solver.graph = std::move(copy);
+            solver.on_improvement = offer_improvement;
+            solver.on_improvement_context = &best;
+            solver.begin();
+            helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, [] {});
+          } catch (const std::bad_alloc&) {
+          } catch (const std::length_error&) {
+          }
+        });
+      }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    } catch (const std::system_error&) {
     }
+    gate.wait_for(int(helpers.size()));
+    gate.open();
   };
-  h.tries = search_rounds(main, best, until, stop, hand_over);
+  // The helpers end by their own counts or the phase's time; whatever this
+  // thread throws waits for them.
+  try {
+    h.tries = search_rounds(main, best, until, stop, hand_over);
+  } catch (...) {
+    for (std::thread& t : helpers) t.join();
+    throw;
+  }
   for (std::thread& t : helpers) t.join();
   for (int64_t t : helper_tries) h.tries += t;
   h.weight = best.weight.load();
@@ -202,9 +233,7 @@ bool check_clique(const Graph& g, const std::vector<uint32_t>& clique, Weight we
   return true;
 }
 
-}  // namespace
-
-Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
+Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   const auto started = std::chrono::steady_clock::now();
   Pipeline_result out;
   out.graph_vertices = graph.n;
@@ -298,6 +327,7 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   const Result r = solve(csr.graph, o);
   if (!r.ok) {
     out.ok = false;
+    out.out_of_memory = r.out_of_memory;
     out.error = r.error;
     return out;
   }
@@ -335,6 +365,23 @@ Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   }
   std::sort(out.clique.begin(), out.clique.end());
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return out;
+}
+
+}  // namespace
+
+// Memory that runs out anywhere in the run (the exact search reports its
+// own) is the error of the run.
+Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
+  try {
+    return run_pipeline(std::move(graph), options);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {  // a size beyond any allocation
+  }
+  Pipeline_result out;
+  out.ok = false;
+  out.out_of_memory = true;
+  out.error = "out of memory";
   return out;
 }
 

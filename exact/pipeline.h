@@ -41,6 +41,7 @@ struct Pipeline_options {
 struct Pipeline_result {
   bool ok = true;      // false: a fault of this code (see error); nothing else is valid
   std::string error;
+  bool out_of_memory = false;  // with ok false: not a fault, memory ran out (error "out of memory")
   Weight weight = 0;
   std::vector<int64_t> clique;  // input vertex numbers, ascending
   bool proven = false;          // no clique of the graph weighs more than `weight`

@@ -3,11 +3,16 @@
 // with nodes that busy ones offer. The incumbent weight is one atomic that
 // every thread reads for its bounds.
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/kernel.h"
+#include "io/thread_start.h"
 
 namespace exact {
 
@@ -91,6 +96,19 @@ void run_worker(Worker& wk) {
   wk.nodes = 0;
 }
 
+// run_worker on a thread of the pool: an exception ends this worker and
+// aborts the others, which stop at their next check.
+void run_worker_caught(Worker& wk) {
+  Shared& sh = *wk.shared;
+  try {
+    run_worker(wk);
+  } catch (...) {
+    if (!sh.failed.exchange(true)) sh.failure = std::current_exception();
+    sh.aborted.store(true);
+    sh.share_cv.notify_all();
+  }
+}
+
 // After an early stop: the subproblems never started count with their
 // cheapest bound, their weight with all their candidates. The colouring
 // bound of the heaviest of them, for a short while, lowers the bound the
@@ -122,9 +140,7 @@ void tighten_open_bounds(Worker& wk, Shared& sh) {
   }
 }
 
-}  // namespace
-
-Result solve(const Csr_graph& g, const Options& options) {
+Result search(const Csr_graph& g, const Options& options) {
   const auto started = std::chrono::steady_clock::now();
   Result r;
   r.error = check_graph(g);
@@ -208,17 +224,43 @@ Result solve(const Csr_graph& g, const Options& options) {
 
   int threads = options.threads;
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  r.threads = threads;
+  // As many workers as memory and the system give, at least one: a worker
+  // whose arrays or thread cannot be had is left out.
   std::vector<Worker> workers(static_cast<size_t>(threads));
-  for (int t = 0; t < threads; ++t) prepare_worker(workers[size_t(t)], sh, options.seed + uint64_t(t));
+  prepare_worker(workers[0], sh, options.seed);
+  for (int t = 1; t < threads; ++t) {
+    try {
+      prepare_worker(workers[size_t(t)], sh, options.seed + uint64_t(t));
+    } catch (const std::bad_alloc&) {
+      threads = t;
+      break;
+    }
+  }
   if (options.stop && options.stop->load()) sh.aborted.store(true);
   if (threads == 1) {
-    run_worker(workers[0]);
+    run_worker_caught(workers[0]);
   } else {
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(run_worker, std::ref(workers[size_t(t)]));
+    pool.reserve(size_t(threads));
+    Start_gate gate;
+    for (int t = 1; t < threads && room_for_a_thread(); ++t) {
+      try {
+        pool.emplace_back([&gate, &wk = workers[size_t(t)]] {
+          gate.enter();
+          run_worker_caught(wk);
+        });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    gate.wait_for(int(pool.size()));
+    gate.open();
+    threads = int(pool.size()) + 1;
+    run_worker_caught(workers[0]);  // this thread is worker 0
     for (std::thread& t : pool) t.join();
   }
+  r.threads = threads;
+  if (sh.failed.load()) std::rethrow_exception(sh.failure);
 
   if (sh.aborted.load()) tighten_open_bounds(workers[0], sh);
   r.nodes = sh.nodes.load();
@@ -241,6 +283,23 @@ Result solve(const Csr_graph& g, const Options& options) {
     sh.progress->nodes.store(r.nodes);
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return r;
+}
+
+}  // namespace
+
+// Memory that runs out anywhere in the search, in this thread or in a
+// worker's (rethrown here once all are joined), is the error of the run.
+Result solve(const Csr_graph& g, const Options& options) {
+  try {
+    return search(g, options);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {  // a size beyond any allocation
+  }
+  Result r;
+  r.ok = false;
+  r.out_of_memory = true;
+  r.error = "out of memory";
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,10 @@ struct Shared {
   const std::atomic<bool>* stop = nullptr;
   Progress* progress = nullptr;
   std::atomic<bool> aborted{false};
+  // A worker's exception (std::bad_alloc, mostly): the first one is kept
+  // and the search aborted; solve() reports it once every thread is joined.
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
 
   std::atomic<Weight> best{0};     // weight of the best clique
   std::mutex best_mutex;           // guards best_clique

@@ -134,9 +134,11 @@ struct Graph {
 void advise_huge_pages(void* p, size_t bytes);
 
 // Runs body(0) .. body(tasks - 1) on up to `threads` threads (the calling
-// one among them; fewer when the system gives no more) and returns when all
-// are done. POSIX threads with a function pointer: no state objects with
-// virtual tables, so the library keeps no writable data of its own.
+// one among them; fewer when the system gives no more, at most 65) and
+// returns when all are done. When a task throws, the tasks not yet begun
+// are skipped and the first exception is rethrown here once every thread
+// has finished. POSIX threads with a function pointer: no state objects
+// with virtual tables, so the library keeps no writable data of its own.
 struct Parallel_tasks {
   void (*call)(void* body, size_t task);
   void* body;

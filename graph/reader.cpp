@@ -257,18 +257,22 @@ struct Reader {
     run_parallel(threads, threads, [&](size_t) {
       // One buffer a thread, mapped, not allocated: it goes back at once
       // and not into an arena of the thread.
-      const size_t bytes = size_t(kPieceBytes + kLineMargin + 1);
-      void* const map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      for (size_t i; (i = next.fetch_add(1)) < count;) {
-        if (map == MAP_FAILED) {
-          pieces[i].failed_read = true;
-          continue;
+      // A piece's list that cannot grow throws std::bad_alloc, which
+      // run_parallel hands to this thread once all are done; the buffer
+      // goes back on that way too.
+      struct Buffer {
+        const size_t bytes = size_t(kPieceBytes + kLineMargin + 1);
+        void* const map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ~Buffer() {
+          if (map != MAP_FAILED) munmap(map, bytes);
         }
+      } buffer;
+      if (buffer.map == MAP_FAILED) throw std::bad_alloc();
+      for (size_t i; (i = next.fetch_add(1)) < count;) {
         const uint64_t begin = start + uint64_t(i) * kPieceBytes;
         parse_piece(fd, begin, std::min(size, begin + kPieceBytes), size, i == 0, n, pieces[i],
-                    static_cast<char*>(map));
+                    static_cast<char*>(buffer.map));
       }
-      if (map != MAP_FAILED) munmap(map, bytes);
     });
     uint64_t line = start_line, edges = 0, groups = 0, loops = 0, stop = UINT64_MAX;
     size_t used = 0;

@@ -1,5 +1,9 @@
 // Graph store and graph file reader.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
 
 #include "graph/graph.h"
 #include "graph/reader.h"
@@ -27,6 +31,36 @@ TEST(RemainingVertex, RemoveMovesLastIntoPlace) {
 }
 
 const char* const kPath = "c a comment\n\nc another\np edge 3 2\nv 1 10\nv 2 20\nv 3 30\ne 1 2\ne 2 3\n";
+
+// Some tasks throw std::bad_alloc, on the calling thread or on helpers: it
+// reaches the caller, and only once no task runs any more (a helper still
+// writing into what the caller unwinds would be a use after free).
+TEST(ParallelTasks, AThrowingTaskReachesTheCallerAfterEveryTaskHasEnded) {
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> running{0}, ran{0};
+    int running_when_caught = -1;
+    try {
+      run_parallel(64, 8, [&](size_t i) {
+        ++running;
+        ++ran;
+        if (i % 16 == size_t(round % 16)) {
+          --running;
+          throw std::bad_alloc();
+        }
+        usleep(200);
+        --running;
+      });
+    } catch (const std::bad_alloc&) {
+      running_when_caught = running.load();
+    }
+    EXPECT_EQ(running_when_caught, 0);
+    EXPECT_LE(ran.load(), 64);
+  }
+  // and a run without a throw does every task
+  std::atomic<int> done{0};
+  run_parallel(100, 8, [&](size_t) { ++done; });
+  EXPECT_EQ(done.load(), 100);
+}
 
 TEST(Reader, ListsWeightsAndRemainingSetAsInTheFile) {
   Graph graph;

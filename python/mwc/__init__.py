@@ -242,8 +242,8 @@ def read(path, format=None, weights=None):
     mwc-convert writes for the file (1 to n; the ids of a 0-based edge list
     plus one).
 
-    Raises OSError when the file cannot be opened and ValueError (with the
-    file and line) when it is malformed. A file in the solver's format read
+    Raises OSError when the file cannot be opened, ValueError (with the
+    file and line) when it is malformed and MemoryError when it does not fit. A file in the solver's format read
     with a warning (not read to its end, or its edge count differs from the
     problem line's) keeps it in graph.warning.
     """

@@ -28,6 +28,7 @@
 #include "graph/from_arrays.h"
 #include "graph/graph.h"
 #include "formats/formats.h"
+#include "io/thread_start.h"
 
 namespace py = pybind11;
 
@@ -119,6 +120,19 @@ class Int64_view {
   std::vector<int64_t> copy_;
 };
 
+// A reader's or builder's error that says memory ran out ("out of memory",
+// after the file's name where there is one) is raised as MemoryError.
+bool says_out_of_memory(const std::string& error) {
+  const size_t colon = error.rfind(": ");
+  const size_t at = colon == std::string::npos ? 0 : colon + 2;
+  return error.compare(at, 13, "out of memory") == 0;
+}
+
+[[noreturn]] void raise_memory_error(const std::string& error) {
+  PyErr_SetString(PyExc_MemoryError, error.c_str());
+  throw py::error_already_set();
+}
+
 // (graph or None, error, vertex the error is about or -1)
 using Build_result = std::tuple<py::object, std::string, int64_t>;
 
@@ -129,6 +143,7 @@ Build_result build(uint64_t n, const int64_t* weights, const int64_t* ends, size
     py::gil_scoped_release release;
     r = graph_from_arrays(n, weights, ends, end_count, handle->graph);
   }
+  if (says_out_of_memory(r.error)) raise_memory_error(r.error);
   if (!r.error.empty()) return Build_result(py::none(), r.error, r.vertex);
   return Build_result(py::cast(std::move(handle)), "", -1);
 }
@@ -234,6 +249,7 @@ std::unique_ptr<Graph_handle> read_file(const std::string& path, const std::stri
     PyErr_Restore(raised.type, raised.value, raised.trace);
     throw py::error_already_set();
   }
+  if (!ok && says_out_of_memory(error)) raise_memory_error(error);
   if (!ok) throw py::value_error(error);
   return handle;
 }
@@ -261,7 +277,12 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
   PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
   {
     py::gil_scoped_release release;
+    // started as io/thread_start.h says, so that its first exception
+    // cannot abort the interpreter
+    if (!room_for_a_thread()) throw std::bad_alloc();
+    Start_gate gate;
     std::thread worker([&] {
+      gate.enter();
       try {
         result = exact::solve_graph(std::move(graph), options);
       } catch (...) {
@@ -271,6 +292,8 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
       done = true;
       finished.notify_one();
     });
+    gate.wait_for(1);
+    gate.open();
     std::unique_lock<std::mutex> lock(mutex);
     while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
       if (type != nullptr) continue;  // stopping: only wait
@@ -322,6 +345,7 @@ py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_li
     handle.consumed = true;
   }
   const exact::Pipeline_result r = run_solve(std::move(graph), options);
+  if (r.out_of_memory) raise_memory_error(r.error);
   if (!r.ok) throw std::runtime_error("internal error: " + r.error);
   py::dict out;
   out["clique"] = r.clique;

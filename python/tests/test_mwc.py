@@ -356,3 +356,56 @@ def test_ctrl_c_on_a_solve_in_another_process():
     word, stopped, weight = out.split()
     assert (word, weight, p.returncode) == ("interrupted", "5", 0)
     assert float(stopped) - sent < 1.0  # one monotonic clock for both processes
+
+
+def test_memory_that_runs_out_raises_memory_error():
+    # Each in a fresh process, under an address space limit stepping from
+    # too little to plenty above what the process holds: mwc.read of a file
+    # large enough for the parallel parse, then a solve with more threads
+    # than the limit leaves room for. Each gives the graph or the result, or
+    # raises MemoryError; the process lives on.
+    script = textwrap.dedent("""
+        import resource, sys, mwc
+        path, extra = sys.argv[1], int(sys.argv[2])
+        def limited(call):
+            with open("/proc/self/status") as f:
+                vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) << 10
+            resource.setrlimit(resource.RLIMIT_AS, (vm + (extra << 20), resource.RLIM_INFINITY))
+            try:
+                return call()
+            except MemoryError:
+                return None
+            finally:
+                resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        g = limited(lambda: mwc.read(path, format="solver"))
+        print("read", "MemoryError" if g is None else (g.n, g.m))
+        if g is None:
+            g = mwc.read(path, format="solver")
+        r = limited(lambda: mwc.solve(g, threads=200).weight)
+        print("solve", "MemoryError" if r is None else r)
+    """)
+    n, m = 150000, 1200000
+    rng = np.random.default_rng(5)
+    ends = rng.integers(1, n + 1, size=(m, 2))
+    ends = ends[ends[:, 0] != ends[:, 1]]
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "large.txt")
+        with open(path, "w") as f:  # over 16 MB: read in parallel pieces
+            f.write(f"p edge {n} {len(ends)}\n")
+            f.write("".join(f"v {v} {v % 200 + 1}\n" for v in range(1, n + 1)))
+            f.write("\n".join(f"e {u} {v}" for u, v in ends.tolist()) + "\n")
+        assert os.path.getsize(path) > 16 << 20
+        full = mwc.read(path, format="solver")
+        right = [f"read {(full.n, full.m)}", f"solve {mwc.solve(full, threads=1).weight}"]
+        seen = set()
+        for extra in range(0, 200, 8):  # MiB
+            for _ in range(2):
+                p = subprocess.run([sys.executable, "-c", script, path, str(extra)], capture_output=True,
+                                   text=True, timeout=600, env=dict(os.environ))
+                assert p.returncode == 0, (extra, p.stderr)
+                lines = p.stdout.splitlines()
+                assert len(lines) == 2, (extra, p.stdout, p.stderr)
+                for line, good in zip(lines, right):
+                    assert line in (good, line.split()[0] + " MemoryError"), (extra, line)
+                seen.update(lines)
+    assert "read MemoryError" in seen and right[0] in seen, seen

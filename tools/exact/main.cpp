@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "driver/signals.h"
@@ -45,9 +46,9 @@ bool write_all(std::FILE* f, const std::string& text, std::string& why) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program but for running out of memory outside the loaders and
+// the search.
+int run(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   // A signal ends the run at once, the output's temporary removed, until
   // the search starts; from then on the first SIGINT or SIGTERM stops it.
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   options.progress = &progress;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
   status.close();
+  if (r.out_of_memory) return fail("out of memory");
   if (!r.ok) {
     std::fprintf(stderr, "mwc-exact: internal error: %s\n", r.error.c_str());
     return 3;
@@ -124,4 +126,16 @@ int main(int argc, char** argv) {
   if (!out.commit(why)) return fail(why);
   const int stopped_by = signals.caught.load();
   return stopped_by != 0 ? 128 + stopped_by : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // the loaders and the search report their own; this is the rest
+    std::fputs("mwc-exact: out of memory\n", stderr);
+    return 1;
+  }
 }

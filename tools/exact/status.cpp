@@ -9,12 +9,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 namespace mwc_exact_tool {
 
 Status_line::Status_line() {
   enabled_ = isatty(STDERR_FILENO) == 1;
-  if (enabled_) thread_ = std::thread([this] { loop(); });
+  if (!enabled_) return;
+  try {
+    thread_ = std::thread([this] { loop(); });
+  } catch (const std::system_error&) {
+    enabled_ = false;  // no thread to spare: no status line
+  }
 }
 
 Status_line::~Status_line() { close(); }
@@ -47,18 +53,19 @@ void Status_line::close() {
 void Status_line::loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return closing_; })) {
-    std::string line = text_;
+    // drawn without allocating: the line goes on when memory runs short
+    char line[512];
     if (progress_) {
       const uint64_t total = progress_->subproblems_total.load();
       const double share = total ? 100.0 * double(progress_->subproblems_done.load()) / double(total) : 100.0;
-      char buf[200];
-      std::snprintf(buf, sizeof buf, "search: best %lld, bound %lld, subproblems %.1f%% done, %llu nodes",
+      std::snprintf(line, sizeof line, "search: best %lld, bound %lld, subproblems %.1f%% done, %llu nodes",
                     (long long)progress_->best.load(), (long long)progress_->upper_bound.load(), share,
                     (unsigned long long)progress_->nodes.load());
-      line = buf;
+    } else {
+      if (text_.empty()) continue;
+      std::snprintf(line, sizeof line, "%s", text_.c_str());
     }
-    if (line.empty()) continue;
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fprintf(stderr, "\r\033[K%s", line);
     std::fflush(stderr);
     shown_ = true;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "driver/signals.h"
 #include "graph/graph.h"
@@ -54,10 +55,7 @@ bool parse_bound(const char* s, Weight& out) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  install_cleanup_signals();
+int run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     Output_file out;
     std::string error;
@@ -100,4 +98,18 @@ int main(int argc, char** argv) {
   w.flush();
   if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  install_cleanup_signals();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // the reader reports its own; this is the reduction, the kernel and its
+    // writing (whose unfinished file goes)
+    std::cerr << "mwc-reduce: out of memory" << std::endl;
+    return 1;
+  }
 }
