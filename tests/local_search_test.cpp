@@ -4,6 +4,8 @@
 // cliques and the stop flag; and the mwc-local program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -275,6 +277,13 @@ TEST(Local_program, OutputAndStatuses) {
   r = run_program(MWC_LOCAL_BINARY, {triangle});
   EXPECT_EQ(r.out.rfind("optimum 6\n1 2 3\n", 0), 0u) << r.out;
   std::remove(triangle.c_str());
+
+  // SIGINT stops the search: the result as at the limit, status 128 + 2
+  Run_options interrupted;
+  interrupted.signals = {{SIGINT, 1.0}};
+  r = run_program(MWC_LOCAL_BINARY, {graph, "--time", "600"}, interrupted);
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "best 2107");
 
   r = run_program(MWC_LOCAL_BINARY, {"--help"});
   EXPECT_EQ(r.status, 0);

@@ -7,12 +7,13 @@
 // "best W" when the search set every vertex aside, which proves it.
 //
 // Exit status: 0 the run ended, 1 the file cannot be read or is malformed,
-// or a write failed, 2 bad command line, 3 the clique failed its check (a
-// fault of this program).
-#include <signal.h>
-
+// a write failed or memory ran out, 2 bad command line, 3 the clique failed
+// its check (a fault of this program), 128 + N signal N stopped the search
+// (the result printed as at the limit) or ended the run at once (see
+// driver/signals.h).
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/signals.h"
 #include "graph/foreign_format.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
@@ -36,12 +38,6 @@ const char* const kUsage =
     "  --moves N       stop after N moves instead (with --time: at whichever comes first)\n"
     "  --seed S        seed, 0..2^64-1 (default 1)\n"
     "  --json          one JSON object instead of the lines";
-
-// Set by SIGINT and SIGTERM; the search polls it.
-std::atomic<bool> stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
-
-void on_signal(int) { stop_requested.store(true); }
 
 struct Arguments {
   std::string graph_file;
@@ -144,9 +140,11 @@ std::string seconds_text(double s) {
   return b;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program but for running out of memory.
+int run(int argc, char** argv) {
+  // A signal ends the run at once until the search starts; from then on the
+  // first SIGINT or SIGTERM stops it.
+  Stop_signals& signals = install_stop_signals();
   Arguments args;
   const std::string error = parse_arguments(argc, argv, args);
   Output_file out;
@@ -162,12 +160,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!out.open("-", {args.graph_file}, why)) return fail(why);
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
 
   Graph graph;
   const Load_report loaded = load_graph(args.graph_file, graph);
@@ -183,7 +175,8 @@ int main(int argc, char** argv) {
   limit.seconds = args.seconds >= 0 ? args.seconds : (args.moves >= 0 ? -1 : 10.0);
   Local_search search(graph, Local_settings(), args.seed);
   // optimal: every vertex was set aside, so no clique is heavier
-  const bool proven = search.run(limit, &stop_requested) == Local_stop::optimal;
+  arm_stop_signals();
+  const bool proven = search.run(limit, &signals.requested) == Local_stop::optimal;
 
   const std::string bad = check_clique(graph, search.best(), search.best_weight());
   if (!bad.empty()) {
@@ -219,5 +212,17 @@ int main(int argc, char** argv) {
               std::to_string(i.weight) + "\n";
   }
   if (!out.write(text.data(), text.size()) || !out.commit(why)) return fail(why);
-  return 0;
+  const int stopped_by = signals.caught.load();
+  return stopped_by != 0 ? 128 + stopped_by : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("mwc-local: out of memory\n", stderr);
+    return 1;
+  }
 }
