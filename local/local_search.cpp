@@ -20,11 +20,17 @@
 // best by weight gained among all adds, swaps and drops, ties at random; a
 // vertex that has left may come back only after its tenure, or when that
 // gives a clique heavier than the best; a round without a heavier clique
-// for restart_after moves ends, and the next starts from a vertex drawn at
-// random (half of the time a neighbour of one, which favours the vertices
-// of high degree where heavy cliques are on sparse graphs). On long lists
-// only a sample is weighed (best from multiple selection), which keeps a
-// move cheap next to a hub of a large sparse graph.
+// for restart_after moves ends, and the next starts from a random maximal
+// clique: a vertex drawn at random (half of the time a neighbour of one,
+// which favours the vertices of high degree where heavy cliques are on
+// sparse graphs), then random adds. On long lists only a sample is weighed
+// (best from multiple selection), which keeps a move cheap next to a hub
+// of a large sparse graph.
+//
+// A heavier best clique lets the search set aside the vertices that lie in
+// no heavier one (set_aside()); those left are numbered anew, densely, so
+// that on a graph of millions of vertices the few thousand of its dense
+// core are all the state the moves touch.
 #include "local/local_search.h"
 
 #include <time.h>
