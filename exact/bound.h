@@ -1,19 +1,109 @@
-// Colouring bound of a node (see bound.cpp).
+// The upper bound of a node, as a chain of pieces that the branch
+// (branch.cpp) calls in order, each switched by a line of settings.h:
+//   1. colouring (colour_bound.cpp): the candidates into colour classes,
+//      those that would take the classes' sum past the limit set aside as
+//      branch vertices;
+//   2. weight splitting (weight_split.cpp, `weight_split`): a branch vertex
+//      spread over the classes free of it;
+//   3. the MaxSAT-style step (maxsat_step.cpp, `maxsat`): a branch vertex
+//      absorbed by sets of classes that no clique satisfies at once.
+// Each piece reads the classes the pieces before it built, may add classes
+// and take vertices off the branch list, and returns the new sum of the
+// class bounds; its scratch is its own struct below, all sized in
+// size_bound_scratch. A new bound is a new file, a settings line and a call.
 #pragma once
 
-#include "exact/state.h"
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "exact/exact.h"
 
 namespace exact {
 
-// Splits the candidate set P of subproblem `sub` into vertices that need no
-// branching (every clique of them weighs at most `limit`) and the branch
-// vertices, appended to `branch` in branching order (branch from the back).
-// Returns the bound reached on the vertices that need no branching.
-Weight colour_bound(Worker& worker, const Subproblem& sub, const uint64_t* P, Weight limit,
-                    std::vector<uint32_t>& branch);
+struct Subproblem;
+struct Worker;
 
-// Weight no clique of P exceeds: the sum of the colour classes' heaviest
-// members of a greedy colouring.
+// The colour classes of a node: what the pieces hand on. Rows of the bit
+// sets are `words` words (the subproblem's), one per class.
+struct Colour_classes {
+  uint32_t count = 0;
+  std::vector<uint64_t> members;     // per class: its members
+  std::vector<uint64_t> nbrs;        // per class: the union of its members' rows
+  std::vector<Weight> cap;           // per class: its bound
+  std::vector<uint32_t> member_class;  // per member: its (first) class
+  // vertices split into several classes (weight splitting), and their
+  // classes past the first, as (vertex, class)
+  std::vector<uint64_t> split;
+  std::vector<std::pair<uint32_t, uint32_t>> extra;
+};
+
+struct Split_scratch {
+  std::vector<uint32_t> use;  // the classes a vertex is spread over
+};
+
+// A class during the MaxSAT-style step's unit propagation.
+enum class Class_state : uint8_t {
+  spent,         // nothing left of its bound, or no member left
+  open,          // two members or more left
+  unit_waiting,  // one member left, queued to force it
+  unit_used,     // its member forced
+  needed,        // a forcing class the conflict found needs
+};
+
+struct Maxsat_scratch {
+  std::vector<Weight> rem;          // per class: what is left of its bound
+  std::vector<Class_state> state;
+  // per class: the heaviest member and the member count, of the whole class
+  // (top_all, size), of its part adjacent to the branch vertex x (top_x,
+  // count_x), and of what propagation leaves (top, count)
+  std::vector<uint32_t> top_all, top_x, top;
+  std::vector<uint32_t> size, count_x, count;
+  // member bit sets: every class member, those adjacent to x, those left
+  std::vector<uint64_t> all, adjacent, alive;
+  // classes holding a non-neighbour of x; classes with one member adjacent
+  // to x; classes of one member
+  std::vector<uint32_t> touched, units, singles;
+  std::vector<uint32_t> queue;                 // propagation queue
+  std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
+  // which x (x_epoch) or which propagation (up_epoch) set a class's entries
+  std::vector<uint64_t> x_stamp, up_stamp;
+  uint64_t x_epoch = 0, up_epoch = 0;
+  std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
+};
+
+struct Bound_scratch {
+  Colour_classes classes;
+  Split_scratch split;
+  Maxsat_scratch maxsat;
+  std::vector<uint32_t> no_branch;  // colour_total's (empty) branch list
+};
+
+// Sizes every piece's scratch for subproblems of up to k vertices, rows of
+// up to `words` words.
+void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words);
+
+// 1. Colours the candidate set P of `sub` against `limit` (the weight the
+// clique under construction still has to beat): vertices that need no
+// branching into `classes`, the others appended to `branch` in branching
+// order (branch from the back). Returns the sum of the class bounds.
+Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint64_t* P, Weight limit,
+                      std::vector<uint32_t>& branch);
+
+// 2. Weight splitting: takes the branch vertices it can spread over the
+// classes within the limit off `branch`; returns the new sum.
+Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subproblem& sub, Weight limit,
+                     Weight sum, std::vector<uint32_t>& branch);
+
+// 3. The MaxSAT-style step: takes the branch vertices it can absorb off
+// `branch`, giving up after `max_failures` in a row it cannot; returns the
+// new sum.
+Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
+                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
+
+// Weight no clique of P exceeds: the sum of the colour classes' bounds of
+// the colouring alone, with no limit.
 Weight colour_total(Worker& worker, const Subproblem& sub, const uint64_t* P);
 
 }  // namespace exact

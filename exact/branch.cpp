@@ -1,9 +1,9 @@
-// Depth-first branch and bound inside a subproblem. At each node the
-// colouring bound (bound.cpp) splits the candidates into vertices that need
-// no branch and branch vertices b_1..b_m; branching on b_i with the
-// candidates N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique
-// that could beat the incumbent exactly once (in the branch of its last
-// branch vertex).
+// Depth-first branch and bound inside a subproblem. At each node the bound
+// (bound.h: colouring, weight splitting, the MaxSAT-style step, in turn)
+// splits the candidates into vertices that need no branch and branch
+// vertices b_1..b_m; branching on b_i with the candidates
+// N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique that could
+// beat the incumbent exactly once (in the branch of its last branch vertex).
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
@@ -121,8 +121,17 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   Level& L = level(wk, depth, sub.words);
   uint64_t* P = L.candidates.data();
   L.branch.clear();
+  // The bound, piece by piece (bound.h): each may take branch vertices
+  // off; the sum of the class bounds they hand on stays within the limit.
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
-  colour_bound(wk, sub, P, limit, L.branch);
+  Bound_scratch& bound = wk.bound;
+  Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
+  if (sh.settings.weight_split && !L.branch.empty())
+    sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
+  if (sh.settings.maxsat && !L.branch.empty())
+    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
+  assert(sum <= std::max<Weight>(limit, 0));
+  (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
   std::shared_ptr<Shared_node> node;

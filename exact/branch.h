@@ -9,7 +9,7 @@
 namespace exact {
 
 // Sizes a worker's scratch for the kernel.
-void prepare_worker(Worker& worker, Shared& shared, uint64_t seed);
+void prepare_worker(Worker& worker, Shared& shared);
 
 // The subproblem of kernel vertex `pos` (cliques whose last vertex is pos):
 // its earlier neighbours, less those the local reductions delete. Null when

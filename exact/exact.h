@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "exact/settings.h"
+
 namespace exact {
 
 using Weight = int64_t;
@@ -51,8 +53,8 @@ struct Options {
   // heavier exists; its weight must then be lower_bound.
   Weight lower_bound = 0;
   std::vector<uint32_t> initial_clique;
-  uint64_t seed = 1;           // thread i draws from the stream seeded seed + i
   Progress* progress = nullptr;  // optional
+  Settings settings;             // how the search goes (settings.h), not the optimum it proves
 };
 
 struct Result {

@@ -322,7 +322,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   o.deadline = options.deadline;
   o.stop = options.stop;
   o.lower_bound = h.weight;
-  o.seed = options.seed;
+  o.settings = options.settings;
   o.progress = options.progress;
   const Result r = solve(csr.graph, o);
   if (!r.ok) {

@@ -23,8 +23,9 @@ struct Pipeline_options {
   // returns the best clique and the bound it has then.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   const std::atomic<bool>* stop = nullptr;
-  uint64_t seed = 1;
+  uint64_t seed = 1;  // of the heuristic phase (the exact search draws no random numbers)
   Progress* progress = nullptr;  // optional: live figures of the exact search
+  Settings settings;             // of the exact search (settings.h)
   // The heuristic phase takes at most this many seconds (with more than one
   // thread), and at most this share of the time up to the deadline; it ends
   // earlier when its improvements stall.

@@ -204,6 +204,7 @@ Result search(const Csr_graph& g, const Options& options) {
   r.kernel_edges = kernel.edges();
 
   sh.kernel = &kernel;
+  sh.settings = options.settings;
   sh.deadline = options.deadline;
   sh.stop = options.stop;
   sh.progress = options.progress;
@@ -227,10 +228,10 @@ Result search(const Csr_graph& g, const Options& options) {
   // As many workers as memory and the system give, at least one: a worker
   // whose arrays or thread cannot be had is left out.
   std::vector<Worker> workers(static_cast<size_t>(threads));
-  prepare_worker(workers[0], sh, options.seed);
+  prepare_worker(workers[0], sh);
   for (int t = 1; t < threads; ++t) {
     try {
-      prepare_worker(workers[size_t(t)], sh, options.seed + uint64_t(t));
+      prepare_worker(workers[size_t(t)], sh);
     } catch (const std::bad_alloc&) {
       threads = t;
       break;

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <vector>
 
+#include "exact/bound.h"
 #include "exact/exact.h"
 
 namespace exact {
@@ -31,30 +31,6 @@ struct Kernel {
   std::vector<uint32_t> original;      // vertex of the input graph
   uint32_t max_earlier = 0;            // largest earlier-neighbour count
   uint64_t edges() const { return earlier.size(); }
-};
-
-// The options' settings with their defaults, in one table.
-struct Settings {
-  // nodes between two looks at the clock and the stop flag
-  uint32_t check_every = 1024;
-  // a node with this many branches or more may be handed to an idle thread
-  uint32_t share_min_branches = 2;
-  // and only down to this depth below its subproblem's root
-  uint32_t share_max_depth = 12;
-  // node reductions (node_reduce.cpp), domination tried up to this many
-  // non-neighbours of the dominating vertex
-  bool node_reductions = true;
-  uint32_t domination_misses = 3;
-  // MaxSAT-style tightening of the colouring bound (bound.cpp), given up at
-  // a node after this many branch vertices in a row it could not absorb
-  bool maxsat = true;
-  uint32_t maxsat_failures = 10;
-  // after an early stop, seconds spent lowering the bounds of the
-  // subproblems never started
-  double tighten_seconds = 0.1;
-  // local numbering of a subproblem: weighted degeneracy order, densest
-  // core first (local_order.cpp); heaviest first when off
-  bool degeneracy_order = true;
 };
 
 struct Subproblem;
@@ -137,39 +113,16 @@ struct Level {
 // One thread's state: scratch sized for the largest subproblem, reused.
 struct Worker {
   Shared* shared = nullptr;
-  std::mt19937_64 random;
   std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
   std::vector<uint32_t> hits;      // local indices found in a list
   std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
   std::vector<Weight> local_weight;  // weights of the subproblem being built, in list order
   std::vector<uint32_t> queue;
-  // colouring scratch: class member sets and their capacities
-  std::vector<uint64_t> class_members, class_nbrs;  // class_nbrs: union of the members' rows
-  std::vector<Weight> class_cap;
+  Bound_scratch bound;  // the bound's pieces (bound.h)
   std::vector<uint64_t> sweep;
-  std::vector<uint32_t> scratch_branch;
   // local numbering scratch (local_order.cpp): scores, vertices left
   std::vector<Weight> order_score;
   std::vector<uint32_t> order_left;
-  // MaxSAT-style tightening scratch: per class the weight left, a state
-  std::vector<Weight> class_rem;
-  std::vector<uint8_t> class_state;
-  std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
-  // per class: heaviest member and member count (for the whole class, its
-  // part adjacent to the branch vertex, what propagation leaves); the
-  // classes touched, unit, single; member bit sets (all, adjacent, left)
-  std::vector<uint32_t> class_top;
-  std::vector<uint32_t> class_count;
-  std::vector<uint32_t> open;
-  std::vector<uint64_t> alive_members;
-  std::vector<uint64_t> class_stamp;  // which branch vertex / propagation set a class's entries
-  uint64_t x_epoch = 0, up_epoch = 0;
-  // each class member's class; vertices split into several classes and
-  // their classes past the first
-  std::vector<uint32_t> member_class;
-  std::vector<uint64_t> split_members;
-  std::vector<std::pair<uint32_t, uint32_t>> split_classes;
-  std::vector<std::pair<uint32_t, Weight>> rem_log;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;

@@ -9,29 +9,23 @@
 #include <algorithm>
 #include <numeric>
 
+#include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/local_order.h"
 
 namespace exact {
 
-void prepare_worker(Worker& wk, Shared& shared, uint64_t seed) {
+void prepare_worker(Worker& wk, Shared& shared) {
   const Kernel& K = *shared.kernel;
   wk.shared = &shared;
-  wk.random.seed(seed);
   const uint32_t k = K.max_earlier;
   const uint32_t words = (k + 63) / 64 + 1;
   wk.local_of.assign(K.n, -1);
   wk.local_sum.assign(k + 1, 0);
   wk.local_weight.assign(k + 1, 0);
   wk.queue.assign(size_t(k) + 1, 0);
-  wk.class_members.assign(size_t(k + 1) * words, 0);
-  wk.class_cap.assign(size_t(k) + 1, 0);
-  wk.class_rem.assign(size_t(k) + 1, 0);
-  wk.class_state.assign(size_t(k) + 1, 0);
-  wk.forced.assign(size_t(k) + 1, 0);
-  wk.rem_log.reserve(4 * size_t(k) + 4);
+  size_bound_scratch(wk.bound, k, words);
   wk.sweep.assign(words, 0);
-  wk.scratch_branch.reserve(k + 1);
   wk.matrix.assign(size_t(k + 1) * words, 0);
   wk.alive.assign(words, 0);
   wk.order.reserve(k + 1);

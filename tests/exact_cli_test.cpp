@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "exact/settings.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -102,6 +103,11 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--seed"}, 2, "mwc-exact: --seed needs a value"},
       {{good, "--json=1"}, 2, "mwc-exact: --json takes no value"},
       {{good, "--frobnicate"}, 2, "mwc-exact: unknown option"},
+      {{good, "--set", "maxsatt=0"}, 2, "mwc-exact: --set: unknown setting \"maxsatt\" (--set help lists them)\n"},
+      {{good, "--set", "maxsat"}, 2, "mwc-exact: --set \"maxsat\" is not NAME=VALUE"},
+      {{good, "--set=maxsat=yes"}, 2, "mwc-exact: --set: setting maxsat \"yes\" is not true, false, 1 or 0\n"},
+      {{good, "--set", "check_every=-1"}, 2, "mwc-exact: --set: setting check_every \"-1\""},
+      {{good, "--set", "tighten_seconds=nan"}, 2, "mwc-exact: --set: setting tighten_seconds \"nan\""},
       {{good, good}, 2, "mwc-exact: more than one graph file"},
       {{"/nonexistent/graph.txt"}, 1, "mwc-exact: cannot open graph file /nonexistent/graph.txt\n"},
       {{temp_file("p edge 2 1\nv 1 1\nv 2 x\ne 1 2\n")}, 1, "mwc-exact: "},
@@ -119,6 +125,19 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
   const Run_output help = run_program(kProgram, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: mwc-exact GRAPH", 0), 0u);
+  // --set help lists every setting with its default; a run with settings
+  // proves the same optimum
+  const Run_output settings = run_program(kProgram, {good, "--set", "help"});
+  EXPECT_EQ(settings.status, 0);
+  for (const exact::Setting& s : exact::kSettings)
+    EXPECT_NE(settings.out.find("  " + std::string(s.name) + "=" + exact::setting_text(exact::Settings(), s) + " "),
+              std::string::npos)
+        << s.name;
+  const Run_output plain = run_program(kProgram, {good, "--threads", "1"});
+  const Run_output set = run_program(kProgram, {good, "--threads=1", "--set", "maxsat=false", "--set=node_reductions=0",
+                                                "--set", "check_every=1", "--set", "tighten_seconds=0.5"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, plain.out);
 
   Run_options full;
   full.stdout_path = "/dev/full";

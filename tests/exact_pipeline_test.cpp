@@ -97,6 +97,8 @@ TEST_P(Pipeline_random, EqualsBruteForce) {
     exact::Pipeline_options o;
     o.threads = c.threads;
     o.heuristic_max_entries = c.heuristic_max_entries;
+    // the exact search under every combination of its switches, by the seed
+    o.settings = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
     const exact::Pipeline_result r = exact::solve_graph(std::move(graph), o);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.proven);

@@ -118,16 +118,35 @@ Csr_graph random_graph(const Random_case& c, uint64_t seed) {
 
 class Exact_random : public ::testing::TestWithParam<Random_case> {};
 
+// Every combination of the switches of settings.h (a bound, a reduction or
+// an order off), by the seed, on one or four threads; every third with the
+// limits as tight as they go (the MaxSAT-style step given up at its first
+// failure, no domination, the clock read at every node, no node shared
+// below the root).
+exact::Settings combination(uint64_t seed) {
+  exact::Settings s = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
+  if (seed % 3 == 0) {
+    s.maxsat_failures = 1;
+    s.domination_misses = 0;
+    s.check_every = 1;
+    s.share_max_depth = 0;
+  }
+  return s;
+}
+
 TEST_P(Exact_random, EqualsBruteForce) {
   const Random_case c = GetParam();
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     const Csr_graph g = random_graph(c, seed * 7919 + c.n);
     const Weight want = brute_force(g);
-    for (int threads : {1, 4}) {
+    for (int run = 0; run < 3; ++run) {
+      const int threads = run == 0 ? 1 : run == 1 ? 4 : 1 + int(seed / 2 % 2) * 3;
       exact::Options o;
       o.threads = threads;
+      if (run == 2) o.settings = combination(seed);
       const exact::Result r = exact::solve(g, o);
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads));
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads) +
+                   (run == 2 ? ", settings " + std::to_string(seed % (uint64_t(1) << exact::switch_count())) : ""));
       expect_valid(g, r);
       EXPECT_TRUE(r.proven);
       EXPECT_EQ(r.weight, want);
@@ -215,6 +234,40 @@ TEST(Exact, RejectsBadGraphs) {
 
 // Stopped before or during the search: whatever it has must be true, and
 // never claimed proven unless it is.
+// Every setting is read back by name in the form it is written; values of
+// the wrong kind or out of range, and unknown names, are refused and leave
+// the settings as they were.
+TEST(Exact, SettingsByName) {
+  const exact::Settings defaults;
+  for (const exact::Setting& row : exact::kSettings) {
+    SCOPED_TRACE(row.name);
+    exact::Settings s;
+    EXPECT_EQ(exact::set_setting(s, row.name, exact::setting_text(defaults, row)), "");
+    const bool is_switch = std::holds_alternative<bool exact::Settings::*>(row.field);
+    const std::string other = is_switch ? (exact::setting_text(defaults, row) == "true" ? "0" : "1") : "7";
+    EXPECT_EQ(exact::set_setting(s, row.name, other), "");
+    EXPECT_NE(exact::setting_text(s, row), exact::setting_text(defaults, row));
+    for (const char* bad : {"", "-1", "x", "1e999", "4294967296", "yes"}) {
+      exact::Settings t = s;
+      const std::string error = exact::set_setting(t, row.name, bad);
+      if (std::string(bad) == "4294967296" && std::holds_alternative<double exact::Settings::*>(row.field))
+        continue;  // a number of seconds
+      EXPECT_NE(error, "") << bad;
+      EXPECT_EQ(exact::setting_text(t, row), exact::setting_text(s, row)) << bad;
+    }
+  }
+  exact::Settings s;
+  EXPECT_EQ(exact::set_setting(s, "max_sat", "0"), "unknown setting \"max_sat\"");
+  EXPECT_EQ(exact::set_setting(s, "tighten_seconds", "0.25"), "");
+  EXPECT_EQ(s.tighten_seconds, 0.25);
+  // the switches, in table order, for the combinations the tests run
+  EXPECT_GE(exact::switch_count(), 4u);
+  EXPECT_FALSE(exact::switches_off(~0u).maxsat);
+  EXPECT_FALSE(exact::switches_off(~0u).node_reductions);
+  EXPECT_TRUE(exact::switches_off(0).degeneracy_order);
+  EXPECT_EQ(exact::settings_help().find("  check_every=1024 "), 0u);
+}
+
 TEST(Exact, StopsEarlyWithValidBound) {
   const Csr_graph g = random_graph({40, 0.8, "huge"}, 9);
   const Weight opt = brute_force(g);
@@ -235,6 +288,22 @@ TEST(Exact, StopsEarlyWithValidBound) {
   if (r.proven) {
     EXPECT_EQ(r.weight, opt);
   }
+
+  // Weights near the library's limit on a complete graph, stopped at the
+  // first node: the subproblems never searched are bounded by all their
+  // weight, far past half the limit.
+  std::vector<std::pair<uint32_t, uint32_t>> all;
+  for (uint32_t u = 0; u < 40; ++u)
+    for (uint32_t v = u + 1; v < 40; ++v) all.push_back({u, v});
+  const Csr_graph heavy = from_edges(40, all, std::vector<Weight>(40, (exact::kMaxTotalWeight - 1) / 41));
+  exact::Options first;
+  first.threads = 1;
+  first.deadline = std::chrono::steady_clock::now();
+  first.settings.check_every = 1;
+  r = exact::solve(heavy, first);
+  expect_valid(heavy, r);
+  EXPECT_FALSE(r.proven);
+  EXPECT_EQ(r.upper_bound, 40 * heavy.weights[0]);
 }
 
 // Two searches in two threads at once, and twice in a row, give the same.

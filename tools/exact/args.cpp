@@ -13,13 +13,24 @@ namespace mwc_exact_tool {
 
 const char* const kUsage =
     "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
+    "                 [--set NAME=VALUE]\n"
     "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
     "  --threads N     threads, 1 or more (default: all cores)\n"
     "  --seed S        seed, 0..2^64-1 (default 1)\n"
     "  --format F      edgelist, mtx, metis or dimacs, read as mwc-convert reads it\n"
     "                  (default: the solver's own format)\n"
     "  --json          one JSON object instead of the two lines\n"
-    "  --output FILE   write the result to FILE instead of standard output";
+    "  --output FILE   write the result to FILE instead of standard output\n"
+    "  --set NAME=VALUE  a setting of the exact search, for developers (--set help lists them)";
+
+std::string help_text(const Arguments& args) {
+  if (!args.settings_help) return kUsage;
+  std::string list = exact::settings_help();
+  list.pop_back();  // the usage has no newline at its end either
+  return "settings of the exact search (--set NAME=VALUE; they change how the proof is found, not the optimum),\n"
+         "with their defaults:\n" +
+         list;
+}
 
 namespace {
 
@@ -63,7 +74,8 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       a.json = true;
       continue;
     }
-    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format")
+    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format" &&
+        name != "--set")
       return "unknown option \"" + name + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
@@ -82,6 +94,19 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
         return "--format \"" + value + "\" is not one of edgelist, mtx, metis, dimacs";
       a.format = value;
+    } else if (name == "--set") {
+      if (value == "help") {
+        a.help = a.settings_help = true;
+        return "";
+      }
+      const size_t is = value.find('=');
+      if (is == std::string::npos) return "--set \"" + value + "\" is not NAME=VALUE (--set help lists the names)";
+      const std::string setting = value.substr(0, is);
+      bool known = false;
+      for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
+      if (!known) return "--set: unknown setting \"" + setting + "\" (--set help lists them)";
+      const std::string why = exact::set_setting(a.settings, setting, value.substr(is + 1));
+      if (!why.empty()) return "--set: " + why;
     } else {
       if (value.empty()) return "--output needs a file name";
       a.output = value;

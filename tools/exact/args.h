@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "exact/settings.h"
+
 namespace mwc_exact_tool {
 
 struct Arguments {
@@ -15,9 +17,14 @@ struct Arguments {
   std::string output;      // empty: standard output
   std::string format;      // empty: the solver's own format
   bool help = false;
+  exact::Settings settings;    // --set name=value, for developers
+  bool settings_help = false;  // --set help: print the settings instead of the usage
 };
 
 extern const char* const kUsage;
+
+// What --help or --set help prints.
+std::string help_text(const Arguments& args);
 
 // Returns "" or what is wrong with the command line, in one line.
 std::string parse_arguments(int argc, const char* const* argv, Arguments& args);

@@ -57,7 +57,7 @@ int run(int argc, char** argv) {
   const std::string error = parse_arguments(argc, argv, args);
   if (args.help) {
     std::string why;
-    if (!write_all(stdout, std::string(kUsage) + "\n", why)) return fail("write error: " + why);
+    if (!write_all(stdout, help_text(args) + "\n", why)) return fail("write error: " + why);
     return 0;
   }
   if (!error.empty()) {
@@ -111,6 +111,7 @@ int run(int argc, char** argv) {
   options.stop = &signals.requested;
   options.seed = args.seed;
   options.progress = &progress;
+  options.settings = args.settings;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
   status.close();
   if (r.out_of_memory) return fail("out of memory");

@@ -2,7 +2,8 @@
 // at most 40 vertices, given as bytes (not as a file, so every input is a
 // graph):
 //   byte 0   n = byte % 41
-//   byte 1   threads = 1 + byte % 4
+//   byte 1   threads = 1 + byte % 4; the bits above: the search's switches
+//            (exact/settings.h) turned off, bit 2 the first switch, and so on
 //   byte 2   weights: % 3 == 0 the bytes themselves, 1 the bytes % 3 (zeros
 //            and ties), 2 the bytes << 47 (near the library's limit on
 //            their sum); bit 2 set: edge bits inverted (dense graphs)
@@ -73,7 +74,9 @@ Weight heaviest(const std::vector<uint64_t>& adj, const std::vector<Weight>& w) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Byte_source in{data, size};
   const uint32_t n = in.byte() % 41;
-  const int threads = 1 + in.byte() % 4;
+  const uint8_t threads_byte = in.byte();
+  const int threads = 1 + threads_byte % 4;
+  const exact::Settings settings = exact::switches_off(uint32_t(threads_byte >> 2));
   const uint8_t weights = in.byte();
   const uint8_t bound = in.byte() % 4;
   std::vector<Weight> w(n);
@@ -112,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   exact::Options o;
   o.threads = threads;
+  o.settings = settings;
   if (bound == 1) o.lower_bound = optimum;
   if (bound == 2) o.lower_bound = std::max<Weight>(0, optimum - 1);
   if (bound == 3 && n > 0) {
@@ -148,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!report.error.empty()) return 0;  // sums past the store's limit, which the search's own graph allows
   exact::Pipeline_options po;
   po.threads = threads;
+  po.settings = settings;
   po.heuristic_seconds = 0.001;
   if (weights & 8) po.heuristic_max_entries = 0;
   const exact::Pipeline_result pr = exact::solve_graph(std::move(graph), po);

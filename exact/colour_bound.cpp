@@ -1,0 +1,76 @@
+// The first piece of a node's bound (see bound.h): a partition of the
+// candidates into independent sets (colour classes), each bounded by its
+// heaviest member, since a clique holds at most one vertex of each.
+//
+// Against a limit L (the weight the clique under construction still has to
+// beat), the candidates are inserted one at a time in local index order
+// (a weighted degeneracy order, see local_order.cpp): into the first class
+// with none of their neighbours whose bound they do not raise, else the
+// one whose bound they raise least, else a class of their own, for as long
+// as the classes' sum stays within L; a vertex that would take the sum past L
+// becomes a branch vertex. Against a sweep that fills one class at a time,
+// this keeps heavy vertices out of light classes and light ones in classes
+// already heavy: on the dense benchmark graphs, half to a third of the
+// nodes. The branch vertices then get a second chance from the pieces that
+// follow (weight_split.cpp, maxsat_step.cpp).
+#include <algorithm>
+
+#include "exact/bound.h"
+#include "exact/state.h"
+
+namespace exact {
+
+Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
+                      std::vector<uint32_t>& branch) {
+  const uint32_t words = sub.words;
+  const Weight* w = sub.weight.data();
+  uint64_t* members = cc.members.data();
+  uint64_t* nbrs = cc.nbrs.data();
+  Weight* cap = cc.cap.data();
+  uint32_t* member_class = cc.member_class.data();
+  Weight sum = 0;
+  uint32_t classes = 0;
+  for (uint32_t i = 0; i < words; ++i)
+    for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
+      const uint32_t x = i * 64 + uint32_t(__builtin_ctzll(bits));
+      int64_t into = -1;
+      Weight raise = w[x];
+      for (uint32_t c = 0; c < classes; ++c) {
+        if (test_bit(nbrs + size_t(c) * words, x)) continue;
+        if (cap[c] >= w[x]) {
+          into = c;
+          raise = 0;
+          break;
+        }
+        if (w[x] - cap[c] < raise) {
+          into = c;
+          raise = w[x] - cap[c];
+        }
+      }
+      if (raise > limit - sum) {
+        branch.push_back(x);
+        continue;
+      }
+      const uint64_t* ax = sub.row(x);
+      if (into < 0) {
+        into = classes++;
+        std::fill(members + size_t(into) * words, members + size_t(into + 1) * words, 0);
+        std::copy(ax, ax + words, nbrs + size_t(into) * words);
+        cap[size_t(into)] = w[x];
+      } else {
+        uint64_t* nc = nbrs + size_t(into) * words;
+        for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
+        cap[size_t(into)] += raise;
+      }
+      set_bit(members + size_t(into) * words, x);
+      member_class[x] = uint32_t(into);
+      sum += raise;
+    }
+  cc.count = classes;
+  // no vertex is in more than one class yet
+  std::fill(cc.split.begin(), cc.split.begin() + words, 0);
+  cc.extra.clear();
+  return sum;
+}
+
+}  // namespace exact

@@ -1,0 +1,363 @@
+// The third piece of a node's bound (see bound.h): MaxSAT-style reasoning
+// for the branch vertices that colouring and weight splitting left. Each
+// class is a soft clause "the clique has a vertex here" worth its bound; a
+// branch vertex x is the clause "x is in the clique" worth w(x). A set of
+// clauses that no clique satisfies at once lowers the bound by the least
+// weight among them, and that weight is taken off each of them (off a
+// class's top levels) for later sets. When the sets bring x's own weight
+// within the limit, x joins as a clause of its own with the rest of its
+// weight and needs no branch: on the dense benchmark graphs this prunes
+// what the colouring cannot, at a cost the saved nodes repay.
+//
+// A class bound b is read as levels (0, b], level t holding the members of
+// weight at least t: each level is an independent set, so a clique reaches
+// at most one member of it. The height of a set R of members is the weight
+// of its heaviest, capped at what the class has left: the levels above it
+// hold no vertex of R. A vertex split into a class part-way (weight
+// splitting) takes levels from the bottom, no more than its own weight, so
+// its weight stands for it here too.
+//
+// Sets are found by unit propagation from x: a class keeps only x's
+// neighbours, and its levels above their height are left empty, which
+// closes a set (x, those levels); a class left with one vertex forces it,
+// which strips that vertex's non-neighbours from the other classes, and a
+// class whose height falls below what it has left closes a set (x, the
+// forcing classes, the levels above).
+#include <algorithm>
+#include <limits>
+
+#include "exact/bound.h"
+#include "exact/state.h"
+
+namespace exact {
+
+namespace {
+
+// The heaviest vertex of a non-empty R, or the first one found that weighs
+// `room` or more.
+inline uint32_t heaviest(const uint64_t* R, uint32_t words, const Weight* w, Weight room) {
+  uint32_t t = UINT32_MAX;
+  for (uint32_t j = 0; j < words; ++j)
+    for (uint64_t b = R[j]; b; b &= b - 1) {
+      const uint32_t x = j * 64 + uint32_t(__builtin_ctzll(b));
+      if (t == UINT32_MAX || w[x] > w[t]) {
+        t = x;
+        if (w[x] >= room) return t;
+      }
+    }
+  assert(t != UINT32_MAX);
+  return t;
+}
+
+// A set of clauses found by propagation: the class whose levels above its
+// height went empty, how many, and the forcing classes before it.
+struct Conflict {
+  int64_t empty = -1;  // none found
+  Weight slice = 0;
+  uint32_t forced = 0;
+};
+
+// The step on one node: the classes, their scratch, and the subproblem.
+class Step {
+ public:
+  Step(Colour_classes& cc, Maxsat_scratch& s, const Subproblem& sub)
+      : cc_(cc), s_(s), sub_(sub), words_(sub.words), w_(sub.weight.data()), members_(cc.members.data()),
+        rem_(s.rem.data()), state_(s.state.data()) {}
+
+  // Per class: what is left of its bound, its size and heaviest member.
+  void start() {
+    uint64_t* all = s_.all.data();
+    std::fill(all, all + words_, 0);
+    nsingles_ = 0;
+    for (uint32_t c = 0; c < cc_.count; ++c) {
+      rem_[c] = cc_.cap[c];
+      const uint64_t* m = members(c);
+      uint32_t n = 0;
+      for (uint32_t j = 0; j < words_; ++j) {
+        all[j] |= m[j];
+        n += uint32_t(__builtin_popcountll(m[j]));
+      }
+      s_.size[c] = n;
+      s_.top_all[c] = heaviest(m, words_, w_, std::numeric_limits<Weight>::max());
+      if (n == 1) s_.singles[nsingles_++] = c;
+    }
+  }
+
+  // Lowers r (what is left of x's weight) by the sets x closes with the
+  // levels above its neighbours' height in a class, down to `slack`, and
+  // notes the classes where one neighbour of x is left (units).
+  Weight take_levels_above(uint32_t x, Weight r, Weight slack) {
+    const uint32_t ntouched = note_non_neighbours(sub_.row(x));
+    const uint32_t* count_x = s_.count_x.data();
+    uint32_t* top_x = s_.top_x.data();
+    nunits_ = 0;
+    for (uint32_t i = 0; i < ntouched && r > slack; ++i) {
+      const uint32_t c = s_.touched[i];
+      if (rem_[c] <= 0) continue;
+      if (count_x[c] > 0 && top_x[c] == UINT32_MAX) {
+        const uint64_t* m = members(c);
+        const uint64_t* adjacent = s_.adjacent.data();
+        uint64_t* alive = s_.alive.data();
+        for (uint32_t j = 0; j < words_; ++j) alive[j] = m[j] & adjacent[j];
+        top_x[c] = heaviest(alive, words_, w_, rem_[c]);
+      }
+      const Weight height = count_x[c] == 0 ? 0 : std::min(w_[top_x[c]], rem_[c]);
+      if (rem_[c] > height) {
+        const Weight d = std::min(r, rem_[c] - height);
+        take(c, d);
+        r -= d;
+      }
+      if (count_x[c] == 1) s_.units[nunits_++] = c;
+    }
+    const uint64_t* x_stamp = s_.x_stamp.data();
+    for (uint32_t i = 0; i < nsingles_; ++i)
+      if (x_stamp[s_.singles[i]] != s_.x_epoch) s_.units[nunits_++] = s_.singles[i];
+    return r;
+  }
+
+  // Unit propagation from x, from scratch: the first set it closes.
+  Conflict propagate() {
+    Conflict conflict;
+    ++s_.up_epoch;
+    const uint64_t* adjacent = s_.adjacent.data();
+    uint64_t* alive = s_.alive.data();
+    uint32_t* queue = s_.queue.data();
+    std::copy(adjacent, adjacent + words_, alive);
+    queued_ = 0;
+    for (uint32_t i = 0; i < nunits_; ++i) queue[queued_++] = s_.units[i];
+    for (uint32_t q = 0; q < queued_ && conflict.empty < 0; ++q) {
+      const uint32_t c = queue[q];
+      meet(c);
+      if (state_[c] != Class_state::unit_waiting) continue;
+      state_[c] = Class_state::unit_used;
+      const uint64_t* m = members(c);
+      uint32_t u = UINT32_MAX;
+      for (uint32_t j = 0; j < words_; ++j)
+        if (m[j] & alive[j]) {
+          u = j * 64 + uint32_t(__builtin_ctzll(m[j] & alive[j]));
+          break;
+        }
+      assert(u != UINT32_MAX);
+      s_.forced_vertex[conflict.forced] = u;
+      s_.forced[conflict.forced++] = c;
+      // the members left that are not adjacent to u leave their classes
+      // (u itself stays: a vertex split into several classes is in each)
+      const uint64_t* au = sub_.row(u);
+      for (uint32_t j = 0; j < words_ && conflict.empty < 0; ++j) {
+        uint64_t kill = alive[j] & ~au[j];
+        if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
+        for (; kill && conflict.empty < 0; kill &= kill - 1) {
+          const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
+          alive[j] &= ~(kill & (~kill + 1));
+          if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
+          for (const auto& [y, s] : cc_.extra)
+            if (y == v && drop(s, v, conflict)) break;
+        }
+      }
+    }
+    return conflict;
+  }
+
+  // What the set `conflict` takes off x's weight r: the least weight of its
+  // clauses, taken off each. Only the forcing classes the conflict needs
+  // join the set: walking them backwards from the empty levels, a member
+  // that had to go (a neighbour of x above the height, or a forcing class's
+  // member other than its forced vertex) went with the first forced vertex
+  // not adjacent to it, whose class is then needed.
+  Weight settle(const Conflict& conflict, uint32_t x, Weight r) {
+    const uint64_t* ax = sub_.row(x);
+    const uint32_t empty = uint32_t(conflict.empty);
+    const uint32_t* forced = s_.forced.data();
+    need_killers(ax, empty, conflict.forced, rem_[empty] - conflict.slice, -1);
+    Weight d = std::min(r, conflict.slice);
+    for (uint32_t f = conflict.forced; f-- > 0;)
+      if (state_[forced[f]] == Class_state::needed) {
+        need_killers(ax, forced[f], f, 0, int32_t(s_.forced_vertex[f]));
+        d = std::min(d, rem_[forced[f]]);
+      }
+    take(empty, d);
+    for (uint32_t f = 0; f < conflict.forced; ++f)
+      if (state_[forced[f]] == Class_state::needed) take(forced[f], d);
+    return d;
+  }
+
+  // Gives back what the sets found for x took.
+  void undo() {
+    for (const auto& [c, d] : s_.log) rem_[c] += d;
+  }
+
+  // x as a class of its own with bound r.
+  void add_class(uint32_t x, Weight r) {
+    const uint32_t c = cc_.count++;
+    uint64_t* m = cc_.members.data() + size_t(c) * words_;
+    std::fill(m, m + words_, 0);
+    set_bit(m, x);
+    set_bit(s_.all.data(), x);
+    cc_.member_class[x] = c;
+    s_.size[c] = 1;
+    s_.top_all[c] = x;
+    s_.singles[nsingles_++] = c;
+    cc_.cap[c] = r;
+    rem_[c] = r;
+  }
+
+ private:
+  const uint64_t* members(uint32_t c) const { return members_ + size_t(c) * words_; }
+
+  void take(uint32_t c, Weight d) {
+    rem_[c] -= d;
+    s_.log.push_back({c, d});
+  }
+
+  // The classes' members adjacent to x (`adjacent`), how many and the
+  // heaviest of them, from the members that are not (few, on dense
+  // graphs): only the classes holding one (`touched`, their count returned)
+  // differ from their whole. The levels of a class above its heaviest
+  // neighbour of x hold only non-neighbours of x, so x conflicts with each
+  // of them; an untouched class's heaviest member reaches its bound, so
+  // only touched classes give such sets.
+  uint32_t note_non_neighbours(const uint64_t* ax) {
+    const uint64_t epoch = ++s_.x_epoch;
+    const uint64_t* all = s_.all.data();
+    uint64_t* adjacent = s_.adjacent.data();
+    uint64_t* x_stamp = s_.x_stamp.data();
+    uint32_t* count_x = s_.count_x.data();
+    uint32_t* top_x = s_.top_x.data();
+    uint32_t* touched = s_.touched.data();
+    uint32_t ntouched = 0;
+    auto note = [&](uint32_t c, uint32_t v) {
+      if (x_stamp[c] != epoch) {
+        x_stamp[c] = epoch;
+        count_x[c] = s_.size[c];
+        top_x[c] = s_.top_all[c];
+        touched[ntouched++] = c;
+      }
+      --count_x[c];
+      if (top_x[c] == v) top_x[c] = UINT32_MAX;  // to be found again
+    };
+    for (uint32_t j = 0; j < words_; ++j) {
+      adjacent[j] = all[j] & ax[j];
+      for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) {
+        const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
+        note(cc_.member_class[v], v);
+        if (!test_bit(cc_.split.data(), v)) continue;
+        for (const auto& [y, s] : cc_.extra)
+          if (y == v) note(s, v);
+      }
+    }
+    return ntouched;
+  }
+
+  // A class's state, count and heaviest member left, set up when
+  // propagation first meets it.
+  void meet(uint32_t c) {
+    if (s_.up_stamp[c] == s_.up_epoch) return;
+    s_.up_stamp[c] = s_.up_epoch;
+    const bool for_x = s_.x_stamp[c] == s_.x_epoch;
+    const uint32_t n = for_x ? s_.count_x[c] : s_.size[c];
+    s_.count[c] = n;
+    s_.top[c] = for_x ? s_.top_x[c] : s_.top_all[c];
+    state_[c] = rem_[c] <= 0 || n == 0 ? Class_state::spent : n == 1 ? Class_state::unit_waiting : Class_state::open;
+  }
+
+  // Member v has left class c: true when that closes a set (recorded in
+  // `conflict`); a class left with one member is queued.
+  bool drop(uint32_t c, uint32_t v, Conflict& conflict) {
+    meet(c);
+    if (state_[c] != Class_state::open && state_[c] != Class_state::unit_waiting) return false;
+    // levels of c above its heaviest member left are empty too
+    Weight height = 0;
+    if (--s_.count[c] > 0) {
+      if (s_.top[c] == v) {
+        const uint64_t* m = members(c);
+        const uint64_t* alive = s_.alive.data();
+        uint32_t t = UINT32_MAX;
+        for (uint32_t i = 0; i < words_; ++i)
+          for (uint64_t b = m[i] & alive[i]; b; b &= b - 1) {
+            const uint32_t y = i * 64 + uint32_t(__builtin_ctzll(b));
+            if (t == UINT32_MAX || w_[y] > w_[t]) t = y;
+          }
+        assert(t != UINT32_MAX);
+        s_.top[c] = t;
+      }
+      height = std::min(w_[s_.top[c]], rem_[c]);
+    }
+    if (rem_[c] > height) {
+      conflict.empty = c;
+      conflict.slice = rem_[c] - height;
+      return true;
+    }
+    if (s_.count[c] == 1 && state_[c] == Class_state::open) {
+      state_[c] = Class_state::unit_waiting;
+      s_.queue[queued_++] = c;
+    }
+    return false;
+  }
+
+  // Marks needed the forcing classes (of the first `before`) whose forced
+  // vertex removed a neighbour of x from class c: those above weight
+  // `above`, other than `keep`.
+  void need_killers(const uint64_t* ax, uint32_t c, uint32_t before, Weight above, int32_t keep) {
+    const uint64_t* m = members(c);
+    const uint32_t* forced_vertex = s_.forced_vertex.data();
+    for (uint32_t j = 0; j < words_; ++j)
+      for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
+        const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
+        if (int32_t(v) == keep || w_[v] <= above) continue;
+        uint32_t q = 0;
+        while (q < before && (forced_vertex[q] == v || test_bit(sub_.row(forced_vertex[q]), v))) ++q;
+        assert(q < before);
+        if (q < before) state_[s_.forced[q]] = Class_state::needed;
+      }
+  }
+
+  Colour_classes& cc_;
+  Maxsat_scratch& s_;
+  const Subproblem& sub_;
+  const uint32_t words_;
+  const Weight* const w_;
+  const uint64_t* const members_;
+  Weight* const rem_;
+  Class_state* const state_;
+  uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
+};
+
+}  // namespace
+
+Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
+                   std::vector<uint32_t>& branch, uint32_t max_failures) {
+  Step step(cc, scratch, sub);
+  step.start();
+  size_t kept = branch.size();
+  uint32_t failures = 0;
+  // the branch vertices in the order they were set aside (the densest
+  // core's first): taken the other way round, from the last ones, the
+  // search has two to four times the nodes on the dense benchmark graphs
+  for (size_t bi = 0; bi < branch.size(); ++bi) {
+    const uint32_t x = branch[bi];
+    const Weight slack = limit - sum;
+    scratch.log.clear();
+    Weight r = step.take_levels_above(x, sub.weight[x], slack);
+    while (r > slack) {
+      const Conflict conflict = step.propagate();
+      if (conflict.empty < 0) break;
+      r -= step.settle(conflict, x, r);
+    }
+    if (r > slack) {
+      step.undo();
+      if (++failures >= max_failures) break;
+      continue;
+    }
+    failures = 0;
+    if (r > 0) {
+      step.add_class(x, r);
+      sum += r;
+    }
+    branch[bi] = UINT32_MAX;
+    --kept;
+  }
+  if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
+  return sum;
+}
+
+}  // namespace exact

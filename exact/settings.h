@@ -1,0 +1,66 @@
+// The exact search's settings, in one table: each line gives a setting's
+// type, name, default and meaning, and the struct, the parser and the help
+// text are all derived from it, so a new setting (a new bound's switch, a
+// limit) is one line here. Settings never change a proof, only how it is
+// found: every combination gives the same optimum.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace exact {
+
+// X(type, name, default, meaning); type is bool, uint32_t or double.
+#define MWC_EXACT_SETTINGS(X)                                                                                    \
+  X(uint32_t, check_every, 1024, "nodes between two looks at the clock and the stop flag")                      \
+  X(uint32_t, share_max_depth, 12, "deepest node, below its subproblem's root, offered to idle threads")        \
+  X(bool, node_reductions, true, "at each node, take vertices adjacent to all others, drop dominated ones")    \
+  X(uint32_t, domination_misses, 3, "domination tried up to this many non-neighbours of the dominating vertex") \
+  X(bool, weight_split, true, "bound: branch vertices split their weight over the classes free of them")        \
+  X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
+  X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
+  X(double, tighten_seconds, 0.1, "after an early stop, seconds spent lowering the bounds of unstarted parts")  \
+  X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off")
+
+struct Settings {
+#define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;
+  MWC_EXACT_SETTINGS(MWC_EXACT_SETTING_FIELD)
+#undef MWC_EXACT_SETTING_FIELD
+};
+
+// One row of the table, for code that goes through every setting.
+struct Setting {
+  const char* name;
+  const char* meaning;
+  std::variant<bool Settings::*, uint32_t Settings::*, double Settings::*> field;
+};
+
+inline constexpr Setting kSettings[] = {
+#define MWC_EXACT_SETTING_ROW(type, name, value, meaning) {#name, meaning, &Settings::name},
+    MWC_EXACT_SETTINGS(MWC_EXACT_SETTING_ROW)
+#undef MWC_EXACT_SETTING_ROW
+};
+
+// Sets the setting called `name` from its text: a bool is true, false, 1 or
+// 0; a count an integer from 0 to 2^32-1; seconds a number 0 or more.
+// Returns "" or what is wrong, in one line.
+std::string set_setting(Settings& settings, const std::string& name, const std::string& value);
+
+// The switches (bool settings) in table order, and the defaults with switch
+// i off where bit i of `mask` is set: for tests and fuzzers that run every
+// combination.
+constexpr uint32_t switch_count() {
+  uint32_t n = 0;
+  for (const Setting& row : kSettings) n += std::holds_alternative<bool Settings::*>(row.field) ? 1 : 0;
+  return n;
+}
+Settings switches_off(uint32_t mask);
+
+// A setting's value as text, in the form set_setting reads.
+std::string setting_text(const Settings& settings, const Setting& setting);
+
+// One line per setting: name=default and its meaning.
+std::string settings_help();
+
+}  // namespace exact

@@ -1,0 +1,66 @@
+// The second piece of a node's bound (see bound.h): weight splitting. A
+// branch vertex x independent of a class may take that class's bound for a
+// part of its weight at no cost (a clique uses at most one vertex of the
+// class, whatever part it carries), so only what the classes independent of
+// x cannot carry adds to the sum. If that keeps the sum within the limit, x
+// joins those classes (and a class of its own for the rest) and needs no
+// branch. The branch vertices are tried lightest first (from the back of
+// the list).
+#include <algorithm>
+
+#include "exact/bound.h"
+#include "exact/state.h"
+
+namespace exact {
+
+Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
+                     std::vector<uint32_t>& branch) {
+  const uint32_t words = sub.words;
+  const Weight* w = sub.weight.data();
+  uint64_t* members = cc.members.data();
+  uint64_t* nbrs = cc.nbrs.data();
+  Weight* cap = cc.cap.data();
+  uint64_t* split = cc.split.data();
+  uint32_t* use = scratch.use.data();
+  uint32_t classes = cc.count;
+  size_t kept = branch.size();
+  for (size_t b = branch.size(); b-- > 0;) {
+    const uint32_t x = branch[b];
+    const uint64_t* ax = sub.row(x);
+    Weight rest = w[x];
+    uint32_t used = 0;
+    for (uint32_t c = 0; c < classes && rest > 0; ++c) {
+      if (test_bit(nbrs + size_t(c) * words, x)) continue;
+      rest -= cap[c];
+      use[used++] = c;
+    }
+    if (rest < 0) rest = 0;
+    if (rest > limit - sum) continue;
+    if (rest > 0) {
+      uint64_t* m = members + size_t(classes) * words;
+      std::fill(m, m + words, 0);
+      std::copy(ax, ax + words, nbrs + size_t(classes) * words);
+      cap[classes] = rest;
+      use[used++] = classes++;
+      sum += rest;
+    }
+    // x's classes: the first in member_class, the others in `extra`
+    for (uint32_t u = 0; u < used; ++u) {
+      set_bit(members + size_t(use[u]) * words, x);
+      uint64_t* nc = nbrs + size_t(use[u]) * words;
+      for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
+      if (u == 0)
+        cc.member_class[x] = use[u];
+      else
+        cc.extra.push_back({x, use[u]});
+    }
+    if (used > 1) set_bit(split, x);
+    branch[b] = UINT32_MAX;
+    --kept;
+  }
+  cc.count = classes;
+  if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
+  return sum;
+}
+
+}  // namespace exact
