@@ -5,7 +5,6 @@
 // mwc-convert reads gzip.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -20,23 +19,6 @@ namespace {
 
 const std::string kConvert = MWC_CONVERT_BINARY, kReduce = MWC_REDUCE_BINARY, kGen = MWC_GEN_BINARY,
                   kCheck = MWC_CHECK_BINARY;
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
 
 size_t count_lines(const std::string& s) {
   size_t n = 0;

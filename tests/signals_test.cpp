@@ -10,7 +10,6 @@
 // output.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -35,23 +34,6 @@ const std::string kMwc = MWC_BINARY, kConvert = MWC_CONVERT_BINARY, kReduce = MW
 // A wait for something that must happen: long enough for the sanitizer
 // build on a loaded machine.
 constexpr double kPatience = 240;
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
 
 // Polls `done` until it holds; false after kPatience seconds.
 bool wait_until(const std::function<bool()>& done) {

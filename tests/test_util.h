@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ std::string data_path(const std::string& name);
 std::string read_file(const std::string& path);
 // Writes text to a fresh temporary file and returns its path.
 std::string temp_file(const std::string& text);
+// The names in a folder, without "." and "..".
+std::set<std::string> entries(const std::string& dir);
+// Writes text to path (fails the test where it cannot open it).
+void write_text(const std::string& path, const std::string& text);
 
 struct Run_output {
   std::string out, err;
