@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <random>
-#include <sstream>
 
 #include "exact/from_store.h"
 #include "exact/greedy_start.h"
@@ -20,64 +18,6 @@
 namespace {
 
 using exact::Weight;
-
-struct Text_graph {
-  uint32_t n = 0;
-  std::vector<Weight> weight;             // 1-based
-  std::vector<std::vector<bool>> adj;     // 1-based
-  std::string text;
-};
-
-// A random graph in the solver's format; some edge lines given twice, in
-// either direction, and a hub joined to most vertices.
-Text_graph random_text(uint32_t n, double density, Weight max_weight, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> coin(0, 1);
-  Text_graph g;
-  g.n = n;
-  g.weight.assign(n + 1, 0);
-  g.adj.assign(n + 1, std::vector<bool>(n + 1, false));
-  std::ostringstream edges;
-  size_t m = 0;
-  for (uint32_t u = 1; u <= n; ++u)
-    for (uint32_t v = u + 1; v <= n; ++v) {
-      const double p = u == 1 ? 0.8 : density;
-      if (coin(rng) >= p) continue;
-      g.adj[u][v] = g.adj[v][u] = true;
-      edges << "e " << u << ' ' << v << '\n';
-      ++m;
-      if (coin(rng) < 0.1) {
-        edges << "e " << v << ' ' << u << '\n';
-        ++m;
-      }
-    }
-  std::ostringstream text;
-  text << "p edge " << n << ' ' << m << '\n';
-  for (uint32_t v = 1; v <= n; ++v) {
-    g.weight[v] = Weight(rng() % uint64_t(max_weight + 1));
-    text << "v " << v << ' ' << g.weight[v] << '\n';
-  }
-  g.text = text.str() + edges.str();
-  return g;
-}
-
-Weight brute_force(const Text_graph& g) {
-  Weight best = 0;
-  std::vector<uint32_t> chosen;
-  std::function<void(uint32_t, Weight)> grow = [&](uint32_t from, Weight sum) {
-    best = std::max(best, sum);
-    for (uint32_t v = from; v <= g.n; ++v) {
-      bool joined = true;
-      for (uint32_t u : chosen) joined = joined && g.adj[u][v];
-      if (!joined) continue;
-      chosen.push_back(v);
-      grow(v + 1, sum + g.weight[v]);
-      chosen.pop_back();
-    }
-  };
-  grow(1, 0);
-  return best;
-}
 
 struct Pipeline_case {
   uint32_t n;
@@ -93,7 +33,7 @@ TEST_P(Pipeline_random, EqualsBruteForce) {
   const Pipeline_case c = GetParam();
   for (uint64_t seed = 1; seed <= 25; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Text_graph t = random_text(c.n, c.density, c.max_weight, seed);
+    const Random_graph t = random_graph({c.n, 0, c.density, 0.8, 0.1, 0, c.max_weight}, seed);
     Graph graph;
     load_text(t.text, graph);
     exact::Pipeline_options o;
@@ -132,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Pipeline_random,
 TEST(Pipeline, PeelAndPart) {
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Text_graph t = random_text(35, 0.12, 20, seed);
+    const Random_graph t = random_graph({35, 0, 0.12, 0.8, 0.1, 0, 20}, seed);
     Graph graph;
     load_text(t.text, graph);
     const Weight W = 25 + Weight(seed % 20);

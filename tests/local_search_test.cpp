@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,64 +16,6 @@
 #include "test_util.h"
 
 namespace {
-
-struct Random_graph {
-  std::string text;
-  uint32_t n = 0;
-  std::vector<Weight> weight;
-  std::vector<std::vector<bool>> adj;
-};
-
-// Edges with chance `density` among the first n - isolated vertices, one in
-// `repeat` of them given twice; weights 1..max_weight.
-Random_graph random_graph(uint32_t n, uint32_t isolated, double density, double repeat, Weight max_weight,
-                          uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> coin(0, 1);
-  Random_graph g;
-  g.n = n;
-  g.weight.assign(n + 1, 0);
-  g.adj.assign(n + 1, std::vector<bool>(n + 1, false));
-  std::ostringstream edges;
-  size_t m = 0;
-  for (uint32_t u = 1; u + isolated <= n; ++u)
-    for (uint32_t v = u + 1; v + isolated <= n; ++v) {
-      if (coin(rng) >= density) continue;
-      g.adj[u][v] = g.adj[v][u] = true;
-      edges << "e " << u << ' ' << v << '\n';
-      ++m;
-      if (coin(rng) < repeat) {
-        edges << "e " << v << ' ' << u << '\n';
-        ++m;
-      }
-    }
-  std::ostringstream text;
-  text << "p edge " << n << ' ' << m << '\n';
-  for (uint32_t v = 1; v <= n; ++v) {
-    g.weight[v] = 1 + Weight(rng() % uint64_t(max_weight));
-    text << "v " << v << ' ' << g.weight[v] << '\n';
-  }
-  g.text = text.str() + edges.str();
-  return g;
-}
-
-Weight brute_force(const Random_graph& g) {
-  Weight best = 0;
-  std::vector<uint32_t> chosen;
-  std::function<void(uint32_t, Weight)> grow = [&](uint32_t from, Weight sum) {
-    best = std::max(best, sum);
-    for (uint32_t v = from; v <= g.n; ++v) {
-      bool joined = true;
-      for (uint32_t u : chosen) joined = joined && g.adj[u][v];
-      if (!joined) continue;
-      chosen.push_back(v);
-      grow(v + 1, sum + g.weight[v]);
-      chosen.pop_back();
-    }
-  };
-  grow(1, 0);
-  return best;
-}
 
 // Settings that reach every path quickly: restarts, samples and the
 // setting aside, the state checked after every move.
@@ -108,7 +47,7 @@ TEST_P(Local_random, MovesKeepTheStateAndFindTheOptimum) {
   bool narrowed = false;  // some run set vertices aside and numbered the rest anew
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Random_graph t = random_graph(c.n, c.isolated, c.density, c.repeat, c.max_weight, seed);
+    Random_graph t = random_graph({c.n, c.isolated, c.density, c.density, c.repeat, 1, c.max_weight}, seed);
     Graph graph;
     load_text(t.text, graph);
     // a store with vertices deleted, as a reduction leaves it
@@ -190,7 +129,7 @@ TEST(Local_search, FindsTheKnownOptima) {
 // Slices give the run of one call; an offered heavier clique becomes the
 // best (marked offered); the stop flag ends a run at once.
 TEST(Local_search, SlicesOffersAndStop) {
-  const Random_graph t = random_graph(60, 2, 0.7, 0.1, 200, 7);
+  const Random_graph t = random_graph({60, 2, 0.7, 0.7, 0.1, 1, 200}, 7);
   Graph graph;
   load_text(t.text, graph);
   Local_search whole(graph, Local_settings(), 3), sliced(graph, Local_settings(), 3);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "driver/run.h"
@@ -191,4 +192,55 @@ void expect_same_graph(const Graph& a, const Graph& b) {
   EXPECT_TRUE(a.twin == b.twin);
   EXPECT_TRUE(a.has_repeated == b.has_repeated);
   EXPECT_TRUE(a.remaining_vertex.vertices == b.remaining_vertex.vertices);
+}
+
+Random_graph random_graph(const Random_graph_shape& shape, uint64_t seed) {
+  const uint32_t n = shape.n;
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> coin(0, 1);
+  Random_graph g;
+  g.n = n;
+  g.weight.assign(n + 1, 0);
+  g.adj.assign(n + 1, std::vector<bool>(n + 1, false));
+  std::ostringstream edges;
+  size_t m = 0;
+  for (uint32_t u = 1; u + shape.isolated <= n; ++u)
+    for (uint32_t v = u + 1; v + shape.isolated <= n; ++v) {
+      const double p = u == 1 ? shape.hub_density : shape.density;
+      if (coin(rng) >= p) continue;
+      g.adj[u][v] = g.adj[v][u] = true;
+      edges << "e " << u << ' ' << v << '\n';
+      ++m;
+      if (coin(rng) < shape.repeat) {
+        edges << "e " << v << ' ' << u << '\n';
+        ++m;
+      }
+    }
+  std::ostringstream text;
+  text << "p edge " << n << ' ' << m << '\n';
+  const uint64_t span = uint64_t(shape.max_weight - shape.min_weight) + 1;
+  for (uint32_t v = 1; v <= n; ++v) {
+    g.weight[v] = shape.min_weight + Weight(rng() % span);
+    text << "v " << v << ' ' << g.weight[v] << '\n';
+  }
+  g.text = text.str() + edges.str();
+  return g;
+}
+
+Weight brute_force(const Random_graph& g) {
+  Weight best = 0;
+  std::vector<uint32_t> chosen;
+  std::function<void(uint32_t, Weight)> grow = [&](uint32_t from, Weight sum) {
+    best = std::max(best, sum);
+    for (uint32_t v = from; v <= g.n; ++v) {
+      bool joined = true;
+      for (uint32_t u : chosen) joined = joined && g.adj[u][v];
+      if (!joined) continue;
+      chosen.push_back(v);
+      grow(v + 1, sum + g.weight[v]);
+      chosen.pop_back();
+    }
+  };
+  grow(1, 0);
+  return best;
 }

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: temporary files, in-process runs with the
-// output captured, and runs of the built program.
+// output captured, runs of the built program, and random graphs with their
+// optimum by brute force.
 #pragma once
 
 #include <cstdint>
@@ -66,3 +67,23 @@ void load_text(const std::string& text, Graph& g);
 // neighbour weights, every list in its order, the reverse entries, the
 // repeat flags and the remaining set in its order.
 void expect_same_graph(const Graph& a, const Graph& b);
+
+// A random graph file with its matrix (1-based), for checks against brute
+// force.
+struct Random_graph {
+  std::string text;
+  uint32_t n = 0;
+  std::vector<Weight> weight;          // 1-based
+  std::vector<std::vector<bool>> adj;  // 1-based
+};
+struct Random_graph_shape {
+  uint32_t n = 0;
+  uint32_t isolated = 0;  // the last vertices, with no edges
+  double density = 0;     // the chance of each edge among the others
+  double hub_density = 0; // the chance of each edge at vertex 1
+  double repeat = 0;      // the chance that an edge line is given again, reversed
+  Weight min_weight = 1, max_weight = 1;
+};
+Random_graph random_graph(const Random_graph_shape& shape, uint64_t seed);
+// The weight of a heaviest clique, by trying every one.
+Weight brute_force(const Random_graph& g);
