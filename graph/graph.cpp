@@ -217,6 +217,16 @@ void Graph::find_repeated_neighbours() {
     repeated_scan_from.assign(has_repeated.size(), 0);
 }
 
+void Graph::remove_entry_at(Vertex u, uint32_t p) {
+  const uint32_t last = adj_begin[u] + adj_len[u] - 1;
+  if (p != last) {
+    adj[p] = adj[last];
+    twin[p] = twin[last];
+    twin[twin[p]] = p;
+  }
+  --adj_len[u];
+}
+
 void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
   if (has_repeated[u] && has_repeated[x]) {
     // x may occur in N(u) more than once: the first occurrence goes
@@ -224,36 +234,21 @@ void Graph::delete_entry(Vertex u, Vertex x, uint32_t reverse) {
     delete_repeated_entry(u, x, from);
     return;
   }
-  const uint32_t begin = adj_begin[u];
-  const uint32_t len = adj_len[u];
   // x occurs once in N(u), so the reverse entry's twin is that occurrence
   const uint32_t p = twin[reverse];
-  assert(p >= begin && p < begin + len && adj[p] == x);
-  const uint32_t last = begin + len - 1;
-  if (p != last) {
-    adj[p] = adj[last];
-    twin[p] = twin[last];
-    twin[twin[p]] = p;
-  }
-  adj_len[u] = len - 1;
+  assert(p >= adj_begin[u] && p < adj_begin[u] + adj_len[u] && adj[p] == x);
+  remove_entry_at(u, p);
 }
 
 void Graph::delete_repeated_entry(Vertex u, Vertex x, uint32_t& from) {
   const uint32_t begin = adj_begin[u];
-  const uint32_t len = adj_len[u];
   uint32_t p = begin + from;
   while (adj[p] != x) {
     ++p;
-    assert(p < begin + len);
+    assert(p < begin + adj_len[u]);
   }
   from = p - begin;
-  const uint32_t last = begin + len - 1;
-  if (p != last) {
-    adj[p] = adj[last];
-    twin[p] = twin[last];
-    twin[twin[p]] = p;
-  }
-  adj_len[u] = len - 1;
+  remove_entry_at(u, p);
 }
 
 bool Graph::repeated_edges_fit(Vertex& bad_v, Vertex& bad_u, uint32_t& bad_times) const {

@@ -122,6 +122,9 @@ struct Graph {
   // entries before the first x hold no x and no removal changes them, so
   // the removals of all copies of x walk N(u) once, not once each.
   void delete_repeated_entry(Vertex u, Vertex x, uint32_t& from);
+  // Removes the entry at position p of adj, in N(u): the last entry of N(u)
+  // takes its place, its twin following it.
+  void remove_entry_at(Vertex u, uint32_t p);
   // Scratch of the deletion of a vertex that repeats a neighbour: `from`
   // of each such neighbour (sized by find_repeated_neighbours() when some
   // list repeats one, else at the first such deletion).
