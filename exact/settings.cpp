@@ -2,9 +2,10 @@
 #include "exact/settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
-
-#include "io/numbers.h"
 
 namespace exact {
 
@@ -29,7 +30,15 @@ bool parse(const std::string& s, uint32_t& out) {
   return true;
 }
 
-bool parse(const std::string& s, double& out) { return parse_finite_seconds(s, out); }
+bool parse(const std::string& s, double& out) {
+  if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
 
 const char* kind(bool Settings::*) { return "true, false, 1 or 0"; }
 const char* kind(uint32_t Settings::*) { return "an integer from 0 to 4294967295"; }

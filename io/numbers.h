@@ -3,10 +3,7 @@
 // input text in messages.
 #pragma once
 
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -60,19 +57,6 @@ bool parse_int64(std::string_view s, int64_t& out);
 // given, is set to the bytes read: text[*used] is the first byte after the
 // digits.
 bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out, size_t* used = nullptr);
-
-// A count of seconds as strtod reads it, the whole text: a digit or a point
-// first (no sign, no blank, no "inf" or "nan"), finite and 0 or more. Inline:
-// the exact search's library reads its settings with it and links no other.
-inline bool parse_finite_seconds(const std::string& s, double& out) {
-  if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
-  out = v;
-  return true;
-}
 
 // Input text as a message shows it: at most `max` bytes, line breaks and
 // tabs as \n \r \t, printable ASCII and well-formed UTF-8 of printable

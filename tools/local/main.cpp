@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,16 @@ struct Arguments {
   bool json = false;
   bool help = false;
 };
+
+bool parse_seconds(const std::string& s, double& out) {
+  if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
 
 std::string parse_arguments(int argc, char** argv, Arguments& a) {
   bool have_graph = false;
@@ -81,7 +92,7 @@ std::string parse_arguments(int argc, char** argv, Arguments& a) {
       value = argv[++i];
     }
     if (name == "--time") {
-      if (!parse_finite_seconds(value, a.seconds)) return "--time \"" + value + "\" is not a number of seconds";
+      if (!parse_seconds(value, a.seconds)) return "--time \"" + value + "\" is not a number of seconds";
     } else if (name == "--moves") {
       uint64_t m = 0;
       if (parse_uint64(value, m) != Uint_parse::ok || m > uint64_t(INT64_MAX))
