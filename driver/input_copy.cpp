@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "driver/signals.h"
+#include "io/numbers.h"
 
 Input_copy::~Input_copy() {
   if (file_) std::fclose(file_);
@@ -24,7 +25,8 @@ bool Input_copy::prepare(const std::string& graph_path, std::string& error) {
   std::string name = std::string(dir && *dir ? dir : "/tmp") + "/mwc-input-XXXXXX";
   const int fd = program_files().create(name);
   if (fd < 0) {
-    error = "cannot make a temporary copy of " + graph_path + " in " + name.substr(0, name.size() - 17) +
+    error = "cannot make a temporary copy of " + escaped_name(graph_path) + " in " +
+            escaped_name(name.substr(0, name.size() - 17)) +
             ": " + std::strerror(errno);
     return false;
   }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/numbers.h"
+
 bool Checked_output::flush() {
   // A stream that failed before (a line ended by std::endl) still has the
   // reason of that write in errno: nothing that sets it ran since.
@@ -28,7 +30,7 @@ void write_verdict(const Verdict& v, const std::string& graph_path, std::ostream
       break;
     case Verdict::cannot_check:
       if (v.cannot_open) out << "in_file error" << std::endl;
-      err << "mwc: cannot verify against " << graph_path << ": " << v.reason << std::endl;
+      err << "mwc: cannot verify against " << escaped_name(graph_path) << ": " << v.reason << std::endl;
       break;
   }
 }

@@ -14,6 +14,7 @@
 #include "driver/report.h"
 #include "driver/signals.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 #include "solver/solver.h"
 #include "verify/verify.h"
 
@@ -69,7 +70,7 @@ int run(int argc, const char* const* argv, const Config& base, const std::atomic
   if (loaded.status == Load_status::cannot_open) {
     std::cout << "in_file error\n";
     const bool written = out.flush();
-    std::cerr << "mwc: cannot open " << args.graph_file << ": " << loaded.error << std::endl;
+    std::cerr << "mwc: cannot open " << escaped_name(args.graph_file) << ": " << loaded.error << std::endl;
     return written ? 1 : write_error(out);
   }
   if (loaded.status == Load_status::bad_file) {

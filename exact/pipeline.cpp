@@ -24,6 +24,7 @@
 #include "exact/pipeline.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -252,12 +253,10 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   // One thread without a deadline: the phase ends by its counts alone, so
   // the run is repeatable on any graph.
   auto until = threads == 1 ? std::chrono::steady_clock::time_point::max()
-                            : started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(options.heuristic_seconds));
+                            : deadline_after(started, options.heuristic_seconds);
   if (options.deadline != std::chrono::steady_clock::time_point::max()) {
     const double left = std::chrono::duration<double>(options.deadline - started).count();
-    until = std::min(until, started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          std::chrono::duration<double>(left * options.heuristic_share)));
+    until = std::min(until, deadline_after(started, left * options.heuristic_share));
   }
   // A first clique by degree, and the graph peeled against it. A large rest
   // goes to the exact search at once: the exact search's subproblems hold
@@ -368,6 +367,20 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::time_point from, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  assert(seconds == seconds);
+  if (seconds <= 0) return from;
+  // In ticks, as a double: a product too large for the clock's integer
+  // (1e10 seconds in nanoseconds overflows it) means no limit. A double
+  // below the ticks left (rounded) is at most the ticks left, so the sum
+  // below cannot overflow.
+  const double ticks = seconds * double(Clock::period::den) / double(Clock::period::num);
+  const Clock::rep left = (Clock::time_point::max() - from).count();
+  if (!(ticks < double(left))) return Clock::time_point::max();
+  return from + Clock::duration(Clock::rep(ticks));
+}
 
 // Memory that runs out anywhere in the run (the exact search reports its
 // own) is the error of the run.

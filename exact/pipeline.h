@@ -69,6 +69,11 @@ struct Pipeline_result {
   uint64_t nodes = 0;
 };
 
+// The time `seconds` after `from`: `from` itself for 0 or less, and
+// time_point::max() (no limit) for a time beyond the clock's range,
+// infinity included. `seconds` must not be NaN.
+std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::time_point from, double seconds);
+
 // Proves the heaviest clique of `graph` (as loaded, all vertices remaining);
 // the graph is consumed.
 Pipeline_result solve_graph(Graph graph, const Pipeline_options& options);

@@ -90,17 +90,17 @@ bool can_carry_weights(Format format);
 //   "FILE: what"       a fault of the file as a whole (cannot open, no
 //                      header, a missing weight, too many vertices, gzip
 //                      data cut short, out of memory)
-// `warning`, when given, is set to one line when a file in the solver's
-// format was read but not all of it used (an edge line that cannot be read
-// ends the edges, or the edge count of the problem line is not the number
-// of edge lines), and cleared otherwise.
+// A file in the solver's format is read strictly (Load_options::strict):
+// an edge line that cannot be read is an error, not the end of the edges.
+// `warning`, when given, is set to one line when the edge count of its
+// problem line is not the number of edge lines, and cleared otherwise.
 //
 // Memory: reading and settling take memory in proportion to the bytes read
 // (of the text, after gzip), whatever the counts in a header or the size of
 // the vertex numbers; the graph then laid out costs memory in proportion to
 // its vertex count too, and a count that the machine's memory cannot hold
 // ("vertex count N is too large to allocate") is refused before it is laid
-// out. `interrupt`, when set, is asked between reads of the file (not in
-// the solver's format), and stops the reading with "FILE: interrupted".
+// out. `interrupt`, when set, is asked between reads of the file, and
+// stops the reading with "FILE: interrupted".
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt());

@@ -15,6 +15,7 @@
 #include "formats/settled.h"
 #include "graph/reader.h"
 #include "io/line_reader.h"
+#include "io/numbers.h"
 
 namespace {
 
@@ -31,15 +32,21 @@ constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 constexpr uint64_t kBytesPerVertex = 96;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning) {
+                        std::string* warning, Read_interrupt interrupt) {
+  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = (path == "-" ? std::string("<stdin>") : path) +
+    error = name +
             ": a file in the solver's format is read with its own weights (weights automatic or own)";
     return false;
   }
-  const Load_report r = load_graph(path, out);
+  // what is read here is solved or handed on as the whole file: an edge
+  // line that cannot be read is an error, never the end of the edges
+  Load_options strict;
+  strict.strict = true;
+  strict.interrupt = interrupt;
+  const Load_report r = load_graph(path, out, strict);
   if (r.status == Load_status::cannot_open) {
-    error = (path == "-" ? std::string("<stdin>") : path) + ": cannot open: " + r.error;
+    error = name + ": cannot open: " + r.error;
     return false;
   }
   if (r.status != Load_status::ok) {
@@ -145,7 +152,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
                 std::string& error, std::string* warning, Read_interrupt interrupt) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_file_format(path);
-  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning);
+  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, interrupt);
 
   Settled_graph s;
   Input_error fault;
@@ -157,7 +164,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     error = fault.text();
     return false;
   }
-  const std::string name = path == "-" ? "<stdin>" : path;
+  const std::string name = path == "-" ? "<stdin>" : escaped_name(path);
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
     return false;

@@ -110,8 +110,9 @@ std::string foreign_format_hint(Foreign_format format, const std::string& path, 
                                 bool format_option) {
   if (format == Foreign_format::none) return "";
   const std::string option = std::string("--format ") + foreign_format_option(format);
-  const std::string hint = path + " looks like " + foreign_format_title(format);
-  if (format_option) return hint + ": read it with \"" + program + " " + option + " " + path + "\"";
-  return hint + ", which " + program + " does not read: convert it with \"mwc-convert " + option + " " + path +
+  const std::string name = escaped_name(path);  // the hint stays one line whatever the name holds
+  const std::string hint = name + " looks like " + foreign_format_title(format);
+  if (format_option) return hint + ": read it with \"" + program + " " + option + " " + name + "\"";
+  return hint + ", which " + program + " does not read: convert it with \"mwc-convert " + option + " " + name +
          " OUT\", then give it OUT";
 }

@@ -10,9 +10,10 @@
 // bad vertex count, fewer than N vertex groups, numbers that are not numbers,
 // vertex numbers outside 1..N, negative weights, weight sums above 2^61 and
 // vertex groups among the edges. An edge group that cannot be read ends the
-// edge section, as the format allows, with a warning. An edge from a vertex
-// to itself joins nothing and is left out. A file it refuses that looks like
-// one of another format is named as such in the report (foreign_format.h).
+// edge section, as the format allows, with a warning; the strict reading
+// rejects the file there instead. An edge from a vertex to itself joins
+// nothing and is left out. A file it refuses that looks like one of another
+// format is named as such in the report (foreign_format.h).
 #include "graph/reader.h"
 
 #include <cerrno>
@@ -146,10 +147,11 @@ struct Reader {
   const Load_options& options;
   Token_reader in;
   Load_report report;
+  const std::string name = escaped_name(path);  // the path as messages show it
 
   bool fail(uint64_t line, const std::string& what) {
     report.status = Load_status::bad_file;
-    report.error = path + ":" + std::to_string(line) + ": " + what;
+    report.error = name + ":" + std::to_string(line) + ": " + what;
     return false;
   }
 
@@ -225,8 +227,6 @@ struct Reader {
     if (w > kMaxWeightSum) return fail(t.line, "weight " + std::to_string(w) + " is above 2^61");
     return true;
   }
-
-  bool read_end(Token& t, int64_t& x) { return in.next_int(t, x) == 1; }
 
   uint64_t parallel_end_line = 0;
 
@@ -311,6 +311,7 @@ struct Reader {
       return false;
     }
     in.copy_to(options.copy);
+    in.interrupt_with(options.interrupt);
     int64_t count = 0;
     if (!read_problem_line(count)) return false;
     const Vertex n = Vertex(count);
@@ -381,8 +382,15 @@ struct Reader {
         if (tag.text == "v") return fail(tag.line, "vertex line among the edge lines");
         line = tag.line;
         Token tu, tv;
-        if (!read_end(tu, u) || !read_end(tv, v)) {
-          report.warning = path + ":" + std::to_string(line) +
+        const int got_u = in.next_int(tu, u);
+        const int got_v = got_u == 1 ? in.next_int(tv, v) : 0;
+        if (got_v != 1) {
+          if (options.strict) {
+            const Token& bad = got_u != 1 ? tu : tv;
+            if ((got_u == 1 ? got_v : got_u) == 0) return fail(line, "edge line cut short by the end of the file");
+            return fail(bad.line, "vertex number " + quote(bad.text) + " of an edge line is not a number");
+          }
+          report.warning = name + ":" + std::to_string(line) +
                            ": edge line cannot be read; the edges before it are used, the rest of the file is ignored";
           break;
         }
@@ -401,7 +409,7 @@ struct Reader {
     }
     const uint64_t last_line = read_all ? parallel_end_line : in.line();
     if (report.warning.empty() && announced_edges >= 0 && uint64_t(announced_edges) != group)
-      report.warning = path + ": the problem line announces " + std::to_string(announced_edges) +
+      report.warning = name + ": the problem line announces " + std::to_string(announced_edges) +
                        " edges, but the file has " + std::to_string(group) + " edge lines";
     in.finish_copy();
     if (in.copy_error()) {
@@ -438,13 +446,13 @@ Load_report load_graph(const std::string& path, Graph& graph, const Load_options
     r.run();
   } catch (const std::bad_alloc&) {
     r.report.status = Load_status::bad_file;
-    r.report.error = path + ": out of memory while loading the graph";
+    r.report.error = r.name + ": out of memory while loading the graph";
   }
   // A read error or bad gzip data looked like the end of the file: what
   // was read is not the file.
   if (!r.in.read_error().empty() && r.report.status != Load_status::cannot_open) {
     r.report.status = Load_status::bad_file;
-    r.report.error = path + ": " + r.in.read_error();
+    r.report.error = r.name + ": " + r.in.read_error();
     r.report.warning.clear();
     r.report.looks_like = Foreign_format::none;
   }

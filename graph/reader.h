@@ -7,13 +7,15 @@
 
 #include "graph/foreign_format.h"
 #include "graph/graph.h"
+#include "io/read_interrupt.h"
 
 enum class Load_status { ok, cannot_open, bad_file };
 
 struct Load_report {
   Load_status status = Load_status::ok;
   std::string error;    // one line: "FILE:LINE: what" (bad_file), the reason (cannot_open)
-  std::string warning;  // one line or empty: the file was read, but not to its end
+  std::string warning;  // one line or empty: the file was read, but not to its end, or
+                        // its edge count differs from the problem line's
   uint64_t loops_dropped = 0;
   std::string copy_error;  // why the copy could not be written; empty when it was
   // bad_file: the format the file seems to be in instead, for a hint
@@ -28,6 +30,12 @@ struct Load_options {
   // and the file size (0 when unknown)
   void (*progress)(void* context, uint64_t bytes_read, uint64_t file_size) = nullptr;
   void* progress_context = nullptr;
+  // An edge line that cannot be read is an error of the file, not the end
+  // of its edges: for the programs that prove or check something about the
+  // whole file, which must not stand on a part of it.
+  bool strict = false;
+  // asked between reads of the file: stop there, with the error "interrupted"
+  Read_interrupt interrupt;
 };
 
 // Reads the file ("-": standard input) into `graph`, which it replaces. A

@@ -1,16 +1,32 @@
-// Line reader: files read through zlib (which passes plain files through)
-// into a buffer of fixed size; a line longer than the buffer goes out in
-// pieces cut after a blank.
+// Line reader: plain files read as they are, gzip data decompressed
+// (io/gzip_stream.h), into a buffer of fixed size; a line longer than the
+// buffer goes out in pieces cut after a blank.
 #include "io/line_reader.h"
+
+#include "io/gzip_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+// The file through stdio; gzip data through Gzip_stream, which, unlike
+// zlib's own gz* reader, never passes over what follows the last member.
+struct Line_reader::Source {
+  std::FILE* file = nullptr;
+  Gzip_stream* gzip = nullptr;
+  bool started = false;   // the first bytes have been looked at
+  unsigned char head[2];  // the first bytes, read to tell gzip data
+  size_t head_len = 0, head_pos = 0;
+
+  ~Source() {
+    delete gzip;
+    if (file) std::fclose(file);
+  }
+};
 
 void Line_reader::fail(uint64_t line, std::string message) {
   if (failed_) return;
@@ -29,7 +45,7 @@ bool Line_reader::open(const std::string& path, Read_interrupt interrupt) {
   eof_ = bom_checked_ = failed_ = more_ = cut_ = false;
   line_ = 0;
   error_ = Input_error();
-  // zlib closes the descriptor it is given: standard input is handed a copy.
+  // the source closes its stream: standard input is handed a copy
   const int fd = path == "-" ? dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     fail(0, std::string("cannot open: ") + std::strerror(errno));
@@ -42,47 +58,69 @@ bool Line_reader::open(const std::string& path, Read_interrupt interrupt) {
     fail(0, std::string("cannot open: ") + std::strerror(EISDIR));
     return false;
   }
-  file_ = gzdopen(fd, "rb");
-  if (!file_) {
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
     ::close(fd);
     fail(0, "cannot open: out of memory");
     return false;
   }
-  // zlib's own input buffer; the default 8 KiB costs a system call per 8 KiB
-  gzbuffer(file_, 1u << 18);
+  source_ = new Source;
+  source_->file = file;
   if (!buf_) buf_.reset(new char[kWindowBytes]);
   return true;
 }
 
 void Line_reader::close() {
-  if (file_) gzclose_r(file_);
-  file_ = nullptr;
+  delete source_;
+  source_ = nullptr;
 }
 
 size_t Line_reader::read(char* to, size_t n) {
-  if (!file_) return 0;
+  if (!source_) return 0;
+  Source& s = *source_;
   if (interrupt_.asked()) {
     fail(0, "interrupted");
     return 0;
   }
-  const unsigned ask = unsigned(n < size_t(INT_MAX) ? n : size_t(INT_MAX));
+  if (!s.started) {
+    // gzip data is told by its first two bytes (a pipe may hand out one at a time)
+    s.started = true;
+    errno = 0;
+    for (size_t got; s.head_len < 2 && (got = std::fread(s.head + s.head_len, 1, 2 - s.head_len, s.file)) > 0;)
+      s.head_len += got;
+    if (s.head_len < 2 && std::ferror(s.file)) return read_failed(errno);
+    if (s.head_len == 2 && s.head[0] == 0x1f && s.head[1] == 0x8b) {
+      s.gzip = new Gzip_stream(s.file, s.head, s.head_len);
+      s.head_len = 0;
+    }
+  }
+  if (s.gzip) {
+    errno = 0;
+    const size_t got = s.gzip->read(to, n);
+    if (got > 0 || s.gzip->error().empty()) return got;
+    if (errno == EINTR && interrupt_.asked()) {
+      fail(0, "interrupted");
+    } else if (s.gzip->error().compare(0, 11, "read error:") == 0) {
+      fail(line_, s.gzip->error());
+    } else {
+      fail(0, s.gzip->error());
+    }
+    return 0;
+  }
+  size_t got = 0;
+  while (s.head_pos < s.head_len && got < n) to[got++] = char(s.head[s.head_pos++]);
+  if (got == n) return got;
   errno = 0;
-  const int got = gzread(file_, to, ask);
-  const int error = errno;
-  int code = Z_OK;
-  const char* what = gzerror(file_, &code);
-  if (got > 0) return size_t(got);
+  got += std::fread(to + got, 1, n - got, s.file);
+  if (got == 0 && std::ferror(s.file)) return read_failed(errno);
+  return got;
+}
+
+size_t Line_reader::read_failed(int error) {
   if (error == EINTR && interrupt_.asked()) {
     fail(0, "interrupted");
-  } else if (code == Z_ERRNO || (got < 0 && code == Z_OK)) {
-    fail(line_ + 1, std::string("read error: ") + std::strerror(error ? error : EIO));
-  } else if (code == Z_BUF_ERROR) {
-    fail(0, "gzip data cut short (the file ends inside the stream)");
-  } else if (code != Z_OK) {
-    // zlib's message starts with its own name for the file, "<fd:N>: "
-    const char* colon = std::strstr(what, ": ");
-    if (what[0] == '<' && colon) what = colon + 2;
-    fail(0, std::string("corrupt gzip data: ") + what);
+  } else {
+    fail(line_, std::string("read error: ") + std::strerror(error ? error : EIO));
   }
   return 0;
 }

@@ -12,9 +12,9 @@
 //
 // A file that starts with the gzip magic bytes (1f 8b) is decompressed on
 // the way, whatever its name (standard input too); several gzip members one
-// after the other read as one file. A corrupt or cut gzip stream is a fault
-// of the file. A UTF-8 byte order mark at the start (of the decompressed
-// text) is skipped.
+// after the other read as one file. A corrupt or cut gzip stream, and bytes
+// after a member that do not begin another one, are a fault of the file. A
+// UTF-8 byte order mark at the start (of the decompressed text) is skipped.
 //
 // Nothing here throws or prints: a fault comes back as an Input_error, and
 // the caller decides what to do with it.
@@ -25,27 +25,21 @@
 #include <memory>
 #include <string>
 
-struct gzFile_s;
+#include "io/numbers.h"
+#include "io/read_interrupt.h"
 
 // A fault of an input file: shown as "FILE:LINE: message", or as
-// "FILE: message" when line is 0 (a fault of the file as a whole).
+// "FILE: message" when line is 0 (a fault of the file as a whole), the
+// name escaped as every message shows names.
 struct Input_error {
   std::string file;
   uint64_t line = 0;
   std::string message;
 
   std::string text() const {
-    return line ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+    const std::string name = escaped_name(file);
+    return line ? name + ":" + std::to_string(line) + ": " + message : name + ": " + message;
   }
-};
-
-// Asked between two reads of the file (every few MiB, and when a read is
-// interrupted by a signal): true stops the reading with the fault
-// "interrupted". For callers that must answer signals during a long read.
-struct Read_interrupt {
-  bool (*interrupted)(void* context) = nullptr;
-  void* context = nullptr;
-  bool asked() const { return interrupted != nullptr && interrupted(context); }
 };
 
 class Line_reader {
@@ -93,13 +87,15 @@ class Line_reader {
   // Appends up to n bytes at `to`; 0 at the end of the file or on a fault
   // (failed_ set).
   size_t read(char* to, size_t n);
+  size_t read_failed(int error);  // 0, the fault noted
   // The rest of the current line, or of its window, from pos_.
   bool take(const char*& begin, const char*& end);
   void fail(uint64_t line, std::string message);
 
+  struct Source;  // the file and its decompression
   std::string name_;
   Read_interrupt interrupt_;
-  gzFile_s* file_ = nullptr;  // zlib's reader, plain files passed through
+  Source* source_ = nullptr;
   std::unique_ptr<char[]> buf_;  // kWindowBytes
   size_t pos_ = 0;      // start of the unread part
   size_t len_ = 0;      // bytes held

@@ -59,8 +59,13 @@ bool parse_int64(std::string_view s, int64_t& out);
 bool parse_leading_int(const char* text, int64_t lo, int64_t hi, int64_t& out, size_t* used = nullptr);
 
 // Input text as a message shows it: at most `max` bytes, line breaks and
-// tabs as \n \r \t, other control bytes as \xHH (UTF-8 passes), and "..."
-// when it was cut, so that a message stays one readable line.
+// tabs as \n \r \t, printable ASCII and well-formed UTF-8 of printable
+// characters as they are, every other byte (control bytes, bytes of 0x80
+// and above that are not such UTF-8) as \xHH, and "..." when it was cut,
+// so that a message stays one readable line whatever the input holds.
 std::string escaped(std::string_view s, size_t max = 40);
+// A file name (or any name or argument) as messages show it: escaped() in
+// full, never cut.
+std::string escaped_name(std::string_view name);
 // escaped() between double quotes.
 std::string quote(std::string_view s);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/numbers.h"
+
 namespace {
 
 std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
@@ -56,10 +58,10 @@ const std::string* same_file(const struct stat& out, const std::vector<std::stri
   return nullptr;
 }
 
-std::string input_name(const std::string& in) { return in == "-" ? "standard input" : in; }
+std::string input_name(const std::string& in) { return in == "-" ? "standard input" : escaped_name(in); }
 
 std::string refusal(const std::string& path, const std::string& input) {
-  return (path == "-" ? std::string("standard output") : "output " + path) + " is the same file as input " +
+  return (path == "-" ? std::string("standard output") : "output " + escaped_name(path)) + " is the same file as input " +
          input_name(input) + ": refusing to overwrite it";
 }
 
@@ -85,7 +87,7 @@ bool Output_file::fail(Output_failure what, std::string message, std::string& er
 
 std::string Output_file::write_error() const {
   if (kind_ == Kind::standard_output) return "write error: " + reason(errno_);
-  return "cannot write " + name_ + ": " + reason(errno_);
+  return "cannot write " + escaped_name(name_) + ": " + reason(errno_);
 }
 
 bool Output_file::open(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
@@ -113,7 +115,7 @@ bool Output_file::open(const std::string& path, const std::vector<std::string>& 
   if (exists && !S_ISREG(st.st_mode)) {
     // A device, a FIFO: written in place, never replaced or removed.
     file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return fail(Output_failure::cannot_open, "cannot create " + path + ": " + reason(errno), error);
+    if (!file_) return fail(Output_failure::cannot_open, "cannot create " + escaped_name(path) + ": " + reason(errno), error);
     kind_ = Kind::direct;
     return true;
   }
@@ -129,13 +131,13 @@ bool Output_file::open(const std::string& path, const std::vector<std::string>& 
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string temp = dir + "." + base + ".tmp-XXXXXX";
   const int fd = temps_ ? temps_->create(temp) : mkstemp(&temp[0]);
-  if (fd < 0) return fail(Output_failure::cannot_open, "cannot create " + path + ": " + reason(errno), error);
+  if (fd < 0) return fail(Output_failure::cannot_open, "cannot create " + escaped_name(path) + ": " + reason(errno), error);
   temp_ = temp;
   if (fchmod(fd, 0666 & ~current_umask()) != 0 || !(file_ = fdopen(fd, "wb"))) {
     const int err = errno;
     if (!file_) ::close(fd);
     remove_temp();
-    return fail(Output_failure::cannot_open, "cannot create " + path + ": " + reason(err), error);
+    return fail(Output_failure::cannot_open, "cannot create " + escaped_name(path) + ": " + reason(err), error);
   }
   kind_ = Kind::replace;
   return true;

@@ -124,6 +124,11 @@ bool Token_reader::refill() {
     pos_ = 0;
   }
   if (end_ == cap_) return false;  // caller handles an over-long token
+  if (interrupt_.asked()) {
+    if (read_error_.empty()) read_error_ = "interrupted";
+    eof_ = true;
+    return false;
+  }
   size_t got = read_some(buf_ + end_, cap_ - end_);
   if (got == 0) {
     eof_ = true;

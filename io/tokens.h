@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/read_interrupt.h"
+
 class Gzip_stream;
 
 struct Token {
@@ -38,6 +40,9 @@ class Token_reader {
   // is kept for a second reading. copy_error() is the errno of the first
   // failed write, 0 while all went well.
   void copy_to(std::FILE* copy) { copy_ = copy; }
+  // Asked before each read of the file; when it says stop, the file ends
+  // there with the read error "interrupted".
+  void interrupt_with(Read_interrupt interrupt) { interrupt_ = interrupt; }
   void finish_copy();
   int copy_error() const { return copy_error_; }
   // Why the file ended early: a read error or a fault of its gzip data (one
@@ -87,6 +92,7 @@ class Token_reader {
   std::string read_error_;
   std::FILE* copy_ = nullptr;
   int copy_error_ = 0;
+  Read_interrupt interrupt_;
   bool bom_checked_ = false;
   char* buf_;
   size_t cap_;

@@ -265,7 +265,7 @@ TEST(CheckTools, KernelMapFaults) {
   }
   const Run_output missing = check({g, "-", "--kernel", "/nonexistent/kernel"}, "1\n");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "mwc-check: cannot open kernel file /nonexistent/kernel\n");
+  EXPECT_EQ(missing.err, "mwc-check: cannot open kernel file /nonexistent/kernel: No such file or directory\n");
 }
 
 // A SNAP edge list with sparse ids: mwc-convert says how many vertices its

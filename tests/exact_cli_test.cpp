@@ -68,13 +68,60 @@ void expect_stopped_output(const Run_output& r, long long optimum) {
   EXPECT_GE(std::stoll(m[2]), optimum);
 }
 
+// 300 vertices, edge density 0.9, weights 1 to 1000: far more than a few
+// seconds of proof on any number of threads.
+std::string hard_graph() {
+  uint64_t x = 1;
+  auto next = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(x >> 33);
+  };
+  const int n = 300;
+  std::string v, e;
+  int m = 0;
+  for (int i = 1; i <= n; ++i) v += "v " + std::to_string(i) + " " + std::to_string(next() % 1000 + 1) + "\n";
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j)
+      if (next() % 10 != 0) {
+        e += "e " + std::to_string(i) + " " + std::to_string(j) + "\n";
+        ++m;
+      }
+  return "p edge " + std::to_string(n) + " " + std::to_string(m) + "\n" + v + e;
+}
+
+// Stopped long before a proof: "best W, upper bound U", U above W.
+void expect_unfinished_output(const Run_output& r, int status) {
+  EXPECT_EQ(r.status, status) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.out, m, std::regex("^best ([0-9]+), upper bound ([0-9]+)\n[0-9 ]+\n$"))) << r.out;
+  EXPECT_LT(std::stoll(m[1]), std::stoll(m[2]));
+}
+
 // A stop by a signal (status 128 + its number) is tested with the other
 // programs' signals, in signals_test.cpp.
 TEST(ExactCli, StopsAtTimeLimit) {
-  // a graph this search needs longer than these limits for
-  const std::string path = data_path("exact/gen200_p0.9_44.txt");
-  expect_stopped_output(run_program(kProgram, {path, "--time", "0"}), 5043);
-  expect_stopped_output(run_program(kProgram, {path, "--time", "0.3", "--threads", "2"}), 5043);
+  // the clique and the bound of a run stopped at once against the known optimum
+  expect_stopped_output(run_program(kProgram, {data_path("exact/gen200_p0.9_44.txt"), "--time", "0"}), 5043);
+  // a graph this search needs far longer than the limit for (the search
+  // now proves gen200_p0.9_44 in a fraction of a second)
+  expect_unfinished_output(run_program(kProgram, {temp_file(hard_graph()), "--time", "0.3", "--threads", "2"}), 0);
+}
+
+TEST(ExactCli, TimeLimitsBeyondTheClockAreNoLimit) {
+  // Each run goes on until the signal at 1 s stops it: a limit whose
+  // deadline overflowed the clock would end the run at once.
+  const std::string path = temp_file(hard_graph());
+  for (const char* limit : {"1e10", "10000000000", "1e308", "1e400", "inf", "infinity"}) {
+    SCOPED_TRACE(limit);
+    Run_options o;
+    o.signals = {{SIGINT, 1.0}};
+    const Run_output r = run_program(kProgram, {path, "--json", "--threads", "2", "--time", limit}, o);
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_NE(r.out.find("\"proven\":false"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"seconds\":([0-9.]+)"))) << r.out;
+    EXPECT_GE(std::stod(m[1]), 0.5) << "stopped before the signal";
+  }
 }
 
 // An edge given 10^6 times: the proof comes as on the graph of one
@@ -102,6 +149,9 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--threads", "0"}, 2, "mwc-exact: --threads \"0\""},
       {{good, "--time", "-1"}, 2, "mwc-exact: --time \"-1\""},
       {{good, "--time", "1s"}, 2, "mwc-exact: --time \"1s\""},
+      {{good, "--time", "nan"}, 2, "mwc-exact: --time \"nan\" is not a number of seconds"},
+      {{good, "--time", "-inf"}, 2, "mwc-exact: --time \"-inf\" is not a number of seconds"},
+      {{good, "--time", "-1e400"}, 2, "mwc-exact: --time \"-1e400\" is not a number of seconds"},
       {{good, "--seed"}, 2, "mwc-exact: --seed needs a value"},
       {{good, "--json=1"}, 2, "mwc-exact: --json takes no value"},
       {{good, "--frobnicate"}, 2, "mwc-exact: unknown option"},
@@ -117,7 +167,8 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--set=heuristic.hub_row_budget=0x1"}, 2, "mwc-exact: --set: setting heuristic.hub_row_budget \"0x1\""},
       {{good, "--set", "heuristic.=1"}, 2, "mwc-exact: --set: unknown setting \"heuristic.\""},
       {{good, good}, 2, "mwc-exact: more than one graph file"},
-      {{"/nonexistent/graph.txt"}, 1, "mwc-exact: cannot open graph file /nonexistent/graph.txt\n"},
+      {{"/nonexistent/graph.txt"}, 1,
+       "mwc-exact: cannot open graph file /nonexistent/graph.txt: No such file or directory\n"},
       {{temp_file("p edge 2 1\nv 1 1\nv 2 x\ne 1 2\n")}, 1, "mwc-exact: "},
   };
   for (const Case& c : cases) {

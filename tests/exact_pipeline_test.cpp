@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -218,6 +220,38 @@ TEST(Pipeline, GreedyStart) {
   load_text("p edge 0 0\n", empty);
   EXPECT_EQ(exact::greedy_start(empty, 4, clique), 0);
   EXPECT_TRUE(clique.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A limit beyond the clock's range is no limit, never a wrapped deadline in
+// the past (1e10 seconds in nanoseconds does not fit the clock's integer).
+TEST(Pipeline, DeadlineAfterSaturates) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now(), max = Clock::time_point::max();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    Clock::time_point from;
+    double seconds;
+    Clock::time_point expected;
+  } cases[] = {
+      {now, 0, now},
+      {now, -5, now},
+      {now, 1.5, now + std::chrono::milliseconds(1500)},
+      {now, 1e6, now + std::chrono::seconds(1000000)},
+      {now, 1e10, max},
+      {now, 1e308, max},
+      {now, inf, max},
+      {max - std::chrono::seconds(1), 2, max},
+      {max - std::chrono::seconds(2), 1, max - std::chrono::seconds(1)},
+      {max, 1e-9, max},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(exact::deadline_after(c.from, c.seconds), c.expected);
+  }
 }
 
 }  // namespace

@@ -335,6 +335,11 @@ TEST(ConvertGzip, ReadsByTheMagicBytes) {
   bytes[20] = char(bytes[20] ^ 0x5a);
   const std::string corrupt = temp_file(bytes);
   const std::string unnamed = temp_file(read_file(gz));  // gzip data without .gz
+  // a member of no bytes, written by hand
+  const std::string empty_member("\x1f\x8b\x08\0\0\0\0\0\0\x03\x03\0\0\0\0\0\0\0\0\0", 20);
+  const std::string with_empty = temp_file(read_file(gz) + empty_member);
+  const std::string twice = temp_file(read_file(gz) + read_file(gz));  // its problem line again on line 7
+  const std::string trailing = temp_file(read_file(gz) + "e 4 5\n");  // zlib alone would pass over it
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -348,6 +353,13 @@ TEST(ConvertGzip, ReadsByTheMagicBytes) {
       {"a cut stream", {data_path("convert/cut.clq.gz")}, "", 1, "",
        "mwc-convert: " + data_path("convert/cut.clq.gz") + ": gzip data cut short (the file ends inside the stream)\n"},
       {"a corrupt stream", {"--format", "dimacs", corrupt}, "", 1, "", ""},
+      {"a second member, of no bytes", {"--format", "dimacs", with_empty}, "", 0, expected.out, ""},
+      {"a second member, read on", {"--format", "dimacs", twice}, "", 1, "",
+       "mwc-convert: " + twice + ":7: second problem line\n"},
+      {"data after the stream that is no member", {"--format", "dimacs", trailing}, "", 1, "",
+       "mwc-convert: " + trailing + ": bytes after the end of the gzip data that are not gzip data\n"},
+      {"the same from standard input", {"--format", "dimacs", "-"}, trailing, 1, "",
+       "mwc-convert: <stdin>: bytes after the end of the gzip data that are not gzip data\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,8 +377,7 @@ TEST(ConvertGzip, ReadsByTheMagicBytes) {
   Folder d;
   EXPECT_EQ(run_program(kConvert, {data_path("convert/cut.clq.gz"), d / "out.txt"}, Run_options{}).status, 1);
   EXPECT_TRUE(entries(d.path).empty());
-  unlink(corrupt.c_str());
-  unlink(unnamed.c_str());
+  for (const std::string& f : {corrupt, unnamed, with_empty, twice, trailing}) unlink(f.c_str());
 }
 
 }  // namespace

@@ -82,12 +82,18 @@ TEST(ReadGraph, SolverFormatIsLoadedAsMwcLoadsIt) {
   EXPECT_EQ(warning, "");
   unlink(path.c_str());
 
-  // a file cut inside an edge line is read up to there, with a warning
+  // a file cut inside an edge line, which mwc reads up to there, is an
+  // error here: what is read is solved as the whole file
   const std::string cut = temp_file("p edge 3 2\nv 1 5\nv 2 6\nv 3 7\ne 1 2\ne 2");
-  ASSERT_TRUE(read_graph(cut, Format::solver, Weight_option{}, got, error, &warning)) << error;
-  EXPECT_EQ(got.adj_len[1], 1u);
-  EXPECT_EQ(warning.rfind(cut + ":6: ", 0), 0u) << warning;
+  EXPECT_FALSE(read_graph(cut, Format::solver, Weight_option{}, got, error, &warning));
+  EXPECT_EQ(error, cut + ":6: edge line cut short by the end of the file");
   unlink(cut.c_str());
+
+  // an edge count that differs from the problem line's is still a warning
+  const std::string counted = temp_file("p edge 3 5\nv 1 5\nv 2 6\nv 3 7\ne 1 2\n");
+  ASSERT_TRUE(read_graph(counted, Format::solver, Weight_option{}, got, error, &warning)) << error;
+  EXPECT_EQ(warning, counted + ": the problem line announces 5 edges, but the file has 1 edge lines");
+  unlink(counted.c_str());
 }
 
 TEST(ReadGraph, FaultsComeBackAsOneLine) {

@@ -82,10 +82,11 @@ TEST(ReduceProgram, Errors) {
       {{fixture(), "12x"}, 2, bad_bound("12x")},
       {{fixture(), " 12"}, 2, bad_bound(" 12")},
       {{fixture(), "9223372036854775808"}, 2, bad_bound("9223372036854775808")},
-      {{"/nonexistent/graph.txt", "1"}, 1, "mwc-reduce: cannot open graph file /nonexistent/graph.txt\n"},
+      {{"/nonexistent/graph.txt", "1"}, 1,
+       "mwc-reduce: cannot open graph file /nonexistent/graph.txt: No such file or directory\n"},
       {{bad, "1"}, 1, "mwc-reduce: " + bad + ":3: vertex number 3 outside 1..2\n"},
       {{fixture(), "20", "/nonexistent/dir/out.txt"}, 1,
-       "p edge 4 4\nmwc-reduce: cannot open /nonexistent/dir/out.txt for writing\n"},
+       "p edge 4 4\nmwc-reduce: cannot create /nonexistent/dir/out.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -100,7 +101,7 @@ TEST(ReduceProgram, WriteErrorIsReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const Run_output r = run_program(MWC_REDUCE_BINARY, {fixture(), "0", "/dev/full"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "p edge 6 5\nmwc-reduce: cannot write /dev/full\n");
+  EXPECT_EQ(r.err, "p edge 6 5\nmwc-reduce: cannot write /dev/full: No space left on device\n");
 }
 
 // Renumbering in process: vertices left without neighbours by the reduction

@@ -14,6 +14,7 @@ without networkx; mwc.read loads a graph file in any format mwc-convert
 reads.
 """
 
+import math as _math
 import operator as _operator
 from array import array as _array
 from itertools import chain as _chain
@@ -57,8 +58,11 @@ def _settings(time_limit, threads, seed):
     if time_limit is not None:
         if isinstance(time_limit, bool):
             raise TypeError("time_limit must be a number of seconds or None")
-        time_limit = float(time_limit)
-        if not time_limit >= 0:
+        try:
+            time_limit = float(time_limit)
+        except OverflowError:  # an integer beyond every float, and so beyond the clock: no limit
+            time_limit = _math.inf if time_limit > 0 else -_math.inf
+        if not time_limit >= 0:  # NaN too
             raise ValueError(f"time_limit must be 0 or more, not {time_limit}")
     if threads is None:
         threads = 0  # all cores

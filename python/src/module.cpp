@@ -327,11 +327,8 @@ py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_li
   if (!time_limit.is_none()) {
     const double limit = time_limit.cast<double>();
     if (!(limit >= 0)) throw py::value_error("time_limit must be a number of seconds, 0 or more");
-    const auto now = std::chrono::steady_clock::now();
-    const double room = std::chrono::duration<double>(std::chrono::steady_clock::time_point::max() - now).count();
-    if (limit < room)
-      options.deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                   std::chrono::duration<double>(limit));
+    // infinity, or any limit beyond the clock's range, is no limit
+    options.deadline = exact::deadline_after(std::chrono::steady_clock::now(), limit);
   }
   Graph graph;
   if (unit)

@@ -163,6 +163,8 @@ def test_numpy_integer_weights_are_integers_and_directed_graphs_are_refused():
     ((3, [], np.array([1, 2**63, 3], dtype=np.uint64)), {}, "vertex 1: weight 9223372036854775807 is above"),
     ((-1, [], None), {}, "negative vertex count -1"),
     ((2, [], None), {"time_limit": -1}, "time_limit must be 0 or more"),
+    ((2, [], None), {"time_limit": float("nan")}, "time_limit must be 0 or more, not nan"),
+    ((2, [], None), {"time_limit": -10**400}, "time_limit must be 0 or more, not -inf"),
     ((2, [], None), {"threads": 0}, "threads must be 1 to 4096 or None"),
     ((2, [], None), {"seed": -1}, "seed must be 0 to 2"),
 ])
@@ -250,6 +252,16 @@ def test_read_errors():
             mwc.read(bad)  # the solver's format, by its first lines
         short = write(d, "short.txt", "p edge 2 2\nv 1 3\nv 2 4\ne 1 2\n")
         assert "announces 2 edges" in mwc.read(short, format="solver").warning
+        # mwc reads edges up to a line it cannot read; a graph to be solved is the whole file or none
+        part = write(d, "part.txt", "p edge 4 4\nv 1 1\nv 2 1\nv 3 5\nv 4 5\ne 1 2\ne 3 x\ne 3 4\n")
+        with pytest.raises(ValueError, match=r"part\.txt:7: vertex number \"x\" of an edge line is not a number"):
+            mwc.read(part, format="solver")
+        # names and content of files are shown escaped, whatever bytes they hold
+        raw = os.path.join(d, "w\t\u00e9.txt")  # a tab and an e acute in the name
+        with open(raw, "wb") as f:
+            f.write(b"p edge 1 0\nv 1 \xff\n")
+        with pytest.raises(ValueError, match="w\\\\t\u00e9\\.txt:2: weight \"\\\\xff\" is not a number"):
+            mwc.read(raw, format="solver")
 
 
 def test_read_of_zero_bytes_fails_and_an_endless_read_stops_on_sigint():
@@ -262,13 +274,17 @@ def test_read_of_zero_bytes_fails_and_an_endless_read_stops_on_sigint():
 
         def feed():  # edges until the reader goes, at most 16 MB a second for 20 s
             stop = time.monotonic() + 20
-            try:
-                with open(fifo, "w") as f:
-                    while not done.is_set() and time.monotonic() < stop:
-                        f.write("1 2\n" * 4096)
-                        time.sleep(0.001)
-            except (BrokenPipeError, OSError):
-                pass
+            # mwc.read opens the file once to raise OSError before the reader
+            # opens it: a write between the two finds no reader, and the
+            # feeder opens it again for the reader
+            while not done.is_set() and time.monotonic() < stop:
+                try:
+                    with open(fifo, "w") as f:
+                        while not done.is_set() and time.monotonic() < stop:
+                            f.write("1 2\n" * 4096)
+                            time.sleep(0.001)
+                except (BrokenPipeError, OSError):
+                    pass
 
         feeder = threading.Thread(target=feed)
         feeder.start()
@@ -280,6 +296,8 @@ def test_read_of_zero_bytes_fails_and_an_endless_read_stops_on_sigint():
         finally:
             done.set()
             timer.join()
+            # a feeder waiting to open the file again is let through
+            os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
             feeder.join(timeout=60)
 
 
@@ -299,6 +317,74 @@ def test_time_limit_gives_the_best_found_and_a_bound():
     present = {(int(u), int(v)) for u, v in edges}
     assert all((u, v) in present for u in members for v in members if u < v)
     assert r.weight == sum(int(weights[v]) for v in r.clique)
+
+
+def test_a_time_limit_beyond_the_clock_is_no_limit():
+    # Each solve runs until the signal stops it: a limit that overflowed the
+    # deadline would end it at once, before the signal.
+    limits = ["1e10", "float('inf')", "1e308", "10**400"]
+    script = textwrap.dedent("""
+        import sys, numpy as np, mwc
+        n = 300
+        rng = np.random.default_rng(1)
+        iu, ju = np.triu_indices(n, 1)
+        keep = rng.random(len(iu)) < 0.9
+        edges = np.stack([iu[keep], ju[keep]], axis=1)
+        weights = rng.integers(1, 1000, n)
+        for limit in sys.argv[1:]:
+            print("solving", flush=True)
+            try:
+                mwc.solve_arrays(n, edges, weights, threads=2, time_limit=eval(limit))
+                print("returned", flush=True)
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+    """)
+    p = subprocess.Popen([sys.executable, "-c", script, *limits], stdout=subprocess.PIPE, text=True,
+                         env=dict(os.environ))
+    watchdog = threading.Timer(120, p.kill)  # a solve that ignores the signal fails the test, not hangs it
+    watchdog.start()
+    try:
+        for limit in limits:
+            assert p.stdout.readline() == "solving\n"
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            assert (limit, p.stdout.readline()) == (limit, "interrupted\n")
+        p.communicate(timeout=60)
+        assert p.returncode == 0
+    finally:
+        watchdog.cancel()
+        p.kill()
+        p.wait()
+
+
+def test_ctrl_c_ends_a_reading_without_end():
+    # /dev/zero never ends and, in the solver's format, never grows the reader's memory
+    script = textwrap.dedent("""
+        import mwc
+        for _ in range(2):
+            print("reading", flush=True)
+            try:
+                mwc.read("/dev/zero", format="solver")
+                print("returned", flush=True)
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+        print(mwc.solve_arrays(2, [(0, 1)], [2, 3]).weight, flush=True)  # and the module still works
+    """)
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True, env=dict(os.environ))
+    watchdog = threading.Timer(60, p.kill)  # a reading that ignores the signal fails the test, not hangs it
+    watchdog.start()
+    try:
+        for _ in range(2):
+            assert p.stdout.readline() == "reading\n"
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            assert p.stdout.readline() == "interrupted\n"
+        out, _ = p.communicate(timeout=60)
+        assert (out, p.returncode) == ("5\n", 0)
+    finally:
+        watchdog.cancel()
+        p.kill()
+        p.wait()
 
 
 def test_the_solve_releases_the_gil():

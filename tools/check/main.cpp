@@ -27,6 +27,7 @@
 #include "formats/settled.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 #include "io/output_file.h"
 #include "tools/check/kernel_map.h"
 #include "tools/check/solution.h"
@@ -145,13 +146,15 @@ int load_solver_graph(const std::string& path, const char* what, Graph& graph, I
   if (!copy.prepare(path, error)) return fail(error);
   Load_options options;
   options.copy = copy.file();
+  options.strict = true;  // a verdict on a part of the file would be no verdict
   const Load_report report = load_graph(path, graph, options);
-  if (report.status == Load_status::cannot_open) return fail(std::string("cannot open ") + what + " file " + path);
+  if (report.status == Load_status::cannot_open)
+    return fail(std::string("cannot open ") + what + " file " + escaped_name(path) + ": " + report.error);
   if (report.status == Load_status::bad_file) return fail(report.error);
   if (!report.warning.empty()) std::fprintf(stderr, "mwc-check: warning: %s\n", report.warning.c_str());
   std::string copy_error = report.copy_error;
   if (!copy.close(error) && copy_error.empty()) copy_error = error;
-  if (!copy_error.empty()) return fail("the copy of " + path + " for the check could not be written: " + copy_error);
+  if (!copy_error.empty()) return fail("the copy of " + escaped_name(path) + " for the check could not be written: " + copy_error);
   return 0;
 }
 
@@ -240,12 +243,13 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
   Input_error fault;
   if (!read_settled(a.graph, options, g, fault)) return fail(fault.text());
   if (kernel) {
-    const std::string what = a.kernel + " is not " + a.graph + " as mwc-convert --renumber numbers it (";
+    const std::string what =
+        escaped_name(a.kernel) + " is not " + escaped_name(a.graph) + " as mwc-convert --renumber numbers it (";
     const std::string why =
         "); with GRAPH in another format, --kernel takes that renumbered graph (a kernel of it is checked against "
         "it)";
     if (kernel->n != g.n)
-      return fail(what + "it has " + std::to_string(kernel->n) + " vertices, " + a.graph + " " +
+      return fail(what + "it has " + std::to_string(kernel->n) + " vertices, " + escaped_name(a.graph) + " " +
                   std::to_string(g.n) + why);
     for (uint64_t v = 1; v <= g.n; ++v)
       if (kernel->map.input[v] != g.input_id_of(v))
@@ -275,12 +279,13 @@ int check_other_graph(const Args& a, const Claimed_clique& claim, const Kernel* 
 }
 
 int check(const Args& a, Output_file& out) {
-  const std::string solution_name = a.solution == "-" ? "(standard input)" : a.solution;
+  const std::string solution_name = a.solution == "-" ? "(standard input)" : escaped_name(a.solution);
 
   Claimed_clique claim;
   {
     std::string text;
-    if (!read_all(a.solution, text)) return fail("cannot read solution file " + solution_name);
+    if (!read_all(a.solution, text))
+      return fail("cannot read solution file " + solution_name + ": " + std::strerror(errno));
     std::string error;
     if (!parse_solution(text, solution_name, claim, error)) return fail(error);
   }

@@ -2,7 +2,6 @@
 // "--name value" or "--name=value".
 #include "tools/exact/args.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +42,18 @@ std::string help_text(const Arguments& args) {
 
 namespace {
 
+// Seconds, 0 or more; "inf" and numbers too large for a double (which
+// strtod makes infinite) mean no limit, like any limit beyond the clock's
+// range, and ones too small for it are 0.
 bool parse_seconds(const char* s, double& out) {
+  if (std::strcmp(s, "inf") == 0 || std::strcmp(s, "infinity") == 0) {
+    out = HUGE_VAL;
+    return true;
+  }
   if (!((*s >= '0' && *s <= '9') || *s == '.')) return false;
-  errno = 0;
   char* end = nullptr;
   const double v = std::strtod(s, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  if (end == s || *end != '\0' || std::isnan(v) || v < 0) return false;
   out = v;
   return true;
 }
@@ -65,7 +70,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
       if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (have_graph) return "more than one graph file: \"" + arg + "\"";
+      if (have_graph) return "more than one graph file: \"" + escaped_name(arg) + "\"";
       a.graph_file = arg;
       have_graph = true;
       continue;
@@ -85,23 +90,23 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
     }
     if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format" &&
         name != "--set")
-      return "unknown option \"" + name + "\"";
+      return "unknown option \"" + escaped_name(name) + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
       value = argv[++i];
     }
     if (name == "--time") {
-      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + value + "\" is not a number of seconds";
+      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
     } else if (name == "--threads") {
       uint64_t t = 0;
       if (parse_uint64(value, t) != Uint_parse::ok || t < 1 || t > 4096)
-        return "--threads \"" + value + "\" is not a thread count from 1 to 4096";
+        return "--threads \"" + escaped_name(value) + "\" is not a thread count from 1 to 4096";
       a.threads = int(t);
     } else if (name == "--seed") {
-      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
     } else if (name == "--format") {
       if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
-        return "--format \"" + value + "\" is not one of edgelist, mtx, metis, dimacs";
+        return "--format \"" + escaped_name(value) + "\" is not one of edgelist, mtx, metis, dimacs";
       a.format = value;
     } else if (name == "--set") {
       if (value == "help") {
@@ -109,7 +114,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
         return "";
       }
       const size_t is = value.find('=');
-      if (is == std::string::npos) return "--set \"" + value + "\" is not NAME=VALUE (--set help lists the names)";
+      if (is == std::string::npos) return "--set \"" + escaped_name(value) + "\" is not NAME=VALUE (--set help lists the names)";
       const std::string setting = value.substr(0, is);
       if (setting.compare(0, kHeuristic.size(), kHeuristic) == 0) {
         const std::string part = setting.substr(kHeuristic.size());
@@ -122,7 +127,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       }
       bool known = false;
       for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
-      if (!known) return "--set: unknown setting \"" + setting + "\" (--set help lists them)";
+      if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
       const std::string why = exact::set_setting(a.settings, setting, value.substr(is + 1));
       if (!why.empty()) return "--set: " + why;
     } else {

@@ -12,7 +12,7 @@ namespace mwc_exact_tool {
 
 struct Arguments {
   std::string graph_file;
-  double time_limit = -1;  // wall-clock seconds; < 0: no limit
+  double time_limit = -1;  // wall-clock seconds; < 0 or infinite: no limit
   int threads = 0;         // 0: all cores
   uint64_t seed = 1;
   bool json = false;

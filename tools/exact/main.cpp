@@ -24,6 +24,7 @@
 #include "formats/formats.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/numbers.h"
 #include "io/output_file.h"
 #include "tools/exact/args.h"
 #include "tools/exact/report.h"
@@ -68,19 +69,22 @@ int run(int argc, char** argv) {
   Output_file out(&program_files());
   std::string open_error;
   if (!out.open(args.output.empty() ? "-" : args.output, {args.graph_file}, open_error)) return fail(open_error);
-  const auto deadline = args.time_limit < 0
-                            ? std::chrono::steady_clock::time_point::max()
-                            : started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(args.time_limit));
+  // a limit beyond the clock's range is no limit
+  const auto deadline = args.time_limit < 0 ? std::chrono::steady_clock::time_point::max()
+                                            : exact::deadline_after(started, args.time_limit);
 
   Status_line status;
-  status.phase("loading " + args.graph_file);
+  status.phase("loading " + escaped_name(args.graph_file));
   Graph graph;
   if (args.format.empty()) {
-    const Load_report loaded = load_graph(args.graph_file, graph);
+    // A proof stands on the whole file: an edge line that cannot be read is
+    // an error, never the end of the edges.
+    Load_options strict;
+    strict.strict = true;
+    const Load_report loaded = load_graph(args.graph_file, graph, strict);
     if (loaded.status == Load_status::cannot_open) {
       status.close();
-      return fail("cannot open graph file " + args.graph_file);
+      return fail("cannot open graph file " + escaped_name(args.graph_file) + ": " + loaded.error);
     }
     if (loaded.status == Load_status::bad_file) {
       status.close();

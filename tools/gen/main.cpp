@@ -281,13 +281,14 @@ int run(int argc, char** argv) {
             else
                 std::fprintf(stderr,
                              "mwc-gen: the clique output %s is the same file as the graph output %s: refusing to write both\n",
-                             o.clique_output == "-" ? "standard output" : o.clique_output.c_str(),
-                             o.output == "-" ? "standard output" : o.output.c_str());
+                             o.clique_output == "-" ? "standard output" : escaped_name(o.clique_output).c_str(),
+                             o.output == "-" ? "standard output" : escaped_name(o.output).c_str());
             return 1;
         }
         r = generate(o);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "mwc-gen: %s (see mwc-gen --help)\n", e.message.c_str());
+        // the message quotes arguments as they were typed
+        std::fprintf(stderr, "mwc-gen: %s (see mwc-gen --help)\n", escaped_name(e.message).c_str());
         return 2;
     }
 

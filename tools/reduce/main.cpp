@@ -67,7 +67,7 @@ int run(int argc, char** argv) {
   if (argc != 3 && argc != 4) return usage("expected 2 or 3 arguments, got " + std::to_string(argc - 1));
   Weight bound = 0;
   if (!parse_bound(argv[2], bound))
-    return usage(std::string("BOUND \"") + argv[2] + "\" is not a non-negative 64-bit integer");
+    return usage("BOUND " + quote(argv[2]) + " is not a non-negative 64-bit integer");
   const std::string graph_path = argv[1];
   const std::string out_path = argc == 4 ? argv[3] : "-";
   std::string error;
@@ -76,8 +76,11 @@ int run(int argc, char** argv) {
   if (!output_is_not_an_input(out_path, {graph_path}, error)) return fail(error);
 
   Graph graph;
-  const Load_report report = load_graph(graph_path, graph);
-  if (report.status == Load_status::cannot_open) return fail("cannot open graph file " + graph_path);
+  Load_options strict;  // the kernel of a part of the file would not be the file's
+  strict.strict = true;
+  const Load_report report = load_graph(graph_path, graph, strict);
+  if (report.status == Load_status::cannot_open)
+    return fail("cannot open graph file " + escaped_name(graph_path) + ": " + report.error);
   if (report.status == Load_status::bad_file) {
     const std::string hint = foreign_format_hint(report.looks_like, graph_path, "mwc-reduce", false);
     return fail(hint.empty() ? report.error : report.error + "\nmwc-reduce: " + hint);
@@ -89,14 +92,11 @@ int run(int argc, char** argv) {
   const Graph kernel = renumber_kernel(graph);
 
   Output_file out(&program_files());
-  if (!out.open(out_path, {graph_path}, error)) {
-    if (out.failure() == Output_failure::cannot_open) return fail("cannot open " + out_path + " for writing");
-    return fail(error);
-  }
+  if (!out.open(out_path, {graph_path}, error)) return fail(error);
   Writer w(out);
   write_graph(kernel, w);
   w.flush();
-  if (!out.commit(error)) return fail(out_path == "-" ? error : "cannot write " + out_path);
+  if (!out.commit(error)) return fail(error);
   return 0;
 }
 
