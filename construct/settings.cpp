@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/numbers.h"
+
 namespace {
 
 // A decimal integer, optionally signed, the whole text.
@@ -79,11 +81,11 @@ std::string set_construction_setting(Construction_settings& settings, const std:
     return std::visit(
         [&](const auto& field) -> std::string {
           if (parse_field(value, field, settings.*field.member)) return "";
-          return "setting " + name + " \"" + value + "\" is not " + range(field);
+          return "setting " + name + " \"" + escaped_name(value) + "\" is not " + range(field);
         },
         row.field);
   }
-  return "unknown setting \"" + name + "\"";
+  return "unknown setting \"" + escaped_name(name) + "\"";
 }
 
 std::string construction_setting_text(const Construction_settings& settings, const Construction_setting& setting) {

@@ -57,7 +57,8 @@ inline constexpr Construction_setting kConstruction_settings[] = {
 };
 
 // Sets the setting called `name` from its text, a decimal integer or number
-// within the setting's range. Returns "" or what is wrong, in one line.
+// within the setting's range. Returns "" or what is wrong, in one line (the
+// text escaped as io/numbers.h shows input text).
 std::string set_construction_setting(Construction_settings& settings, const std::string& name,
                                      const std::string& value);
 

@@ -120,7 +120,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
         const std::string part = setting.substr(kHeuristic.size());
         bool known = false;
         for (const Construction_setting& s : kConstruction_settings) known = known || part == s.name;
-        if (!known) return "--set: unknown setting \"" + setting + "\" (--set help lists them)";
+        if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
         const std::string why = set_construction_setting(a.heuristic, part, value.substr(is + 1));
         if (!why.empty()) return "--set: setting " + kHeuristic + why.substr(why.find(' ') + 1);
         continue;
