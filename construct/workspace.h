@@ -13,29 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "construct/settings.h"
 #include "graph/graph.h"
-
-struct Construction_settings {
-  int64_t min_samples = 0, max_samples = 0;  // candidates compared per growth step
-  int64_t start_draws = 1;       // draws of a start vertex beyond the first
-  int32_t score_divisor = 2;     // scores are w + (neighbour weight) / score_divisor
-  // walked list entries, in multiples of the graph's list entries, after
-  // which the forward lists are built (0: at the first construction)
-  double forward_list_budget = 1.0;
-  // Graphs of at most this many vertices, whose lists hold at least this
-  // fraction of all vertex pairs (and repeat no neighbour), grow their
-  // cliques on adjacency rows (rows.cpp); 0 vertices: never.
-  uint32_t row_max_vertices = 8192;
-  double row_min_density = 1.0 / 32;
-  // Hubs of at least this degree get a row of bits at their first use as
-  // the vertex added to a clique, while the rows take at most
-  // hub_row_budget bytes per list entry of the graph.
-  uint32_t hub_row_min_degree = 1024;
-  double hub_row_budget = 1.0;
-  // Graphs of at most this many vertices update values in list walks
-  // without branches (construct.cpp).
-  uint32_t branch_free_max_vertices = 1u << 18;
-};
 
 // A position a lazy choice looks at: the bound of its score, its place in
 // the order of looking, the position.

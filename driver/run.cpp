@@ -41,8 +41,8 @@ int run(int argc, const char* const* argv, const Config& base, const std::atomic
   Config config = base;
   config.seed = args.seed;
   config.time_limit = double(args.time_limit);
-  config.min_samples = args.min_samples;
-  config.max_samples = args.max_samples;
+  config.construction.min_samples = args.min_samples;
+  config.construction.max_samples = args.max_samples;
   Solver solver(config);  // its generator starts seeded with 1
   // Flushed at once, so that an output that cannot be written stops the
   // run before any work; not on a terminal, where the status line would

@@ -245,8 +245,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   Config config;
   config.seed = int32_t(uint32_t(options.seed));
   config.time_limit = 1e300;  // the phase ends the search
-  config.min_samples = 1;
-  config.max_samples = 64;
+  config.construction = options.heuristic;
   Solver solver(config, Clock(Clock::wall_time));
   solver.rng.seed_with(uint32_t(options.seed));
   solver.graph = std::move(graph);

@@ -12,10 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "construct/settings.h"
 #include "exact/exact.h"
 #include "graph/graph.h"
 
 namespace exact {
+
+// The construction settings of the heuristic phase by default.
+inline Construction_settings heuristic_construction() {
+  Construction_settings s;
+  s.min_samples = 1;
+  s.max_samples = 64;
+  return s;
+}
 
 struct Pipeline_options {
   int threads = 0;  // 0: all cores
@@ -26,6 +35,9 @@ struct Pipeline_options {
   uint64_t seed = 1;  // of the heuristic phase (the exact search draws no random numbers)
   Progress* progress = nullptr;  // optional: live figures of the exact search
   Settings settings;             // of the exact search (settings.h)
+  // How the heuristic phase's tries build their cliques: the table's
+  // defaults (construct/settings.h), with 1 to 64 candidates per step.
+  Construction_settings heuristic = heuristic_construction();
   // The heuristic phase takes at most this many seconds (with more than one
   // thread), and at most this share of the time up to the deadline; it ends
   // earlier when its improvements stall.

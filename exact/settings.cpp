@@ -31,7 +31,9 @@ bool parse(const std::string& s, uint32_t& out) {
 }
 
 bool parse(const std::string& s, double& out) {
+  // decimal only: strtod would take hexadecimal too
   if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
+  if (s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);

@@ -9,16 +9,6 @@
 
 Solver::Solver(const Config& c, Clock k) : config(c), clock(k) {}
 
-Construction_settings construction_settings(const Config& c) {
-  Construction_settings s;
-  s.min_samples = c.min_samples;
-  s.max_samples = c.max_samples;
-  s.start_draws = c.start_draws;
-  s.score_divisor = c.score_divisor;
-  s.forward_list_budget = c.forward_list_budget;
-  return s;
-}
-
 namespace {
 
 void keep_as_best(Solver& solver) {
@@ -31,7 +21,7 @@ void keep_as_best(Solver& solver) {
 
 void Solver::begin() {
   clock.start();
-  init(workspace, graph, construction_settings(config));
+  init(workspace, graph, config.construction);
   size_reduction_work(reduction, graph.n);
   next_seed_ = config.seed;
   search.tries = 1;

@@ -71,5 +71,3 @@ struct Solver {
   int32_t next_seed_ = 1;
 };
 
-// The construction's settings that a Config gives.
-Construction_settings construction_settings(const Config& config);

@@ -1,10 +1,14 @@
 // Construction workspace and clique construction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <type_traits>
+#include <variant>
 
 #include "construct/construct.h"
 #include "construct/rng.h"
+#include "construct/settings.h"
 #include "construct/workspace.h"
 #include "graph/graph.h"
 #include "tests/test_util.h"
@@ -158,6 +162,63 @@ TEST(Rng, DrawsAsTheCLibraryDoes) {
     srandom(uint32_t(s) * 2654435761u);
     for (int i = 0; i < 50; ++i) ASSERT_EQ(rng.next(), std::rand()) << s;
   }
+}
+
+// Every construction setting reads back its own text and both ends of its
+// range; a value past either end, a wrong kind or an unknown name is
+// refused and leaves the settings as they were.
+TEST(Construct, SettingsByName) {
+  const Construction_settings defaults;
+  for (const Construction_setting& row : kConstruction_settings) {
+    SCOPED_TRACE(row.name);
+    Construction_settings s;
+    EXPECT_EQ(set_construction_setting(s, row.name, construction_setting_text(defaults, row)), "");
+    EXPECT_EQ(construction_setting_text(s, row), construction_setting_text(defaults, row));
+    std::visit(
+        [&](const auto& f) {
+          using T = std::remove_reference_t<decltype(s.*f.member)>;
+          std::vector<std::string> ends, past;
+          if constexpr (std::is_same_v<T, double>) {
+            ends = {std::to_string(f.lowest), std::to_string(f.highest)};
+            past = {"-1", std::to_string(f.highest * 2 + 1), "nan", "inf", "1e999", "0x10", "1.5x"};
+          } else {
+            ends = {std::to_string(f.lowest), std::to_string(f.highest)};
+            past = {int64_t(f.lowest) == INT64_MIN ? "-9223372036854775809" : std::to_string(int64_t(f.lowest) - 1),
+                    int64_t(f.highest) == INT64_MAX ? "9223372036854775808" : std::to_string(int64_t(f.highest) + 1),
+                    "1.5", "+1", "1e3", "99999999999999999999999"};
+          }
+          for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(set_construction_setting(s, row.name, ends[i]), "") << ends[i];
+            EXPECT_EQ(s.*f.member, i == 0 ? f.lowest : f.highest);
+          }
+          past.push_back("");
+          past.push_back("x");
+          for (const std::string& bad : past) {
+            Construction_settings t = s;
+            const std::string error = set_construction_setting(t, row.name, bad);
+            EXPECT_EQ(error.rfind("setting " + std::string(row.name) + " \"" + bad + "\" is not a", 0), 0u)
+                << bad << ": " << error;
+            EXPECT_EQ(t.*f.member, s.*f.member) << bad;
+          }
+        },
+        row.field);
+  }
+  Construction_settings s;
+  EXPECT_EQ(set_construction_setting(s, "samples", "1"), "unknown setting \"samples\"");
+  EXPECT_EQ(set_construction_setting(s, "min_samples", "-1"), "");
+  EXPECT_EQ(s.min_samples, -1);
+  EXPECT_EQ(set_construction_setting(s, "row_min_density", "0.25"), "");
+  EXPECT_EQ(s.row_min_density, 0.25);
+  EXPECT_EQ(set_construction_setting(s, "score_divisor", "0"),
+            "setting score_divisor \"0\" is not an integer from 1 to 2147483647");
+  // the help shows the values it is given, after the prefix
+  Construction_settings shown;
+  shown.hub_row_min_degree = 7;
+  const std::string help = construction_settings_help(shown, "p.");
+  EXPECT_EQ(help.find("  p.min_samples=0 "), 0u);
+  EXPECT_NE(help.find("\n  p.hub_row_min_degree=7 "), std::string::npos);
+  EXPECT_NE(help.find("\n  p.row_min_density=0.03125 "), std::string::npos);
+  EXPECT_EQ(size_t(std::count(help.begin(), help.end(), '\n')), std::size(kConstruction_settings));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include "construct/settings.h"
+#include "exact/pipeline.h"
 #include "exact/settings.h"
 #include "tests/test_util.h"
 
@@ -158,6 +160,15 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
       {{good, "--set=maxsat=yes"}, 2, "mwc-exact: --set: setting maxsat \"yes\" is not true, false, 1 or 0\n"},
       {{good, "--set", "check_every=-1"}, 2, "mwc-exact: --set: setting check_every \"-1\""},
       {{good, "--set", "tighten_seconds=nan"}, 2, "mwc-exact: --set: setting tighten_seconds \"nan\""},
+      {{good, "--set", "heuristic.maxsat=0"}, 2,
+       "mwc-exact: --set: unknown setting \"heuristic.maxsat\" (--set help lists them)\n"},
+      {{good, "--set", "heuristic.score_divisor=0"}, 2,
+       "mwc-exact: --set: setting heuristic.score_divisor \"0\" is not an integer from 1 to 2147483647\n"},
+      {{good, "--set=heuristic.hub_row_budget=0x1"}, 2, "mwc-exact: --set: setting heuristic.hub_row_budget \"0x1\""},
+      {{good, "--set", "heuristic.=1"}, 2, "mwc-exact: --set: unknown setting \"heuristic.\""},
+      {{good, "--set", "heuristic.x\ty=1"}, 2, "mwc-exact: --set: unknown setting \"heuristic.x\\ty\" (--set"},
+      {{good, "--set", "heuristic.start_draws=1\n"}, 2,
+       "mwc-exact: --set: setting heuristic.start_draws \"1\\n\" is not an integer from 0 to"},
       {{good, good}, 2, "mwc-exact: more than one graph file"},
       {{"/nonexistent/graph.txt"}, 1,
        "mwc-exact: cannot open graph file /nonexistent/graph.txt: No such file or directory\n"},
@@ -184,6 +195,27 @@ TEST(ExactCli, ErrorsAndExitStatuses) {
     EXPECT_NE(settings.out.find("  " + std::string(s.name) + "=" + exact::setting_text(exact::Settings(), s) + " "),
               std::string::npos)
         << s.name;
+  // and those of the heuristic phase with the phase's own sample counts
+  const exact::Pipeline_options phase;
+  for (const Construction_setting& s : kConstruction_settings)
+    EXPECT_NE(settings.out.find("  heuristic." + std::string(s.name) + "=" +
+                                construction_setting_text(phase.heuristic, s) + " "),
+              std::string::npos)
+        << s.name;
+  EXPECT_NE(settings.out.find("  heuristic.max_samples=64 "), std::string::npos);
+  // the construction's tuning keeps the run as it was; other sample counts
+  // may find another clique, of the same weight
+  const std::string dense = data_path("exact/brock200_4.txt");
+  const Run_output tuned_plain = run_program(kProgram, {dense, "--threads", "1"});
+  const Run_output tuned = run_program(kProgram, {dense, "--threads", "1", "--set", "heuristic.row_max_vertices=0",
+                                                  "--set=heuristic.forward_list_budget=0"});
+  EXPECT_EQ(tuned.status, 0) << tuned.err;
+  EXPECT_EQ(tuned.out, tuned_plain.out);
+  EXPECT_EQ(tuned.out.rfind("optimum 2107\n", 0), 0u);
+  const Run_output sampled = run_program(kProgram, {dense, "--threads", "1", "--set", "heuristic.min_samples=-1",
+                                                    "--set", "heuristic.score_divisor=1"});
+  EXPECT_EQ(sampled.status, 0) << sampled.err;
+  EXPECT_EQ(sampled.out.rfind("optimum 2107\n", 0), 0u);
   const Run_output plain = run_program(kProgram, {good, "--threads", "1"});
   const Run_output set = run_program(kProgram, {good, "--threads=1", "--set", "maxsat=false", "--set=node_reductions=0",
                                                 "--set", "check_every=1", "--set", "tighten_seconds=0.5"});

@@ -41,6 +41,16 @@ TEST_P(Pipeline_random, EqualsBruteForce) {
     o.heuristic_max_entries = c.heuristic_max_entries;
     // the exact search under every combination of its switches, by the seed
     o.settings = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
+    // and the heuristic phase with other sample counts and constructions
+    if (seed % 3 == 1) {
+      o.heuristic.min_samples = -1;
+      o.heuristic.row_max_vertices = 0;
+    } else if (seed % 3 == 2) {
+      o.heuristic.min_samples = o.heuristic.max_samples = 0;
+      o.heuristic.start_draws = 0;
+      o.heuristic.score_divisor = 1;
+      o.heuristic.hub_row_min_degree = 0;
+    }
     const exact::Pipeline_result r = exact::solve_graph(std::move(graph), o);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.proven);

@@ -247,7 +247,7 @@ TEST(Exact, SettingsByName) {
     const std::string other = is_switch ? (exact::setting_text(defaults, row) == "true" ? "0" : "1") : "7";
     EXPECT_EQ(exact::set_setting(s, row.name, other), "");
     EXPECT_NE(exact::setting_text(s, row), exact::setting_text(defaults, row));
-    for (const char* bad : {"", "-1", "x", "1e999", "4294967296", "yes"}) {
+    for (const char* bad : {"", "-1", "x", "1e999", "4294967296", "yes", "0x10"}) {
       exact::Settings t = s;
       const std::string error = exact::set_setting(t, row.name, bad);
       if (std::string(bad) == "4294967296" && std::holds_alternative<double exact::Settings::*>(row.field))

@@ -64,7 +64,7 @@ TEST_P(Golden, WholeOutputMatches) {
 TEST_P(Golden, WholeOutputMatchesWithForwardLists) {
   const Golden_case& c = GetParam();
   Config eager;
-  eager.forward_list_budget = 0;
+  eager.construction.forward_list_budget = 0;
   const Run_output r = run_case(c, eager);
   EXPECT_EQ(mask_time(r.out), read_file(data_path("golden/" + c.expected)));
 }

@@ -198,8 +198,8 @@ TEST(RobustRun, LargeGraphRunsBothKindsOfReduction) {
   Config config;
   config.seed = 1;
   config.time_limit = 1000000;
-  config.min_samples = 1;
-  config.max_samples = 64;
+  config.construction.min_samples = 1;
+  config.construction.max_samples = 64;
   Solver solver(config);
   ASSERT_EQ(load_graph(path, solver.graph).status, Load_status::ok);
   ASSERT_GT(solver.graph.n, 200000u - 1);

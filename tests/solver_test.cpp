@@ -22,8 +22,8 @@ Config config_of(const Run_case& c) {
   Config config;
   config.seed = std::stoi(c.seed);
   config.time_limit = 1000000;
-  config.min_samples = 1;
-  config.max_samples = 64;
+  config.construction.min_samples = 1;
+  config.construction.max_samples = 64;
   config.try_limit = c.tries;
   return config;
 }
@@ -75,8 +75,8 @@ TEST(Solver, TwoSolversInTwoThreadsAsTwoProcesses) {
 TEST(Solver, KernelLeavesTheSolverValid) {
   Config config;
   config.time_limit = 1000000;
-  config.min_samples = 1;
-  config.max_samples = 64;
+  config.construction.min_samples = 1;
+  config.construction.max_samples = 64;
   config.try_limit = 50;
   Solver solver(config);
   ASSERT_EQ(load_graph(data_path("facebook.txt"), solver.graph).status, Load_status::ok);
@@ -99,6 +99,49 @@ TEST(Solver, KernelLeavesTheSolverValid) {
   while (solver.step() == 0) {
   }
   EXPECT_GE(solver.best_solution_weight, found);
+}
+
+// The construction's tuning settings change how a clique is built, never
+// which: each technique switched off or used everywhere, the same tries give
+// the same cliques and the same run.
+TEST(Solver, TuningSettingsKeepTheRun) {
+  using S = Construction_settings;
+  const struct {
+    const char* name;
+    void (*change)(S&);
+  } variants[] = {
+      {"no rows", [](S& s) { s.row_max_vertices = 0; }},
+      {"rows always", [](S& s) { s.row_max_vertices = UINT32_MAX, s.row_min_density = 0; }},
+      {"no hub rows", [](S& s) { s.hub_row_budget = 0; }},
+      {"hub rows for all", [](S& s) { s.hub_row_min_degree = 0, s.hub_row_budget = 64; }},
+      {"branches always", [](S& s) { s.branch_free_max_vertices = 0; }},
+      {"branch-free always", [](S& s) { s.branch_free_max_vertices = UINT32_MAX; }},
+      {"forward lists at once", [](S& s) { s.forward_list_budget = 0; }},
+      {"forward lists never", [](S& s) { s.forward_list_budget = 1e6; }},
+  };
+  // sparse, dense (rows by default), repeated neighbours, high degrees
+  const Run_case cases[] = {{"facebook.txt", "7", 3000},
+                            {"exact/brock200_4.txt", "2", 3000},
+                            {"golden/g3.txt", "9", 2000},
+                            {"bio-yeast.txt", "1", 2000}};
+  for (const Run_case& c : cases) {
+    SCOPED_TRACE(c.graph);
+    Graph loaded;
+    ASSERT_EQ(load_graph(data_path(c.graph), loaded).status, Load_status::ok);
+    auto run_with = [&](const Config& config) {
+      Solver solver(config);
+      solver.graph = loaded;
+      const char mark = solver.run();
+      return outcome(solver, mark, c.seed);
+    };
+    const std::string expected = run_with(config_of(c));
+    for (const auto& v : variants) {
+      SCOPED_TRACE(v.name);
+      Config config = config_of(c);
+      v.change(config.construction);
+      EXPECT_EQ(run_with(config), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -20,15 +20,24 @@ const char* const kUsage =
     "                  (default: the solver's own format)\n"
     "  --json          one JSON object instead of the two lines\n"
     "  --output FILE   write the result to FILE instead of standard output\n"
-    "  --set NAME=VALUE  a setting of the exact search, for developers (--set help lists them)";
+    "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
+    "                  for developers (--set help lists them)";
+
+namespace {
+const std::string kHeuristic = "heuristic.";
+}  // namespace
 
 std::string help_text(const Arguments& args) {
   if (!args.settings_help) return kUsage;
   std::string list = exact::settings_help();
   list.pop_back();  // the usage has no newline at its end either
+  std::string heuristic = construction_settings_help(exact::heuristic_construction(), kHeuristic);
+  heuristic.pop_back();
   return "settings of the exact search (--set NAME=VALUE; they change how the proof is found, not the optimum),\n"
          "with their defaults:\n" +
-         list;
+         list +
+         "\nsettings of the heuristic phase's constructions (--set heuristic.NAME=VALUE), with the phase's defaults:\n" +
+         heuristic;
 }
 
 namespace {
@@ -107,6 +116,15 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       const size_t is = value.find('=');
       if (is == std::string::npos) return "--set \"" + escaped_name(value) + "\" is not NAME=VALUE (--set help lists the names)";
       const std::string setting = value.substr(0, is);
+      if (setting.compare(0, kHeuristic.size(), kHeuristic) == 0) {
+        const std::string part = setting.substr(kHeuristic.size());
+        bool known = false;
+        for (const Construction_setting& s : kConstruction_settings) known = known || part == s.name;
+        if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
+        const std::string why = set_construction_setting(a.heuristic, part, value.substr(is + 1));
+        if (!why.empty()) return "--set: setting " + kHeuristic + why.substr(why.find(' ') + 1);
+        continue;
+      }
       bool known = false;
       for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
       if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "construct/settings.h"
+#include "exact/pipeline.h"
 #include "exact/settings.h"
 
 namespace mwc_exact_tool {
@@ -18,6 +20,7 @@ struct Arguments {
   std::string format;      // empty: the solver's own format
   bool help = false;
   exact::Settings settings;    // --set name=value, for developers
+  Construction_settings heuristic = exact::heuristic_construction();  // --set heuristic.name=value
   bool settings_help = false;  // --set help: print the settings instead of the usage
 };
 

@@ -116,6 +116,7 @@ int run(int argc, char** argv) {
   options.seed = args.seed;
   options.progress = &progress;
   options.settings = args.settings;
+  options.heuristic = args.heuristic;
   const exact::Pipeline_result r = exact::solve_graph(std::move(graph), options);
   status.close();
   if (r.out_of_memory) return fail("out of memory");

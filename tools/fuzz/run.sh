@@ -9,9 +9,11 @@
 # has its reader). Exits 1 if any target crashes, hangs or fails a check; the input
 # that did it is printed and kept (see README.md).
 #
-# Environment: MWC_FUZZ_CXX (default clang++-14); MWC_FUZZ_WORK, a folder
-# that keeps the build, the grown corpora, logs and crash inputs (default:
-# a temporary folder, removed at the end unless something was found).
+# Environment: MWC_FUZZ_CXX (default clang++-14); MWC_FUZZ_JOBS, build
+# jobs (default: the processors); MWC_FUZZ_WORK, a folder that keeps the
+# build (DIR/build, the fuzzers in DIR/build/fuzz), the grown corpora, logs
+# and crash inputs (default: a temporary folder, removed at the end unless
+# something was found).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,85 +50,32 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/mwc-fuzz.XXXXXX")
   keep=0
 fi
-mkdir -p "$work/obj" "$work/bin" "$work/logs" "$work/artifacts"
+mkdir -p "$work/logs" "$work/artifacts"
 cleanup() { [ "$keep" = 1 ] || rm -rf "$work"; }
 trap cleanup EXIT
 
 # --- build -----------------------------------------------------------------
-flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=all -I "$repo")
-# The solver's own sources, as CMake builds them into the layer libraries
-# (mwc_io ... mwc_driver) of the top CMakeLists.txt.
-mapfile -t core < <(awk '/^add_library\(mwc_[a-z]+ STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
-  "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
-[ ${#core[@]} -gt 0 ] || { echo "run.sh: no library sources in CMakeLists.txt" >&2; exit 1; }
-have_solution=0
-[ -f "$repo/tools/check/solution.cpp" ] && grep -q 'parse_solution' "$repo/tools/check/solution.h" 2>/dev/null && have_solution=1
-extra=()
-[ "$have_solution" = 1 ] && extra+=(tools/check/solution.cpp)
-# The exact search library's sources and those of the whole exact run on
-# the graph store, as exact/CMakeLists.txt lists them (mwc_exact and
-# mwc_exact_store).
-exact_src=()
-if [ -f "$repo/exact/CMakeLists.txt" ]; then
-  mapfile -t exact_src < <(awk '/^add_library\(mwc_exact(_store)? STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
-    "$repo/exact/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp' | sed 's|^|exact/|')
-  extra+=("${exact_src[@]}")
-fi
-
-# gzip input through zlib, as the CMake build has it when zlib is found
-zlib_flags=()
-zlib_libs=()
-if echo '#include <zlib.h>' | "$cxx" -x c++ -E - >/dev/null 2>&1; then
-  zlib_flags=(-DMWC_HAVE_ZLIB)
-  zlib_libs=(-lz)
-fi
-# The formats library (graph files in the common formats, read through
-# zlib, which it needs), as the top CMakeLists.txt lists it.
-formats_src=()
-if [ ${#zlib_libs[@]} -gt 0 ]; then
-  mapfile -t formats_src < <(awk '/add_library\(mwc_formats STATIC/ {on = 1} on {print} on && /\)/ {on = 0}' \
-    "$repo/CMakeLists.txt" | grep -o '[A-Za-z0-9_/.-]*\.cpp')
-  extra+=("${formats_src[@]}")
-fi
-
-echo "== building fuzz targets with $cxx in $work"
-obj_of() { echo "$work/obj/$(echo "$1" | tr / _).o"; }
-compile_pids=()
-for src in "${core[@]}" "${extra[@]}"; do
-  "$cxx" "${flags[@]}" "${zlib_flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$repo/$src" -o "$(obj_of "$src")" &
-  compile_pids+=($!)
-done
-for p in "${compile_pids[@]}"; do wait "$p" || { echo "run.sh: compiling failed" >&2; exit 1; }; done
-core_objs=()
-for src in "${core[@]}"; do core_objs+=("$(obj_of "$src")"); done
-
+# The CMake build with -DMWC_FUZZ=ON: every library for libFuzzer with the
+# sanitizers, assertions on (the Debug type at -O1), one fuzzer a target.
+build="$work/build"
+echo "== building fuzz targets with $cxx in $build"
+cmake -S "$repo" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DMWC_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMWC_TESTS=OFF -DMWC_PYTHON=OFF -DMWC_BENCH=OFF >"$work/logs/cmake.log" 2>&1 ||
+  { tail -n 30 "$work/logs/cmake.log" >&2; echo "run.sh: configuring the fuzz build failed" >&2; exit 1; }
+read -r -a have <"$build/fuzz/targets.txt"
 built=()
 for t in "${targets[@]}"; do
-  objs=("${core_objs[@]}")
-  if [ "$t" = exact ]; then
-    if [ ${#exact_src[@]} = 0 ]; then
-      echo "-- exact: skipped, no exact search library"
-      continue
-    fi
-    for src in "${exact_src[@]}"; do objs+=("$(obj_of "$src")"); done
-  fi
-  if [ "$t" = formats ]; then
-    if [ ${#formats_src[@]} = 0 ]; then
-      echo "-- formats: skipped, no formats library (or no zlib)"
-      continue
-    fi
-    for src in "${formats_src[@]}"; do objs+=("$(obj_of "$src")"); done
-  fi
-  if [ "$t" = solution ]; then
-    if [ "$have_solution" = 0 ]; then
-      echo "-- solution: skipped, tools/check has no separately callable solution reader"
-      continue
-    fi
-    objs+=("$(obj_of tools/check/solution.cpp)")
-  fi
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/${t}_fuzz.cpp" "${objs[@]}" "${zlib_libs[@]}" -o "$work/bin/$t"
-  built+=("$t")
+  case " ${have[*]} " in
+    *" $t "*) built+=("$t") ;;
+    *) echo "-- $t: skipped, not part of this build (see tools/fuzz/CMakeLists.txt)" ;;
+  esac
 done
+[ ${#built[@]} -gt 0 ] || { echo "run.sh: no fuzz target to build" >&2; exit 1; }
+cmake_targets=()
+for t in "${built[@]}"; do cmake_targets+=("fuzz_$t"); done
+cmake --build "$build" -j"${MWC_FUZZ_JOBS:-$(nproc)}" --target "${cmake_targets[@]}" >"$work/logs/build.log" 2>&1 ||
+  { grep -E 'error|Error' "$work/logs/build.log" | head -n 30 >&2; echo "run.sh: compiling failed" >&2; exit 1; }
+bin="$build/fuzz"
 
 # --- run -------------------------------------------------------------------
 echo "== running ${built[*]} for ${seconds}s each"
@@ -142,7 +91,7 @@ for t in "${built[@]}"; do
   [ -d "$seeds" ] || seeds=""
   ( cd "$work" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
       UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-      "$work/bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout="$unit_timeout" \
+      "$bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout="$unit_timeout" \
       -rss_limit_mb=2048 -max_len=4096 -dict="$here/mwc.dict" \
       -artifact_prefix="$work/artifacts/$t-" "$work/corpus/$t" $seeds \
       >"$work/logs/$t.log" 2>&1 ) &
@@ -178,7 +127,7 @@ if [ ${#failed[@]} -gt 0 ]; then
       [ -f "$a" ] || continue
       echo "-- input $a ($(wc -c <"$a") bytes), first 512 bytes:"
       head -c 512 "$a" | od -An -c | head -40
-      echo "-- reproduce: $work/bin/$t $a"
+      echo "-- reproduce: $bin/$t $a"
     done
   done
   echo
