@@ -232,7 +232,14 @@ TEST(Local_program, OutputAndStatuses) {
   EXPECT_EQ(run_program(MWC_LOCAL_BINARY, {graph, "--threads", "2"}).status, 2);
   r = run_program(MWC_LOCAL_BINARY, {"/nonexistent/graph.txt"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mwc-local: cannot open graph file /nonexistent/graph.txt\n");
+  EXPECT_EQ(r.err, "mwc-local: cannot open graph file /nonexistent/graph.txt: No such file or directory\n");
+  // seconds in decimal only; names and values escaped as in every message
+  r = run_program(MWC_LOCAL_BINARY, {graph, "--time", "0x10"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--time \"0x10\" is not a number of seconds"), std::string::npos) << r.err;
+  r = run_program(MWC_LOCAL_BINARY, {graph, "--tim\xff"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown option \"--tim\\xff\""), std::string::npos) << r.err;
   const std::string bad = temp_file("p edge 2 1\nv 1 1\nv 2 1\ne 1 3\n");
   r = run_program(MWC_LOCAL_BINARY, {bad});
   EXPECT_EQ(r.status, 1);

@@ -49,7 +49,9 @@ struct Arguments {
 };
 
 bool parse_seconds(const std::string& s, double& out) {
+  // decimal only: strtod would take hexadecimal too
   if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
+  if (s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
@@ -68,7 +70,7 @@ std::string parse_arguments(int argc, char** argv, Arguments& a) {
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
       if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (have_graph) return "more than one graph file: \"" + arg + "\"";
+      if (have_graph) return "more than one graph file: \"" + escaped_name(arg) + "\"";
       a.graph_file = arg;
       have_graph = true;
       continue;
@@ -86,20 +88,20 @@ std::string parse_arguments(int argc, char** argv, Arguments& a) {
       a.json = true;
       continue;
     }
-    if (name != "--time" && name != "--moves" && name != "--seed") return "unknown option \"" + name + "\"";
+    if (name != "--time" && name != "--moves" && name != "--seed") return "unknown option \"" + escaped_name(name) + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
       value = argv[++i];
     }
     if (name == "--time") {
-      if (!parse_seconds(value, a.seconds)) return "--time \"" + value + "\" is not a number of seconds";
+      if (!parse_seconds(value, a.seconds)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
     } else if (name == "--moves") {
       uint64_t m = 0;
       if (parse_uint64(value, m) != Uint_parse::ok || m > uint64_t(INT64_MAX))
-        return "--moves \"" + value + "\" is not an integer from 0 to 2^63-1";
+        return "--moves \"" + escaped_name(value) + "\" is not an integer from 0 to 2^63-1";
       a.moves = int64_t(m);
     } else {
-      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + value + "\" is not an integer from 0 to 2^64-1";
+      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
     }
   }
   if (!have_graph) return "no graph file given";
@@ -163,7 +165,7 @@ int run(int argc, char** argv) {
 
   Graph graph;
   const Load_report loaded = load_graph(args.graph_file, graph);
-  if (loaded.status == Load_status::cannot_open) return fail("cannot open graph file " + args.graph_file);
+  if (loaded.status == Load_status::cannot_open) return fail("cannot open graph file " + escaped_name(args.graph_file) + ": " + loaded.error);
   if (loaded.status == Load_status::bad_file) {
     const std::string hint = foreign_format_hint(loaded.looks_like, args.graph_file, "mwc-local", false);
     return fail(hint.empty() ? loaded.error : loaded.error + "\nmwc-local: " + hint);
