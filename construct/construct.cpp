@@ -1,12 +1,12 @@
 // Clique construction: one randomized greedy clique per try.
 //
 // The start vertex is the better (by nw/t + w) of two random draws from the
-// unused part of the start-vertex pool; its neighbours become the candidates.
+// unused part of the start-vertex pool; its neighbors become the candidates.
 // Each growth step takes the best of `samples` random candidates (by
-// cnw/t + w, cnw being the weight of a candidate's neighbours among the
+// cnw/t + w, cnw being the weight of a candidate's neighbors among the
 // candidates), or the best of all when fewer remain, and keeps only the
 // candidates adjacent to it. The construction stops early once the clique,
-// the chosen candidate and its candidate neighbours weigh no more than the
+// the chosen candidate and its candidate neighbors weigh no more than the
 // best clique known. The sample count doubles with every full pass over the
 // pool, up to max_samples, then starts again at min_samples.
 //
@@ -26,7 +26,7 @@
 
 namespace {
 
-// N(v) as a row of bits, for a hub v that lists no neighbour twice: built
+// N(v) as a row of bits, for a hub v that lists no neighbor twice: built
 // at its first use, while the rows' budget lasts; nullptr otherwise. A row
 // keeps the bits of vertices deleted later, which are never candidates.
 const uint64_t* hub_row_of(const Graph& g, Construction_workspace& w, Vertex v) {
@@ -61,10 +61,10 @@ inline const uint64_t* row_for(const Graph& g, Construction_workspace& w, Vertex
 }
 
 // A growth step of a construction from a start vertex that lists some
-// neighbour twice, after c was taken from the candidates (n left): the
+// neighbor twice, after c was taken from the candidates (n left): the
 // candidate list may hold a vertex more than once, and the values are those
 // of the walks over every entry that the steps define. c's candidate
-// neighbours lose c's weight and are marked; the filter keeps the first copy
+// neighbors lose c's weight and are marked; the filter keeps the first copy
 // of each marked candidate and drops every other entry, and each dropped
 // copy of x takes w(x) from every candidate at each of its entries in N(x)
 // that is still a candidate at that moment. Walked per copy that costs the
@@ -200,13 +200,13 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
   };
   // Bound to stop at the first choice: no candidate c can have
   // w(s) + cnw(c) + w(c) above best_weight when w(s) + nw(s) is not, as
-  // cnw(c) + w(c) counts each neighbour of s at most once (no list repeats
-  // a neighbour, no weight is negative).
+  // cnw(c) + w(c) counts each neighbor of s at most once (no list repeats
+  // a neighbor, no weight is negative).
   if (w.no_repeats && ds != 0 && w.solution_weight + nw[s] <= best_weight) {
     draws_of_a_choice(ds);
     return -1;
   }
-  // With cached values and no neighbour listed twice, the first choice is
+  // With cached values and no neighbor listed twice, the first choice is
   // made on the cache itself (position k of N(s) holds the value of its
   // candidate), and a construction that stops there sets up nothing.
   const bool cached = w.is_cached(g, s);
@@ -329,7 +329,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     first_choice = UINT64_MAX;
     const Vertex c = cand[p];
 
-    // Bound check: the clique, c and c's candidate neighbours at most W.
+    // Bound check: the clique, c and c's candidate neighbors at most W.
     if (clique_weight + cnw[c] + wt[c] <= best_weight) {
       for (uint64_t j = 0; j < n; ++j) in_cand[cand[j]] = 0;
       for (uint32_t k = 0; k < ds; ++k) cnw[ls[k]] = 0;
@@ -419,7 +419,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     // Bound to stop at the next choice, whichever candidate x it takes:
     // cnw(x) can only have fallen from its value before those that left
     // went (kept in cnw unless the values are lazy), and is at most the
-    // weight of the other candidates when no list repeats a neighbour.
+    // weight of the other candidates when no list repeats a neighbor.
     bool bound_to_stop = !lazy || w.no_repeats;
     for (uint64_t j = 0; j < n && bound_to_stop; ++j) {
       const Vertex x = cand[j];
@@ -437,7 +437,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
     }
     if (lazy) w.next_epoch();  // the values asked for so far are stale now
     if (n == 1) {
-      // a single candidate has no candidate neighbours (no list holds its
+      // a single candidate has no candidate neighbors (no list holds its
       // own vertex)
       cnw[cand[0]] = 0;
       lazy = false;
@@ -452,7 +452,7 @@ int construct(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_w
         if (dx > row_use * n && row_for(g, w, removed[k], dx, n, row_use)) subtract_cost -= dx - n;
       }
 
-    // The candidates left lose the weight of their neighbours that left:
+    // The candidates left lose the weight of their neighbors that left:
     // subtracted by walking the lists of those that left, or, when that
     // costs more, counted anew among those left, by their forward lists
     // (each edge once) or their lists.

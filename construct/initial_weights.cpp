@@ -1,8 +1,8 @@
-// Initial candidate neighbour weights: X(c) for every neighbour c of the
-// start vertex s, the weight of c's neighbours that are also neighbours of s.
+// Initial candidate neighbor weights: X(c) for every neighbor c of the
+// start vertex s, the weight of c's neighbors that are also neighbors of s.
 //
 // The plain way walks the list of every candidate: the sum of their degrees,
-// which is large when s has hubs among its neighbours, and start vertices
+// which is large when s has hubs among its neighbors, and start vertices
 // are drawn by a score that favours hubs. The other way walks forward lists,
 // which hold every edge once, at its lower end by (degree, number): it finds
 // each edge between two candidates once and credits both ends, and the
@@ -10,10 +10,10 @@
 // included: an edge given m times is m entries in either list and m in the
 // forward list of its lower end.
 //
-// When s lists a neighbour more than once, each distinct candidate is
+// When s lists a neighbor more than once, each distinct candidate is
 // worked on once and its values spread over its positions afterwards, and
 // the plain way walks the counted lists (workspace.h) of the candidates
-// whose lists repeat a neighbour: a walk per position and per copy cost the
+// whose lists repeat a neighbor: a walk per position and per copy cost the
 // square of the copies.
 //
 // Forward lists cost a pass over the graph and 4 bytes per edge, so they are
@@ -64,7 +64,7 @@ void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s
   Weight* cnw = w.cand_neighbor_weight.data();
   Weight* cache = w.adjacency_cand_neighbor_weight.get() + adj_begin[s];
   w.cached_length[s] = ds;
-  // When s repeats a neighbour, X(c) is found once for each distinct
+  // When s repeats a neighbor, X(c) is found once for each distinct
   // candidate c: is_neighbor_of_added (clear outside a growth step) marks
   // those done, and the counted lists stand for lists that repeat one.
   const bool repeats = g.has_repeated[s];

@@ -1,11 +1,11 @@
-// Initial candidate neighbour weights of a construction.
+// Initial candidate neighbor weights of a construction.
 #pragma once
 
 #include "construct/workspace.h"
 #include "graph/graph.h"
 
 // For the candidate c at position k of N(s), cand_neighbor_weight[c] gains
-// X(c), the weight of c's neighbours that are candidates, and the running
+// X(c), the weight of c's neighbors that are candidates, and the running
 // value is cached at slot k of s, valid while N(s) keeps its length.
 void compute_initial_weights(const Graph& g, Construction_workspace& w, Vertex s);
 

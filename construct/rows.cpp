@@ -4,7 +4,7 @@
 // Row v is N(v) as loaded, one bit a vertex. A candidate is a remaining
 // vertex, so row bits of deleted vertices never meet a candidate bit, and
 // row(c) & candidates is exactly N(c) among the candidates. With no list
-// repeating a neighbour, cand_neighbor_weight[x] is the weight of the
+// repeating a neighbor, cand_neighbor_weight[x] is the weight of the
 // candidates in row(x), so it is computed and kept up to date by weighted
 // intersections of rows with the candidate set (or its complement, when
 // that has fewer bits): the same values as the list walks, and the list of
@@ -146,7 +146,7 @@ int grow_with_rows(const Graph& g, Construction_workspace& w, Rng& rng, Weight b
       cand[j] = cand[--n];
     }
     // Every candidate left was adjacent to c and loses c's weight, and the
-    // weight of its neighbours among those that left.
+    // weight of its neighbors among those that left.
     const Weight wc = wt[c];
     if (gone == 0) {
       for (uint64_t j = 0; j < n; ++j) cnw[cand[j]] -= wc;

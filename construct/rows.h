@@ -6,10 +6,10 @@
 #include "graph/graph.h"
 
 // True when the graph is small and dense enough for rows (and no list
-// repeats a neighbour); builds them into the workspace then.
+// repeats a neighbor); builds them into the workspace then.
 bool build_rows(const Graph& g, Construction_workspace& w);
 
-// The growth steps of a construction from s, whose neighbours are the
+// The growth steps of a construction from s, whose neighbors are the
 // candidates in w.candidates, on rows: the same candidate order, values and
 // draws as the list-walking steps. Returns as construct() does.
 int grow_with_rows(const Graph& g, Construction_workspace& w, Rng& rng, Weight best_weight, Vertex s);

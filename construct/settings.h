@@ -18,7 +18,7 @@
   X(int64_t, max_samples, 0, INT64_MIN, INT64_MAX,                                                             \
     "the count doubles each round over the start vertices, back to min_samples past this")                     \
   X(int64_t, start_draws, 1, 0, INT64_MAX, "draws of a start vertex beyond the first; the best score wins")    \
-  X(int32_t, score_divisor, 2, 1, INT32_MAX, "scores are w(v) + (neighbour weight) / score_divisor")           \
+  X(int32_t, score_divisor, 2, 1, INT32_MAX, "scores are w(v) + (neighbor weight) / score_divisor")           \
   X(double, forward_list_budget, 1.0, 0, 1e6,                                                                  \
     "forward lists built once walks cost this many times the list entries (0: at once)")                  \
   X(uint32_t, row_max_vertices, 8192, 0, UINT32_MAX,                                                           \

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The counted lists of the vertices whose lists repeat a neighbour, kept
+// The counted lists of the vertices whose lists repeat a neighbor, kept
 // where they halve the list at least: a walk over a counted list reads
 // twice the bytes per entry, and most lists of a graph that repeats a few
 // edges are no shorter.
@@ -18,7 +18,7 @@ void build_counted_lists(const Graph& g, Construction_workspace& w) {
   if (w.no_repeats) return;
   const size_t slots = size_t(g.n) + 1;
   w.counted_begin.assign(slots + 1, 0);
-  // the position of a neighbour in the counted list of `owner`
+  // the position of a neighbor in the counted list of `owner`
   std::vector<uint32_t> at(slots, 0);
   std::vector<Vertex> owner(slots, 0);
   for (Vertex v = 1; v <= g.n; ++v) {

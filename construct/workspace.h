@@ -33,7 +33,7 @@ struct Construction_workspace {
   std::vector<Weight> cand_neighbor_weight;
   // Per-start-vertex cache, parallel to the adjacency layout: slot
   // adj_begin[s] + k holds the initial cand_neighbor_weight of the k-th
-  // neighbour of s, computed when N(s) had cached_length[s] entries. Lists
+  // neighbor of s, computed when N(s) had cached_length[s] entries. Lists
   // only shrink, and nothing but a change of N(s) changes those values, so
   // the cache of s is valid exactly while adj_len[s] == cached_length[s].
   // Slots are written before they are read, so the array is left
@@ -75,14 +75,14 @@ struct Construction_workspace {
   }
   int64_t samples = 0;       // candidates compared per growth step in this round
   bool is_new_graph = true;  // set by the search after a reduction pass
-  bool no_repeats = false;   // no list holds a neighbour twice
-  // Lists that repeat a neighbour, counted: for such a vertex v, entries
+  bool no_repeats = false;   // no list holds a neighbor twice
+  // Lists that repeat a neighbor, counted: for such a vertex v, entries
   // counted_begin[v] .. counted_begin[v + 1] of `counted` hold each
-  // neighbour once, in order of first appearance, with how often it stood
+  // neighbor once, in order of first appearance, with how often it stood
   // in N(v) when init ran. Lists lose only whole vertices, so the count of a
-  // remaining neighbour stays right; a deleted one stays here but is never
+  // remaining neighbor stays right; a deleted one stays here but is never
   // a candidate. Kept for the lists that shrink to at most half by it (an
-  // empty range for the others); empty when no list repeats a neighbour.
+  // empty range for the others); empty when no list repeats a neighbor.
   struct Counted_entry {
     Vertex vertex;
     uint32_t times;
@@ -90,7 +90,7 @@ struct Construction_workspace {
   std::vector<uint32_t> counted_begin;
   std::vector<Counted_entry> counted;
   // copies of a vertex that left the candidates in a growth step's filter,
-  // 0 outside one (sized only when some list repeats a neighbour)
+  // 0 outside one (sized only when some list repeats a neighbor)
   std::vector<uint32_t> copies_left;
 
   // The clique of the last construction, in order of addition.
@@ -101,7 +101,7 @@ struct Construction_workspace {
   bool is_cached(const Graph& g, Vertex s) const { return cached_length[s] == g.adj_len[s]; }
 };
 
-// Calls f(y, times) for the neighbours y of v, times being how often y
+// Calls f(y, times) for the neighbors y of v, times being how often y
 // stands in N(v): over the counted list or the list itself (times 1 for
 // every entry), whichever is shorter. Vertices deleted since init may come
 // up with a counted list; callers look only at candidates.

@@ -62,7 +62,7 @@ struct Maxsat_scratch {
   std::vector<uint32_t> size, count_x, count;
   // member bit sets: every class member, those adjacent to x, those left
   std::vector<uint64_t> all, adjacent, alive;
-  // classes holding a non-neighbour of x; classes with one member adjacent
+  // classes holding a non-neighbor of x; classes with one member adjacent
   // to x; classes of one member
   std::vector<uint32_t> touched, units, singles;
   std::vector<uint32_t> queue;                 // propagation queue

@@ -167,7 +167,7 @@ void leave_subproblem(Worker& wk, Subproblem& sub) {
 }
 
 // A quick clique of the subproblem before its search: repeatedly the
-// candidate with the largest weight plus neighbour weight (at the root).
+// candidate with the largest weight plus neighbor weight (at the root).
 void greedy_clique(Worker& wk, const Subproblem& sub, Weight root_weight) {
   uint64_t* C = wk.sweep.data();
   std::fill(C, C + sub.words, 0);

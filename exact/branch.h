@@ -12,7 +12,7 @@ namespace exact {
 void prepare_worker(Worker& worker, Shared& shared);
 
 // The subproblem of kernel vertex `pos` (cliques whose last vertex is pos):
-// its earlier neighbours, less those the local reductions delete. Null when
+// its earlier neighbors, less those the local reductions delete. Null when
 // no clique in it can beat the incumbent weight `best`.
 std::shared_ptr<Subproblem> build_subproblem(Worker& worker, uint32_t pos, Weight best);
 

@@ -5,7 +5,7 @@
 // Against a limit L (the weight the clique under construction still has to
 // beat), the candidates are inserted one at a time in local index order
 // (a weighted degeneracy order, see local_order.cpp): into the first class
-// with none of their neighbours whose bound they do not raise, else the
+// with none of their neighbors whose bound they do not raise, else the
 // one whose bound they raise least, else a class of their own, for as long
 // as the classes' sum stays within L; a vertex that would take the sum past L
 // becomes a branch vertex. Against a sweep that fills one class at a time,

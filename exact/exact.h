@@ -18,14 +18,14 @@ namespace exact {
 
 using Weight = int64_t;
 
-// Undirected graph on vertices 0..n-1: the neighbours of v are
-// neighbours[offsets[v] .. offsets[v + 1]), ascending, without repeats and
+// Undirected graph on vertices 0..n-1: the neighbors of v are
+// neighbors[offsets[v] .. offsets[v + 1]), ascending, without repeats and
 // without v itself, and every edge is listed at both ends. Weights are 0 or
 // more and add up to at most kMaxTotalWeight.
 struct Csr_graph {
   uint32_t n = 0;
   std::vector<uint64_t> offsets;     // n + 1 entries, offsets[0] == 0
-  std::vector<uint32_t> neighbours;  // offsets[n] entries
+  std::vector<uint32_t> neighbors;  // offsets[n] entries
   std::vector<Weight> weights;       // n entries
 };
 

@@ -1,7 +1,7 @@
 // CSR of the graph store's remaining vertices. The store's lists hold
 // repeated entries for repeated edge lines and are in no order; the CSR's
 // are ascending and unique. Lists are filled by walking the vertices in
-// ascending new number and appending each to its neighbours' lists, so they
+// ascending new number and appending each to its neighbors' lists, so they
 // come out sorted without a sort; repeats are then adjacent and merged.
 //
 // The peel works on arrays of its own and never changes the store; the part
@@ -65,7 +65,7 @@ Store_csr csr_from_store(const Graph& g, const std::vector<uint8_t>* kept) {
   c.offsets[n] = write;
   list.resize(write);
   list.shrink_to_fit();
-  c.neighbours = std::move(list);
+  c.neighbors = std::move(list);
   return out;
 }
 
@@ -130,7 +130,7 @@ Graph store_part(const Graph& g, const Peel& peel) {
   const bool fits = out.assign(k, std::move(weights), ends);
   assert(fits);  // its sums are parts of g's
   (void)fits;
-  out.find_repeated_neighbours();
+  out.find_repeated_neighbors();
   out.input_vertex.assign(size_t(k) + 1, 0);
   for (Vertex i = 1; i <= k; ++i) {
     const int64_t input = g.input_number(old_of[i]);

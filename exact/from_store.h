@@ -22,8 +22,8 @@ struct Store_csr {
 Store_csr csr_from_store(const Graph& g, const std::vector<uint8_t>* kept = nullptr);
 
 // The vertices of g that may lie in a clique heavier than W: a vertex whose
-// weight plus its neighbours' is no more than W lies in none, and deleting it
-// lowers its neighbours' sums (repeatedly, in linear time). kept[v] is 1 for
+// weight plus its neighbors' is no more than W lies in none, and deleting it
+// lowers its neighbors' sums (repeatedly, in linear time). kept[v] is 1 for
 // the others (n + 1 entries); `entries` is their list entries among each
 // other. The graph is not changed: on a large graph this is far lighter than
 // the search's own reductions, which move list entries one by one.

@@ -6,7 +6,7 @@
 // against, so the heuristic phase starts on a much smaller graph.
 //
 // Each step keeps the candidates adjacent to every vertex taken, by marking
-// the new vertex's neighbours with a fresh stamp: O(deg) per step, no
+// the new vertex's neighbors with a fresh stamp: O(deg) per step, no
 // allocation after the first.
 #include "exact/greedy_start.h"
 
@@ -32,7 +32,7 @@ Weight greedy_start(const Graph& g, uint32_t starts, std::vector<Vertex>& clique
     Vertex v = first[i];
     current.assign(1, v);
     Weight weight = g.vertex_weight[v];
-    // the neighbours of v, once each (lists may repeat an edge)
+    // the neighbors of v, once each (lists may repeat an edge)
     ++now;
     candidates.clear();
     for (const Vertex* p = g.list(v), *end = p + g.adj_len[v]; p != end; ++p)

@@ -1,8 +1,8 @@
 // Kernel of the input graph for the exact search: checks the input, deletes
-// every vertex whose weight plus its neighbours' weight cannot beat the
-// incumbent (repeatedly, as deletions lower the neighbours' sums), orders
+// every vertex whose weight plus its neighbors' weight cannot beat the
+// incumbent (repeatedly, as deletions lower the neighbors' sums), orders
 // the rest by degeneracy (core first) and keeps for each vertex only its
-// earlier neighbours, so that each clique is searched for once, in the
+// earlier neighbors, so that each clique is searched for once, in the
 // subproblem of its last vertex, among at most degeneracy-many candidates.
 #include "exact/kernel.h"
 
@@ -15,7 +15,7 @@ std::string check_graph(const Csr_graph& g) {
   if (g.offsets.size() != size_t(g.n) + 1) return "offsets must have n + 1 entries";
   if (g.weights.size() != g.n) return "weights must have n entries";
   if (g.offsets[0] != 0) return "offsets[0] must be 0";
-  if (g.offsets[g.n] != g.neighbours.size()) return "offsets[n] must be the number of neighbour entries";
+  if (g.offsets[g.n] != g.neighbors.size()) return "offsets[n] must be the number of neighbor entries";
   Weight total = 0;
   for (uint32_t v = 0; v < g.n; ++v) {
     if (g.weights[v] < 0) return "weight of vertex " + std::to_string(v) + " is negative";
@@ -23,11 +23,11 @@ std::string check_graph(const Csr_graph& g) {
     total += g.weights[v];
     if (g.offsets[v + 1] < g.offsets[v]) return "offsets must not decrease";
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbours[e];
-      if (u >= g.n) return "neighbour out of range at vertex " + std::to_string(v);
-      if (u == v) return "vertex " + std::to_string(v) + " is its own neighbour";
-      if (e > g.offsets[v] && g.neighbours[e - 1] >= u)
-        return "neighbours of vertex " + std::to_string(v) + " are not ascending and unique";
+      const uint32_t u = g.neighbors[e];
+      if (u >= g.n) return "neighbor out of range at vertex " + std::to_string(v);
+      if (u == v) return "vertex " + std::to_string(v) + " is its own neighbor";
+      if (e > g.offsets[v] && g.neighbors[e - 1] >= u)
+        return "neighbors of vertex " + std::to_string(v) + " are not ascending and unique";
     }
   }
   // Symmetry: the entries of N(v) below v are exactly the vertices u < v
@@ -35,15 +35,15 @@ std::string check_graph(const Csr_graph& g) {
   std::vector<uint64_t> cursor(g.offsets.begin(), g.offsets.end() - 1);
   for (uint32_t u = 0; u < g.n; ++u)
     for (uint64_t e = g.offsets[u]; e < g.offsets[u + 1]; ++e) {
-      const uint32_t v = g.neighbours[e];
+      const uint32_t v = g.neighbors[e];
       if (v < u) continue;
-      if (cursor[v] >= g.offsets[v + 1] || g.neighbours[cursor[v]] != u)
+      if (cursor[v] >= g.offsets[v + 1] || g.neighbors[cursor[v]] != u)
         return "edge " + std::to_string(u) + "-" + std::to_string(v) + " is listed at one end only";
       ++cursor[v];
     }
   for (uint32_t v = 0; v < g.n; ++v)
-    if (cursor[v] < g.offsets[v + 1] && g.neighbours[cursor[v]] < v)
-      return "edge " + std::to_string(g.neighbours[cursor[v]]) + "-" + std::to_string(v) +
+    if (cursor[v] < g.offsets[v + 1] && g.neighbors[cursor[v]] < v)
+      return "edge " + std::to_string(g.neighbors[cursor[v]]) + "-" + std::to_string(v) +
              " is listed at one end only";
   return "";
 }
@@ -58,7 +58,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
   for (uint32_t v = 0; v < n; ++v) {
     if (stopped(v)) return false;
     Weight s = g.weights[v];
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbours[e]];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbors[e]];
     sum[v] = s;
     if (s <= incumbent) {
       alive[v] = 0;
@@ -69,7 +69,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     const uint32_t v = stack.back();
     stack.pop_back();
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbours[e];
+      const uint32_t u = g.neighbors[e];
       if (!alive[u]) continue;
       sum[u] -= g.weights[v];
       if (sum[u] <= incumbent) {
@@ -88,7 +88,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     if (!alive[v]) continue;
     ++live;
     uint32_t d = 0;
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) d += alive[g.neighbours[e]];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) d += alive[g.neighbors[e]];
     degree[v] = d;
     max_degree = std::max(max_degree, d);
   }
@@ -111,7 +111,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     const uint32_t v = sorted[i];  // smallest remaining degree
     position[v] = live - 1 - i;
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbours[e];
+      const uint32_t u = g.neighbors[e];
       if (!alive[u] || position[u] != UINT32_MAX || degree[u] <= degree[v]) continue;
       // move u to the front of its bucket, then shrink its degree
       const uint32_t du = degree[u];
@@ -125,7 +125,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     }
   }
 
-  // 3. Renumber and keep the earlier neighbours, ascending (filled by
+  // 3. Renumber and keep the earlier neighbors, ascending (filled by
   // walking the later end upwards, so no sort is needed).
   k.n = live;
   k.weight.assign(live, 0);
@@ -140,7 +140,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     if (stopped(v)) return false;
     if (!alive[v]) continue;
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbours[e];
+      const uint32_t u = g.neighbors[e];
       if (alive[u] && position[u] < position[v]) ++k.begin[position[v] + 1];
     }
   }
@@ -154,7 +154,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
   for (uint32_t q = 0; q < live; ++q) {
     const uint32_t v = k.original[q];
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbours[e];
+      const uint32_t u = g.neighbors[e];
       if (alive[u] && position[u] > q) k.earlier[fill[position[u]]++] = q;
     }
   }

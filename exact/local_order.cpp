@@ -3,8 +3,8 @@
 // local order; taking the densest core first, and the vertices that lie in
 // little weight last, gives fewer and tighter colour classes on dense
 // subproblems than taking the heaviest first. A vertex's score is its
-// weight plus the weight of its neighbours left; the vertex of least score
-// (the lighter, then the earlier, on ties) goes last, and its neighbours'
+// weight plus the weight of its neighbors left; the vertex of least score
+// (the lighter, then the earlier, on ties) goes last, and its neighbors'
 // scores drop by its weight. Against the plain degree this halves the
 // search on san200_0.9_3 and takes a sixth off gen200_p0.9_44 (a third more
 // nodes on wdp-in101, still well within its time). The least vertex is

@@ -9,7 +9,7 @@ namespace exact {
 
 // Reorders `order` (row indices of `matrix`, `words` words a row, each row
 // read only on the columns in `alive`) into a weighted degeneracy order,
-// densest core first: the vertex of least weight plus neighbour weight
+// densest core first: the vertex of least weight plus neighbor weight
 // among those left goes last. Row i is kernel vertex list[i], of weight
 // weight[list[i]].
 void degeneracy_order(Worker& worker, const uint64_t* matrix, uint32_t words, const uint64_t* alive,

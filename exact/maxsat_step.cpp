@@ -18,9 +18,9 @@
 // its weight stands for it here too.
 //
 // Sets are found by unit propagation from x: a class keeps only x's
-// neighbours, and its levels above their height are left empty, which
+// neighbors, and its levels above their height are left empty, which
 // closes a set (x, those levels); a class left with one vertex forces it,
-// which strips that vertex's non-neighbours from the other classes, and a
+// which strips that vertex's non-neighbors from the other classes, and a
 // class whose height falls below what it has left closes a set (x, the
 // forcing classes, the levels above).
 #include <algorithm>
@@ -84,10 +84,10 @@ class Step {
   }
 
   // Lowers r (what is left of x's weight) by the sets x closes with the
-  // levels above its neighbours' height in a class, down to `slack`, and
-  // notes the classes where one neighbour of x is left (units).
+  // levels above its neighbors' height in a class, down to `slack`, and
+  // notes the classes where one neighbor of x is left (units).
   Weight take_levels_above(uint32_t x, Weight r, Weight slack) {
-    const uint32_t ntouched = note_non_neighbours(sub_.row(x));
+    const uint32_t ntouched = note_non_neighbors(sub_.row(x));
     const uint32_t* count_x = s_.count_x.data();
     uint32_t* top_x = s_.top_x.data();
     nunits_ = 0;
@@ -161,7 +161,7 @@ class Step {
   // What the set `conflict` takes off x's weight r: the least weight of its
   // clauses, taken off each. Only the forcing classes the conflict needs
   // join the set: walking them backwards from the empty levels, a member
-  // that had to go (a neighbour of x above the height, or a forcing class's
+  // that had to go (a neighbor of x above the height, or a forcing class's
   // member other than its forced vertex) went with the first forced vertex
   // not adjacent to it, whose class is then needed.
   Weight settle(const Conflict& conflict, uint32_t x, Weight r) {
@@ -213,10 +213,10 @@ class Step {
   // heaviest of them, from the members that are not (few, on dense
   // graphs): only the classes holding one (`touched`, their count returned)
   // differ from their whole. The levels of a class above its heaviest
-  // neighbour of x hold only non-neighbours of x, so x conflicts with each
+  // neighbor of x hold only non-neighbors of x, so x conflicts with each
   // of them; an untouched class's heaviest member reaches its bound, so
   // only touched classes give such sets.
-  uint32_t note_non_neighbours(const uint64_t* ax) {
+  uint32_t note_non_neighbors(const uint64_t* ax) {
     const uint64_t epoch = ++s_.x_epoch;
     const uint64_t* all = s_.all.data();
     uint64_t* adjacent = s_.adjacent.data();
@@ -295,7 +295,7 @@ class Step {
   }
 
   // Marks needed the forcing classes (of the first `before`) whose forced
-  // vertex removed a neighbour of x from class c: those above weight
+  // vertex removed a neighbor of x from class c: those above weight
   // `above`, other than `keep`.
   void need_killers(const uint64_t* ax, uint32_t c, uint32_t before, Weight above, int32_t keep) {
     const uint64_t* m = members(c);

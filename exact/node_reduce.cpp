@@ -6,7 +6,7 @@
 //  - a candidate u not adjacent to v is dominated by v when every
 //    candidate adjacent to u is adjacent to v and w(u) <= w(v): swapping u
 //    for v in a clique keeps a clique at least as heavy, so u goes.
-// Domination is tested only for vertices with few non-neighbours in P, which
+// Domination is tested only for vertices with few non-neighbors in P, which
 // are the ones it fires on and the ones it is cheap for.
 #include "exact/node_reduce.h"
 
@@ -46,7 +46,7 @@ Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_
           continue;
         }
         if (misses > max_misses) continue;
-        // non-neighbours of v in P, v itself left out
+        // non-neighbors of v in P, v itself left out
         for (uint32_t j = 0; j < words; ++j) miss[j] = P[j] & ~rv[j];
         clear_bit(miss, v);
         for (uint32_t j = 0; j < words; ++j)

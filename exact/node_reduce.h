@@ -8,7 +8,7 @@ namespace exact {
 // Reduces the candidates P in place: vertices adjacent to all others are
 // pushed onto worker.clique (their weight is returned), dominated ones are
 // dropped. Domination is tried for vertices with at most max_misses
-// non-neighbours in P.
+// non-neighbors in P.
 Weight reduce_node(Worker& worker, const Subproblem& sub, uint64_t* P, uint32_t max_misses);
 
 }  // namespace exact

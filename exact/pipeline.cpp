@@ -207,7 +207,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
 }
 
 // Every pair of the clique (vertices of g) joined in g, weights adding up:
-// each member's list marks its neighbours, which must hold the others.
+// each member's list marks its neighbors, which must hold the others.
 bool check_clique(const Graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why) {
   Weight sum = 0;
   std::vector<uint32_t> mark(size_t(g.n) + 1, 0);

@@ -16,7 +16,7 @@ namespace exact {
   X(uint32_t, check_every, 1024, "nodes between two looks at the clock and the stop flag")                      \
   X(uint32_t, share_max_depth, 12, "deepest node, below its subproblem's root, offered to idle threads")        \
   X(bool, node_reductions, true, "at each node, take vertices adjacent to all others, drop dominated ones")    \
-  X(uint32_t, domination_misses, 3, "domination tried up to this many non-neighbours of the dominating vertex") \
+  X(uint32_t, domination_misses, 3, "domination tried up to this many non-neighbors of the dominating vertex") \
   X(bool, weight_split, true, "bound: branch vertices split their weight over the classes free of them")        \
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \

@@ -161,8 +161,8 @@ Result search(const Csr_graph& g, const Options& options) {
     for (size_t i = 0; clique && i < c.size(); ++i) {
       sum += g.weights[c[i]];
       for (size_t j = i + 1; j < c.size(); ++j)
-        clique = clique && std::binary_search(g.neighbours.begin() + long(g.offsets[c[i]]),
-                                              g.neighbours.begin() + long(g.offsets[c[i] + 1]), c[j]);
+        clique = clique && std::binary_search(g.neighbors.begin() + long(g.offsets[c[i]]),
+                                              g.neighbors.begin() + long(g.offsets[c[i] + 1]), c[j]);
     }
     if (!clique || sum != options.lower_bound) {
       r.ok = false;

@@ -19,17 +19,17 @@
 namespace exact {
 
 // The search's own graph: vertices renumbered 0..n-1 in a degeneracy order
-// (each vertex has few neighbours before it), with for each vertex only its
-// earlier neighbours, ascending. A clique is found in the subproblem of its
+// (each vertex has few neighbors before it), with for each vertex only its
+// earlier neighbors, ascending. A clique is found in the subproblem of its
 // last vertex.
 struct Kernel {
   uint32_t n = 0;
-  std::vector<uint64_t> begin;   // n + 1: earlier neighbours of v at [begin[v], begin[v+1])
+  std::vector<uint64_t> begin;   // n + 1: earlier neighbors of v at [begin[v], begin[v+1])
   std::vector<uint32_t> earlier;
   std::vector<Weight> weight;
-  std::vector<Weight> earlier_weight;  // w(v) + weight of its earlier neighbours
+  std::vector<Weight> earlier_weight;  // w(v) + weight of its earlier neighbors
   std::vector<uint32_t> original;      // vertex of the input graph
-  uint32_t max_earlier = 0;            // largest earlier-neighbour count
+  uint32_t max_earlier = 0;            // largest earlier-neighbor count
   uint64_t edges() const { return earlier.size(); }
 };
 
@@ -47,7 +47,7 @@ struct Shared_node {
   uint32_t depth = 0;
 };
 
-// One subproblem: a kernel vertex and its earlier neighbours that survived
+// One subproblem: a kernel vertex and its earlier neighbors that survived
 // the local reductions, as a bit matrix in local numbering (see
 // Settings::degeneracy_order).
 struct Subproblem {
@@ -55,7 +55,7 @@ struct Subproblem {
   uint32_t k = 0, words = 0;
   std::vector<uint32_t> vertex;  // local -> kernel
   std::vector<Weight> weight;    // local weights
-  std::vector<Weight> score;     // weight plus the weight of its neighbours here
+  std::vector<Weight> score;     // weight plus the weight of its neighbors here
   std::vector<uint64_t> adj;     // k rows of `words` words
   std::atomic<int> workers{0};   // threads inside; the last one out marks it done
   std::atomic<bool> finished{false};
@@ -115,7 +115,7 @@ struct Worker {
   Shared* shared = nullptr;
   std::vector<int32_t> local_of;   // kernel vertex -> local index, -1 outside
   std::vector<uint32_t> hits;      // local indices found in a list
-  std::vector<Weight> local_sum;   // local reductions: neighbour weight in P
+  std::vector<Weight> local_sum;   // local reductions: neighbor weight in P
   std::vector<Weight> local_weight;  // weights of the subproblem being built, in list order
   std::vector<uint32_t> queue;
   Bound_scratch bound;  // the bound's pieces (bound.h)

@@ -1,9 +1,9 @@
 // Subproblem of a kernel vertex r: the cliques whose last vertex in the
-// kernel order is r, found among r's earlier neighbours. Before any
+// kernel order is r, found among r's earlier neighbors. Before any
 // branching, the candidates are reduced by the weight of their common
-// neighbourhood with r: a candidate u with w(r) + w(u) + w(N(u) within the
+// neighborhood with r: a candidate u with w(r) + w(u) + w(N(u) within the
 // candidates) <= W lies in no heavier clique with r (the edge r-u is
-// useless), and deleting it lowers its neighbours' sums, so the rule is
+// useless), and deleting it lowers its neighbors' sums, so the rule is
 // applied until it deletes nothing. The survivors are renumbered (in a
 // degeneracy order, see local_order.cpp) and get a bit matrix of their own.
 #include <algorithm>
@@ -49,7 +49,7 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = int32_t(i);
   // Most entries of an earlier list are not candidates: they are filtered
   // without a branch into `hits`, whose bits are then set and whose weights
-  // go into both ends' sums (the weight of their neighbours here).
+  // go into both ends' sums (the weight of their neighbors here).
   const int32_t* local = wk.local_of.data();
   uint32_t* hits = wk.hits.data();
   Weight* sum = wk.local_sum.data();
@@ -81,7 +81,7 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   }
   for (uint32_t i = 0; i < k0; ++i) wk.local_of[list[i]] = -1;
 
-  // Common-neighbourhood reduction of the edges r-u.
+  // Common-neighborhood reduction of the edges r-u.
   uint64_t* alive = wk.alive.data();
   std::fill(alive, alive + words0, 0);
   uint32_t* queue = wk.queue.data();

@@ -13,7 +13,7 @@
 //             goes up by one; ids must stay below 2147483647.
 //   mtx       %%MatrixMarket matrix coordinate pattern|integer|real
 //             general|symmetric; vertices 1..rows.
-//   metis     header "n m [fmt [ncon]]", line i the neighbours of vertex i;
+//   metis     header "n m [fmt [ncon]]", line i the neighbors of vertex i;
 //             vertex weights when fmt says so (and ncon is 1).
 //   dimacs    "p edge N M", "e U V", weights "n I W" (or "v I W").
 //   solver    the solver's own format, read exactly as mwc reads it (see

@@ -188,11 +188,11 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     }
     s.edge_keys = std::vector<uint64_t>();
     if (!out.assign(Vertex(s.n), std::move(weight), ends)) {
-      error = name + ": a vertex and its neighbours weigh more than 2^61 together";
+      error = name + ": a vertex and its neighbors weigh more than 2^61 together";
       return false;
     }
     std::vector<Vertex>().swap(ends);
-    out.find_repeated_neighbours();
+    out.find_repeated_neighbors();
   } catch (const std::bad_alloc&) {
     error = name + ": out of memory while loading the graph";
     return false;

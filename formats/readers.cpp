@@ -175,7 +175,7 @@ void read_mtx(Input_lines& in, Graph_input& g) {
 }
 
 // Header "n m [fmt [ncon]]", then one line per vertex (comment lines '%'
-// excepted): [size] [ncon weights] then neighbours, each followed by an edge
+// excepted): [size] [ncon weights] then neighbors, each followed by an edge
 // weight when fmt says so.
 void read_metis(Input_lines& in, Graph_input& g) {
   const char *b, *e;
@@ -258,7 +258,7 @@ void read_metis(Input_lines& in, Graph_input& g) {
       uint64_t v = parse_id(in, Number(b, e));
       if (v == n) lists_last = true;
       g.edge(self, g.declared_vertex(v, in));
-      if (has_edge_weights && !in.token(b, e)) in.fail("neighbour " + std::to_string(v) + " has no edge weight");
+      if (has_edge_weights && !in.token(b, e)) in.fail("neighbor " + std::to_string(v) + " has no edge weight");
     }
   }
   // A writer that joins lines with "\n" loses the empty line of an isolated

@@ -29,7 +29,7 @@ struct Leading_lines {
 // and its name (a ".graph" or ".metis" name settles a file that could be
 // METIS or an edge list): a Matrix Market file (a first line
 // "%%MatrixMarket"), a METIS file (a header "N M [FMT [NCON]]", then lines
-// of neighbours) or an edge list (lines of two vertex numbers and maybe
+// of neighbors) or an edge list (lines of two vertex numbers and maybe
 // more, '#' and '%' comments). none when it seems to be none of them.
 Foreign_format guess_foreign_format(const Leading_lines& lines, const std::string& path);
 

@@ -70,7 +70,7 @@ struct Builder {
     return true;
   }
 
-  // After a failed assign: the first vertex whose weight and neighbour
+  // After a failed assign: the first vertex whose weight and neighbor
   // weights add up to more than 2^61 (the lists are laid out by then).
   int64_t heavy_vertex() const {
     for (Vertex v = 1; v <= graph.n; ++v) {
@@ -91,7 +91,7 @@ struct Builder {
     uint32_t m;
     if (graph.repeated_edges_fit(v, u, m)) return true;
     return fail("edge " + std::to_string(v - 1) + " " + std::to_string(u - 1) + " given " + std::to_string(m) +
-                    " times: " + std::to_string(m) + " x the weight of the other neighbours of " +
+                    " times: " + std::to_string(m) + " x the weight of the other neighbors of " +
                     std::to_string(u - 1) + " is above 2^61",
                 int64_t(u) - 1);
   }
@@ -105,10 +105,10 @@ struct Builder {
     if (!edges_fit(ends, end_count, pairs)) return false;
     if (!graph.assign(Vertex(n), std::move(w), pairs)) {
       const int64_t v = heavy_vertex();
-      return fail(vertex_name(v) + " and its neighbours weigh more than 2^61 together", v);
+      return fail(vertex_name(v) + " and its neighbors weigh more than 2^61 together", v);
     }
     std::vector<Vertex>().swap(pairs);
-    graph.find_repeated_neighbours();
+    graph.find_repeated_neighbors();
     return repeats_fit();
   }
 };

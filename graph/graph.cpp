@@ -109,7 +109,7 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
   n = count;
   const size_t slots = size_t(n) + 1;
   // Small graphs on one thread; large ones split by vertex ranges (degrees,
-  // neighbour weights) and by slices of the list arrays (their pages).
+  // neighbor weights) and by slices of the list arrays (their pages).
   const unsigned threads = total >= (size_t(1) << 22) ? loading_threads() : 1;
   const size_t ranges = threads == 1 ? 1 : size_t(threads) * 4;
   auto range = [&](size_t r) {
@@ -177,7 +177,7 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
       }
     }
   }
-  // Neighbour weights, one pass over the lists. Every term is at most
+  // Neighbor weights, one pass over the lists. Every term is at most
   // kMaxWeightSum and so is the running sum, so nothing wraps.
   vertex_neighbor_weight.assign(slots, 0);
   std::atomic<bool> fits{true};
@@ -202,7 +202,7 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
   return true;
 }
 
-void Graph::find_repeated_neighbours() {
+void Graph::find_repeated_neighbors() {
   has_repeated.assign(size_t(n) + 1, 0);
   std::vector<Vertex> seen_at(size_t(n) + 1, 0);  // last list that held the vertex
   for (Vertex v = 1; v <= n; ++v) {

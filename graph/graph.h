@@ -85,8 +85,8 @@ struct Graph {
   // {u, v} in N(v) is the twin of the entry for it in N(u)). Lets a deletion
   // find v in N(u) without scanning N(u).
   Entry_array twin;
-  // 1 when the vertex's list held some neighbour more than once at loading
-  // (a repeated edge line); 0 means every neighbour occurs once.
+  // 1 when the vertex's list held some neighbor more than once at loading
+  // (a repeated edge line); 0 means every neighbor occurs once.
   std::vector<uint8_t> has_repeated;
   // input vertex number of the vertex in slot v, 0 when it is v itself
   std::vector<int64_t> input_vertex;
@@ -105,19 +105,19 @@ struct Graph {
               const std::vector<Vertex>& edge_ends);
   // The same from the edge ends in parts, one after the other in file order.
   bool assign(Vertex n, std::vector<Weight> weights, const std::vector<Edge_part>& parts);
-  // Finds the vertices whose lists repeat a neighbour (call after assign).
-  void find_repeated_neighbours();
-  // A neighbour u listed m times in N(v) (an edge given m times) counts m
+  // Finds the vertices whose lists repeat a neighbor (call after assign).
+  void find_repeated_neighbors();
+  // A neighbor u listed m times in N(v) (an edge given m times) counts m
   // times in the candidate weights of a construction from v, which can so
-  // reach m times the weight of u's neighbours other than v. Like
+  // reach m times the weight of u's neighbors other than v. Like
   // w(v) + nw(v), that must stay within kMaxWeightSum. Returns false and
   // the first such edge (v, u, m) when it does not; call after
-  // find_repeated_neighbours().
+  // find_repeated_neighbors().
   bool repeated_edges_fit(Vertex& v, Vertex& u, uint32_t& times) const;
   // Removes the first entry equal to x from N(u), the last entry taking its
   // place. `reverse` is the position in adj of an entry for u in N(x).
   void delete_entry(Vertex u, Vertex x, uint32_t reverse);
-  // The same when both lists repeat a neighbour, the search for x starting
+  // The same when both lists repeat a neighbor, the search for x starting
   // at offset `from` of N(u), which the call moves to where it found x: the
   // entries before the first x hold no x and no removal changes them, so
   // the removals of all copies of x walk N(u) once, not once each.
@@ -125,8 +125,8 @@ struct Graph {
   // Removes the entry at position p of adj, in N(u): the last entry of N(u)
   // takes its place, its twin following it.
   void remove_entry_at(Vertex u, uint32_t p);
-  // Scratch of the deletion of a vertex that repeats a neighbour: `from`
-  // of each such neighbour (sized by find_repeated_neighbours() when some
+  // Scratch of the deletion of a vertex that repeats a neighbor: `from`
+  // of each such neighbor (sized by find_repeated_neighbors() when some
   // list repeats one, else at the first such deletion).
   std::vector<uint32_t> repeated_scan_from;
 };

@@ -3,7 +3,7 @@
 // stays valid.
 //
 // Vertices with a non-empty list get the numbers 1..k: every hole (a deleted
-// vertex, or a remaining one without neighbours) is filled by the highest
+// vertex, or a remaining one without neighbors) is filled by the highest
 // slot still unplaced, so vertices that are not moved keep their numbers.
 // Every list keeps its order, with its entries renamed. input_vertex maps
 // each kernel vertex to the input vertex number it stands for (0 when that

@@ -421,10 +421,10 @@ struct Reader {
     for (const std::vector<Vertex>& part : parts) edge_parts.push_back({part.data(), part.size()});
     edge_parts.push_back({ends.data(), ends.size()});
     if (!graph.assign(n, std::move(weights), edge_parts))
-      return fail(last_line, "a vertex and its neighbours weigh more than 2^61 together");
+      return fail(last_line, "a vertex and its neighbors weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
     std::vector<std::vector<Vertex>>().swap(parts);
-    graph.find_repeated_neighbours();
+    graph.find_repeated_neighbors();
     return repeats_fit(last_line);
   }
 
@@ -433,7 +433,7 @@ struct Reader {
     uint32_t m;
     if (graph.repeated_edges_fit(v, u, m)) return true;
     return fail(line, "edge " + std::to_string(v) + " " + std::to_string(u) + " given " + std::to_string(m) +
-                          " times: " + std::to_string(m) + " x the weight of the other neighbours of " +
+                          " times: " + std::to_string(m) + " x the weight of the other neighbors of " +
                           std::to_string(u) + " is above 2^61");
   }
 };

@@ -5,7 +5,7 @@
 //
 // Memory does not follow the file: the buffer holds 4 MiB whatever the
 // length of a line, so a line of any length (a METIS vertex with millions
-// of neighbours) reads in pieces cut between tokens, and a file with no line
+// of neighbors) reads in pieces cut between tokens, and a file with no line
 // break at all costs no more than a short one. A NUL byte anywhere is a
 // fault of the file: text files hold none, and a binary file or a stream of
 // zero bytes ends at its first buffer.

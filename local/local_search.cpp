@@ -5,23 +5,23 @@
 // is an add candidate when conn[x] = |C|, and a swap candidate when
 // conn[x] = |C| - 1, the one member it misses being the XOR of the
 // clique's numbers with x's XOR. A vertex joining or leaving C changes
-// these for its neighbours only: a move costs the degree of what it moves.
+// these for its neighbors only: a move costs the degree of what it moves.
 //
 // The two candidate lists are rebuilt after each move from a small set
 // that holds all of their new members: after an add, the old lists (and
-// the added vertex's neighbours while C has at most two members); after a
-// swap, the old lists, the neighbours of the vertex that joined and the one
-// that left; after a drop, the neighbours of the two members of least
+// the added vertex's neighbors while C has at most two members); after a
+// swap, the old lists, the neighbors of the vertex that joined and the one
+// that left; after a drop, the neighbors of the two members of least
 // degree (a vertex adjacent to all members but one is adjacent to one of
-// those two). So no move looks at a vertex outside the neighbourhood of
+// those two). So no move looks at a vertex outside the neighborhood of
 // the clique.
 //
-// The choice of a move follows the multi-neighbourhood tabu search: the
+// The choice of a move follows the multi-neighborhood tabu search: the
 // best by weight gained among all adds, swaps and drops, ties at random; a
 // vertex that has left may come back only after its tenure, or when that
 // gives a clique heavier than the best; a round without a heavier clique
 // for restart_after moves ends, and the next starts from a random maximal
-// clique: a vertex drawn at random (half of the time a neighbour of one,
+// clique: a vertex drawn at random (half of the time a neighbor of one,
 // which favours the vertices of high degree where heavy cliques are on
 // sparse graphs), then random adds. On long lists only a sample is weighed
 // (best from multiple selection), which keeps a move cheap next to a hub
@@ -63,7 +63,7 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
     if (repeats && graph.has_repeated[v]) own += deg_[v];
   }
   if (own > 0) {
-    // a neighbour listed twice would count twice in conn: those lists get
+    // a neighbor listed twice would count twice in conn: those lists get
     // a sorted copy without repeats
     own_lists_.resize(own);
     size_t at = 0;
@@ -197,7 +197,7 @@ void Local_search::clear_clique() {
 
 Vertex Local_search::start_vertex() {
   Vertex v = live_[rng_.below(uint32_t(live_.size()))];
-  if (deg_[v] > 0 && (rng_.next() & 255) < settings_.start_neighbour) v = list_[v][rng_.below(deg_[v])];
+  if (deg_[v] > 0 && (rng_.next() & 255) < settings_.start_neighbor) v = list_[v][rng_.below(deg_[v])];
   return v;
 }
 
@@ -413,7 +413,7 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
 }
 
 // With the clique empty: sets aside, pass after pass while a pass finds
-// more than a few, the vertices whose weight and that of their neighbours not set
+// more than a few, the vertices whose weight and that of their neighbors not set
 // aside add up to at most the best weight, then copies the lists without
 // them. A vertex set aside lies in no clique heavier than the best, so
 // nothing the search looks for is lost; on a large sparse graph most of the
@@ -424,7 +424,7 @@ void Local_search::set_aside() {
   const std::vector<Weight>& w = w_;
   aside_below_ = best_weight_;
   work_since_aside_ = 0;
-  // first by the graph's own neighbour weights, a bound of the same sum
+  // first by the graph's own neighbor weights, a bound of the same sum
   // that costs no look at a list
   size_t kept = 0;
   for (Vertex v : live_) {
@@ -528,7 +528,7 @@ std::string Local_search::verify_state() const {
     }
     if (graph_.vertex_weight[x] != w_[v]) return "weight of " + std::to_string(x) + " copied wrong";
     if (!in[x] && at_[v].clique_pos != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
-    // distinct clique neighbours, from the graph's own lists
+    // distinct clique neighbors, from the graph's own lists
     seen.clear();
     const Vertex* l = graph_.list(x);
     for (uint32_t i = 0; i < graph_.adj_len[x]; ++i)
@@ -539,7 +539,7 @@ std::string Local_search::verify_state() const {
     for (Vertex u : seen) x_xor ^= id_[u];
     if (at_[v].conn != seen.size())
       return "conn of " + std::to_string(x) + " is " + std::to_string(at_[v].conn) + ", counted " + std::to_string(seen.size());
-    if (at_[v].conn_xor != x_xor) return "XOR of the clique neighbours of " + std::to_string(x) + " is stale";
+    if (at_[v].conn_xor != x_xor) return "XOR of the clique neighbors of " + std::to_string(x) + " is stale";
     if (in[x] && seen.size() + 1 != k) return "clique member " + std::to_string(x) + " misses a member: not a clique";
     uint8_t want = unlisted;
     if (!in[x] && k >= 1 && seen.size() == k) want = add_list;

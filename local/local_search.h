@@ -8,7 +8,7 @@
 // The search walks from clique to clique by three moves: add a vertex
 // adjacent to the whole clique, swap in a vertex adjacent to all of the
 // clique but one member (which leaves), or drop a member. Each move is the
-// best of its neighbourhood by weight gained; a vertex that has left stays
+// best of its neighborhood by weight gained; a vertex that has left stays
 // out for a tabu tenure (unless taking it back beats the best clique), and
 // a clique that has not improved for a while is abandoned for a fresh
 // start. On long candidate lists only a sample is weighed (best from
@@ -45,10 +45,10 @@ struct Local_settings {
   // starts again.
   int64_t restart_after = 1000;
   // A fresh start is a random maximal clique: a vertex drawn at random
-  // (with this chance in 256 a random neighbour of one, which favours
+  // (with this chance in 256 a random neighbor of one, which favours
   // vertices of high degree), then adds drawn at random while there are
   // candidates (false: the vertex alone).
-  uint32_t start_neighbour = 128;
+  uint32_t start_neighbor = 128;
   bool random_fill = true;
   // Best from multiple selection: a candidate list longer than
   // sample_above is weighed on `samples` entries drawn at random.
@@ -59,7 +59,7 @@ struct Local_settings {
   uint32_t check_every = 1024;
   // After a heavier clique (at a restart, or at the next multiple of
   // check_every moves), set aside every vertex whose weight plus that of
-  // its neighbours not set aside is at most the best weight (it lies in no
+  // its neighbors not set aside is at most the best weight (it lies in no
   // heavier clique), and number the rest anew without it; at most when the
   // moves since the last time have gone through an eighth of the list
   // entries the lists hold. false: never.
@@ -159,10 +159,10 @@ class Local_search {
   std::vector<Vertex> slot_;
   std::vector<uint32_t> id_;
   std::vector<Weight> w_;  // weight by the search's number
-  // the distinct neighbours of v: list_[v][0 .. deg_[v])
+  // the distinct neighbors of v: list_[v][0 .. deg_[v])
   std::vector<const Vertex*> list_;
   std::vector<uint32_t> deg_;
-  // deduplicated lists of the vertices that repeat a neighbour; after
+  // deduplicated lists of the vertices that repeat a neighbor; after
   // vertices are set aside, all lists, without them, in the new numbers
   std::vector<Vertex> own_lists_;
   std::vector<Vertex> live_;  // the vertices searched: remaining, not set aside
@@ -171,7 +171,7 @@ class Local_search {
   Weight aside_below_ = 0;    // best weight at the last setting aside
 
   // per vertex, side by side (one cache line for a move's look at a
-  // vertex): clique neighbours, the XOR of their numbers, position in
+  // vertex): clique neighbors, the XOR of their numbers, position in
   // clique_ (kOut when outside), the candidate list it is on (or `aside`)
   struct Slot {
     uint32_t conn;

@@ -25,10 +25,10 @@ void size_reduction_work(Reduction_work& r, Vertex n);
 Weight upper_bound(const Graph& g, Reduction_work& r, Vertex v);
 // Full pass: deletes until every vertex has w(v) + nw(v) > W.
 void simplify(Graph& g, Reduction_work& r, Weight W);
-// Queue-driven pass: neighbour-sum check, then the upper bound.
+// Queue-driven pass: neighbor-sum check, then the upper bound.
 void simplify_iterative(Graph& g, Reduction_work& r, Weight W);
 
-// Deletes v: removes it from its neighbours' lists (lowering their neighbour
+// Deletes v: removes it from its neighbors' lists (lowering their neighbor
 // weight and calling rule(u) for each), empties N(v), removes v from the
 // remaining set. Entries of v in its own list are skipped.
 template <class Rule>
@@ -36,7 +36,7 @@ void delete_vertex(Graph& g, Vertex v, Rule&& rule) {
   const Vertex* lv = g.list(v);
   const uint32_t dv = g.adj_len[v];
   const Weight wv = g.vertex_weight[v];
-  // Where v lists a neighbour u more than once, the copies of v leave N(u)
+  // Where v lists a neighbor u more than once, the copies of v leave N(u)
   // one by one, each the first left: the search for it goes on from where
   // the last one stood.
   const bool repeats = g.has_repeated[v];

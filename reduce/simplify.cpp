@@ -1,8 +1,8 @@
 // Full reduction pass: deletes every vertex with w(v) + nw(v) <= W, and every
-// vertex that comes to fail that check as its neighbours go.
+// vertex that comes to fail that check as its neighbors go.
 //
 // Vertices that fail at the start are stacked in storage order of the
-// remaining set; a neighbour is stacked at the moment it crosses from above
+// remaining set; a neighbor is stacked at the moment it crosses from above
 // W to W or below, so no vertex is stacked twice and no second sweep over
 // the graph is needed. The stack is last in, first out: that order decides
 // the orders of the remaining set and of the lists that the construction sees.

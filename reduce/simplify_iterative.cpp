@@ -1,9 +1,9 @@
 // Queue-driven reduction pass: sweeps over a queue of vertices, deleting each
-// that fails the neighbour-sum check (w(v) + nw(v) <= W) or, failing that,
+// that fails the neighbor-sum check (w(v) + nw(v) <= W) or, failing that,
 // whose upper bound is at most W.
 //
 // The first sweep examines every remaining vertex. When a deletion lowers a
-// neighbour u, u is left to the current sweep if its stored position p lies
+// neighbor u, u is left to the current sweep if its stored position p lies
 // between the deleted vertex's position q and the queue length L (both
 // inclusive), and queued for the next sweep otherwise. Positions are written
 // only at the start of a sweep for its own queue, so for a vertex outside it

@@ -1,8 +1,8 @@
 // Vertex upper bound: a weight that no clique through v can exceed.
 //
-// With p the heaviest neighbour of v (the first one in list order among
+// With p the heaviest neighbor of v (the first one in list order among
 // equals), a clique through v and p weighs at most w(v) + w(p) + C, C being
-// the weight of the common neighbours of v and p, and one through v without
+// the weight of the common neighbors of v and p, and one through v without
 // p at most w(v) + nw(v) - w(p). The bound is the larger of the two.
 #include "reduce/reduce.h"
 

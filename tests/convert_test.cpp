@@ -181,7 +181,7 @@ TEST(ConvertRenumber, DenseInOrderOfFirstAppearance) {
       {"plain.clq",
        "c v 1 1\nc v 2 2\nc v 3 3\nc v 4 5\nc v 5 4\np edge 5 3\n" + mod200_lines(1, 5) +
            "e 1 2\ne 1 4\ne 2 3\n"},
-      // A vertex comes before its neighbours; own weights follow the vertices.
+      // A vertex comes before its neighbors; own weights follow the vertices.
       {"weighted.graph", "c v 1 1\nc v 2 3\nc v 3 2\np edge 3 2\nv 1 5\nv 2 4\nv 3 7\ne 1 2\ne 2 3\n"},
   };
   for (const Case& c : cases) {
@@ -490,7 +490,7 @@ TEST(ConvertErrors, MalformedInputNamesFileAndLine) {
       {"range.graph", "2 1\n3\n", 2, "vertex id 3 is outside 1..2"},
       {"long.graph", "2 1\n2\n1\n1\n", 4, "more than 2 vertex lines"},
       {"short.graph", "3 2\n2 3\n1\n", 3, "only 2 vertex lines, the header says 3"},
-      {"ew.graph", "3 2 1\n2\n", 2, "neighbour 2 has no edge weight"},
+      {"ew.graph", "3 2 1\n2\n", 2, "neighbor 2 has no edge weight"},
       {"vw.graph", "2 1 10\n\n3 1\n", 2, "missing vertex weight"},
       {"negw.graph", "2 1 10\n-1 2\n3 1\n", 2, "negative weight \"-1\""},
       {"fracw.graph", "2 1 10\n1.5 2\n3 1\n", 2, "weight \"1.5\" is not a non-negative integer"},

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Graphs whose edges are given many times: one edge over and over, a
 // multigraph with copies scattered through the file, a list whose copies
-// of one neighbour stand behind those of another (the reduction deletes the
+// of one neighbor stand behind those of another (the reduction deletes the
 // second), and a dense graph of repeated edges (candidates that keep one
 // copy and drop the others). mwc must print what the plain search prints,
 // which walks every copy, on counts that the plain search can afford.

@@ -117,7 +117,7 @@ TEST(Pipeline, PeelAndPart) {
       const Vertex v = Vertex(part.input_number(i));
       ASSERT_TRUE(left[v]);
       EXPECT_EQ(part.vertex_weight[i], t.weight[v]);
-      // the same neighbours with the same multiplicities, as input numbers
+      // the same neighbors with the same multiplicities, as input numbers
       std::vector<int64_t> got, want;
       for (uint32_t e = 0; e < part.adj_len[i]; ++e) got.push_back(part.input_number(part.list(i)[e]));
       for (uint32_t e = 0; e < graph.adj_len[v]; ++e)
@@ -133,7 +133,7 @@ TEST(Pipeline, PeelAndPart) {
     const exact::Store_csr a = exact::csr_from_store(graph, &peel.kept);
     const exact::Store_csr b = exact::csr_from_store(part);
     EXPECT_EQ(a.graph.offsets, b.graph.offsets);
-    EXPECT_EQ(a.graph.neighbours, b.graph.neighbours);
+    EXPECT_EQ(a.graph.neighbors, b.graph.neighbors);
     EXPECT_EQ(a.graph.weights, b.graph.weights);
     EXPECT_EQ(a.input_vertex, b.input_vertex);
   }

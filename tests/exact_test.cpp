@@ -36,21 +36,21 @@ Csr_graph from_edges(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>
   for (auto& l : lists) {
     std::sort(l.begin(), l.end());
     l.erase(std::unique(l.begin(), l.end()), l.end());
-    g.neighbours.insert(g.neighbours.end(), l.begin(), l.end());
-    g.offsets.push_back(g.neighbours.size());
+    g.neighbors.insert(g.neighbors.end(), l.begin(), l.end());
+    g.offsets.push_back(g.neighbors.size());
   }
   return g;
 }
 
 bool adjacent(const Csr_graph& g, uint32_t u, uint32_t v) {
-  return std::binary_search(g.neighbours.begin() + long(g.offsets[u]), g.neighbours.begin() + long(g.offsets[u + 1]), v);
+  return std::binary_search(g.neighbors.begin() + long(g.offsets[u]), g.neighbors.begin() + long(g.offsets[u + 1]), v);
 }
 
 // Heaviest clique weight by plain branching over bit sets (n <= 64).
 Weight brute_force(const Csr_graph& g) {
   std::vector<uint64_t> adj(g.n, 0);
   for (uint32_t v = 0; v < g.n; ++v)
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) adj[v] |= uint64_t(1) << g.neighbours[e];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) adj[v] |= uint64_t(1) << g.neighbors[e];
   Weight best = 0;
   // bounded by the weight of all candidates, as a plain branching would
   // take 2^40 steps on a complete graph
@@ -203,7 +203,7 @@ TEST(Exact, RejectsBadGraphs) {
   ASSERT_EQ(exact::check_graph(good), "");
   std::vector<std::pair<const char*, Csr_graph>> bad;
   Csr_graph g = good;
-  g.neighbours[0] = 2;  // 0-2 at one end only, and 1-0 at one end only
+  g.neighbors[0] = 2;  // 0-2 at one end only, and 1-0 at one end only
   bad.push_back({"one end", g});
   g = good;
   g.weights[1] = -1;
@@ -212,13 +212,13 @@ TEST(Exact, RejectsBadGraphs) {
   g.weights[0] = exact::kMaxTotalWeight;
   bad.push_back({"more than", g});
   g = good;
-  g.neighbours[1] = 1;  // vertex 1 lists itself
-  bad.push_back({"own neighbour", g});
+  g.neighbors[1] = 1;  // vertex 1 lists itself
+  bad.push_back({"own neighbor", g});
   g = good;
-  g.neighbours[1] = 7;
+  g.neighbors[1] = 7;
   bad.push_back({"out of range", g});
   g = from_edges(3, {{0, 1}, {0, 2}}, {1, 1, 1});
-  std::swap(g.neighbours[0], g.neighbours[1]);
+  std::swap(g.neighbors[0], g.neighbors[1]);
   bad.push_back({"ascending", g});
   g = good;
   g.offsets.pop_back();
@@ -328,7 +328,7 @@ TEST(Exact, CsrFromStore) {
   const exact::Store_csr s = exact::csr_from_store(graph);
   EXPECT_EQ(exact::check_graph(s.graph), "");
   EXPECT_EQ(s.graph.n, 5u);
-  EXPECT_EQ(s.graph.neighbours.size(), 10u);
+  EXPECT_EQ(s.graph.neighbors.size(), 10u);
   EXPECT_EQ(s.input_vertex, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   const exact::Result r = exact::solve(s.graph, exact::Options());
   EXPECT_EQ(r.weight, 12);

@@ -49,10 +49,10 @@ TEST(FromArrays, RefusesWhatTheFileReaderRefuses) {
       {3, {1, 1, 1}, {0, 1, 2}, "an odd number of edge ends (3)", -1},
       {0, {}, {0, 0}, "edge 0: vertex 0 outside 0..-1", -1},
       // w(0) + nw(0) counts the edge twice
-      {2, {big / 2, big / 2}, {0, 1, 0, 1}, "vertex 0 and its neighbours weigh more than 2^61 together", 0},
-      // 3 x (the other neighbours of 1) = 3 x 2^60 > 2^61
+      {2, {big / 2, big / 2}, {0, 1, 0, 1}, "vertex 0 and its neighbors weigh more than 2^61 together", 0},
+      // 3 x (the other neighbors of 1) = 3 x 2^60 > 2^61
       {3, {0, 0, big / 2}, {0, 1, 0, 1, 0, 1, 1, 2}, "edge 0 1 given 3 times: 3 x the weight of the other "
-                                                     "neighbours of 1 is above 2^61", 1},
+                                                     "neighbors of 1 is above 2^61", 1},
   };
   for (const Case& c : cases) {
     Graph g;

@@ -42,7 +42,7 @@ struct Compact_case {
 
 TEST(Kernel, WorkedCases) {
   const Compact_case cases[] = {
-      {"every vertex has a neighbour: nothing moves",
+      {"every vertex has a neighbor: nothing moves",
        {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {},
        {0, 0, 0, 0, 0}, {{2, 4}, {1, 3}, {2, 4}, {3, 1}}},
       // only N(2) empty: 5 becomes 2 and every list that held 5 holds 2, in place
@@ -54,7 +54,7 @@ TEST(Kernel, WorkedCases) {
       {"the list moved into a hole is empty too",
        {1, 2, 3, 4, 5}, {{1, 3}, {3, 4}, {1, 4}}, {},
        {0, 0, 4, 0}, {{3, 2}, {3, 1}, {1, 2}}},
-      {"a deleted vertex leaves a hole like a vertex without neighbours",
+      {"a deleted vertex leaves a hole like a vertex without neighbors",
        {1, 2, 3, 4, 5}, {{1, 2}, {2, 3}, {3, 5}, {5, 4}, {4, 1}}, {2},
        {0, 0, 5, 0, 0}, {{4}, {3, 4}, {2}, {2, 1}}},
       // N(1) = 3, 3 holds the moved vertex twice: both entries are renamed
@@ -120,7 +120,7 @@ TEST(Kernel, AfterReductionListsStaySymmetric) {
   uint64_t ends = 0;
   for (Vertex v : input.remaining_vertex.vertices) ends += input.adj_len[v];
   const Graph graph = extract_kernel(input);
-  ASSERT_EQ(graph.n, remaining);  // no vertex is left without neighbours here
+  ASSERT_EQ(graph.n, remaining);  // no vertex is left without neighbors here
   const Lists l = lists(graph);
   uint64_t ends_after = 0;
   for (Vertex v = 1; v <= graph.n; ++v) {
@@ -171,9 +171,9 @@ TEST(Diagnostics, EmptyNodes) {
     std::string text;
     std::string expected;
   } cases[] = {
-      {"vertices 2 and 5 without neighbours", graph_text({1, 1, 1, 1, 1}, {{1, 3}, {3, 4}}),
+      {"vertices 2 and 5 without neighbors", graph_text({1, 1, 1, 1, 1}, {{1, 3}, {3, 4}}),
        "empty: 2 empty: 5 \n"},
-      {"every vertex has a neighbour", graph_text({1, 1}, {{1, 2}}), ""},
+      {"every vertex has a neighbor", graph_text({1, 1}, {{1, 2}}), ""},
       {"no vertex", "p edge 0 0\n", ""},
       {"a single vertex", graph_text({1}, {}), "empty: 1 \n"},
   };

@@ -112,7 +112,7 @@ class ReadMemory : public testing::Test {
         {"a DIMACS edge line with 128 MiB of blanks between its ids",
          gzip_file(dir_, "blanks.clq", "p edge 2 1\ne 1 ", ' ', kUnpacked, "2\n"), {}, Format::dimacs, automatic,
          "p edge 2 1\nv 1 2\nv 2 3\ne 1 2\n", true},
-        {"a METIS line of 128 MiB of blanks before its neighbour",
+        {"a METIS line of 128 MiB of blanks before its neighbor",
          gzip_file(dir_, "blanks.graph", "2 1\n", ' ', kUnpacked, "2\n1\n"), {}, Format::metis, automatic,
          "p edge 2 1\nv 1 2\nv 2 3\ne 1 2\n", true},
         {"a token of 128 MiB", gzip_file(dir_, "token.txt", "1 ", '7', kUnpacked, "\n"), {}, Format::edgelist,

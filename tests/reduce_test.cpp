@@ -29,14 +29,14 @@ TEST(UpperBound, Cases) {
     std::vector<std::pair<int, int>> edges;
     Weight bound;  // of vertex 1
   } cases[] = {
-      {"no neighbour", {7}, {}, 7},
+      {"no neighbor", {7}, {}, 7},
       {"only the pivot", {7, 4}, {{1, 2}}, 11},
-      {"weightless neighbours", {7, 0, 0}, {{1, 2}, {1, 3}}, 7},
+      {"weightless neighbors", {7, 0, 0}, {{1, 2}, {1, 3}}, 7},
       // N(1) = 2, 3, 4 weighing 9, 9, 1; 2 is the pivot (first of the heaviest):
       // common with N(2) = {3, 4} gives 1 + 9 + 10; pivot 3 would give 19
       {"first heaviest is the pivot", {1, 9, 9, 1}, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}}, 20},
-      // a repeated edge puts the common neighbour 3 twice into the scanned list
-      {"repeated common neighbour", {1, 9, 5}, {{1, 2}, {1, 3}, {2, 3}, {2, 3}, {1, 3}}, 20},
+      // a repeated edge puts the common neighbor 3 twice into the scanned list
+      {"repeated common neighbor", {1, 9, 5}, {{1, 2}, {1, 3}, {2, 3}, {2, 3}, {1, 3}}, 20},
       {"without the pivot is larger", {1, 9, 8, 8}, {{1, 2}, {1, 3}, {1, 4}}, 17},
   };
   for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST(Simplify, PathCollapsesInStackOrder) {
   for (Vertex v = 1; v <= 3; ++v) EXPECT_EQ(graph.degree(v), 0u);
 }
 
-TEST(Simplify, LastCollectedIsDeletedFirstAndCrossingNeighboursFollow) {
+TEST(Simplify, LastCollectedIsDeletedFirstAndCrossingNeighborsFollow) {
   // 2 and 4 fail at once; deleting 4 makes 5 cross; 1 and 3 stay
   Graph graph;
   Reduction_work reduction;
@@ -107,7 +107,7 @@ TEST(Simplify, RepeatedEdgeLowersTwiceAndLeavesNoEntry) {
   EXPECT_EQ(std::vector<Vertex>(graph.list(1), graph.list(1) + graph.degree(1)), (std::vector<Vertex>{3}));
 }
 
-TEST(SimplifyIterative, EarlierNeighbourWaitsLaterOneIsExaminedNow) {
+TEST(SimplifyIterative, EarlierNeighborWaitsLaterOneIsExaminedNow) {
   // queue 1 2 3 4: 2 falls by its bound; 1 (before it) is queued for the
   // next sweep, 3 (after it) is examined in this sweep and falls too
   Graph graph;
@@ -191,8 +191,8 @@ TEST(UpperBound, AgreesWithAPlainRendering) {
 }
 
 // Deleting vertices of a multigraph leaves every list as removing, for each
-// entry of the deleted vertex, the first copy left in the neighbour's list
-// (the last entry taking its place) leaves it: copies of one neighbour
+// entry of the deleted vertex, the first copy left in the neighbor's list
+// (the last entry taking its place) leaves it: copies of one neighbor
 // behind copies of another, mixed with single entries, deleted in turn.
 TEST(DeleteVertex, RepeatedEntriesLeaveAsTheFirstCopyEachTime) {
   std::vector<std::pair<int, int>> edges;

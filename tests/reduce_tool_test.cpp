@@ -33,7 +33,7 @@ TEST(ReduceProgram, WrittenKernels) {
        "c v 1 6\nc v 2 5\nc v 3 4\nc v 4 2\np edge 4 3\nv 1 10\nv 2 10\nv 3 10\nv 4 50\n"
        "e 1 2\ne 1 3\ne 2 3\n",
        "p edge 4 4\n"},
-      // nothing goes: the two vertices without neighbours come last
+      // nothing goes: the two vertices without neighbors come last
       {"0",
        "c v 1 1\nc v 2 6\nc v 3 5\nc v 4 4\nc v 5 2\nc v 6 3\np edge 6 4\n"
        "v 1 1\nv 2 10\nv 3 10\nv 4 10\nv 5 50\nv 6 3\ne 1 4\ne 2 3\ne 2 4\ne 3 4\n",
@@ -104,9 +104,9 @@ TEST(ReduceProgram, WriteErrorIsReported) {
   EXPECT_EQ(r.err, "p edge 6 5\nmwc-reduce: cannot write /dev/full: No space left on device\n");
 }
 
-// Renumbering in process: vertices left without neighbours by the reduction
+// Renumbering in process: vertices left without neighbors by the reduction
 // come after the kernel's, with their weights.
-TEST(Kernel, VerticesWithoutNeighboursKeepTheirWeights) {
+TEST(Kernel, VerticesWithoutNeighborsKeepTheirWeights) {
   // 1 and 2 alone and heavy, 3 alone and light, 4 5 a heavy edge: the
   // kernel moves 5 into slot 1 and 4 into slot 2
   Graph input;
@@ -195,7 +195,7 @@ TEST(ReduceProgram, SolverOnTheKernelFindsCliquesOfTheInput) {
     const char* bound;
     Weight optimum;
   } cases[] = {
-      {"check/kernel.txt", "20", 50},  // the optimum is the vertex left without neighbours
+      {"check/kernel.txt", "20", 50},  // the optimum is the vertex left without neighbors
       {"bio-yeast.txt", "600", 629},
       {"bio-yeast.txt", "0", 629},
       {"facebook.txt", "7000", 7656},

@@ -51,10 +51,10 @@ const Fixture_case kFixtures[] = {
     {"weight_beyond_int64.txt", 1, ":2: weight \"9223372036854775808\" is not a number"},
     {"weights_add_up_over_limit.txt", 1, ":4: the vertex weights add up to more than 2^61"},
     {"weights_wrap_int64.txt", 1, ":6: the vertex weights add up to more than 2^61"},
-    {"neighbours_over_limit.txt", 1, ":8: a vertex and its neighbours weigh more than 2^61 together"},
+    {"neighbors_over_limit.txt", 1, ":8: a vertex and its neighbors weigh more than 2^61 together"},
     // an edge given m times counts m times in a construction's candidate weights
     {"repeated_edge_over_limit.txt", 1,
-     ":12: edge 1 2 given 5 times: 5 x the weight of the other neighbours of 2 is above 2^61"},
+     ":12: edge 1 2 given 5 times: 5 x the weight of the other neighbors of 2 is above 2^61"},
     {"repeated_edge_at_limit.txt", 0, "the best found clique has weight 1152921504606846976\n1 2 3 \n"},
     {"weight_at_limit.txt", 0, "the best found clique has weight 2305843009213693952\n1 \n"},
     // a short file claiming 20 million vertices: refused without allocating for them

@@ -119,7 +119,7 @@ TEST(Solver, TuningSettingsKeepTheRun) {
       {"forward lists at once", [](S& s) { s.forward_list_budget = 0; }},
       {"forward lists never", [](S& s) { s.forward_list_budget = 1e6; }},
   };
-  // sparse, dense (rows by default), repeated neighbours, high degrees
+  // sparse, dense (rows by default), repeated neighbors, high degrees
   const Run_case cases[] = {{"facebook.txt", "7", 3000},
                             {"exact/brock200_4.txt", "2", 3000},
                             {"golden/g3.txt", "9", 2000},

@@ -64,7 +64,7 @@ std::string mask_time(const std::string& out);
 // Loads a graph file text into `g` (fails the test on a load error).
 void load_text(const std::string& text, Graph& g);
 // The whole store as loading leaves it is the same in both: weights,
-// neighbour weights, every list in its order, the reverse entries, the
+// neighbor weights, every list in its order, the reverse entries, the
 // repeat flags and the remaining set in its order.
 void expect_same_graph(const Graph& a, const Graph& b);
 

@@ -131,8 +131,8 @@ def _from_networkx(G, weight):
     lists = [adj[u] for u in nodes]
     index = {u: i for i, u in enumerate(nodes)}
     degrees = _array("q", map(len, lists))
-    neighbours = _array("q", map(index.__getitem__, _chain.from_iterable(lists)))
-    graph = _built(_mwc.from_adjacency(degrees, neighbours, weights), lambda v: f"node {nodes[v]!r}")
+    neighbors = _array("q", map(index.__getitem__, _chain.from_iterable(lists)))
+    graph = _built(_mwc.from_adjacency(degrees, neighbors, weights), lambda v: f"node {nodes[v]!r}")
     return graph, nodes
 
 

@@ -171,11 +171,11 @@ Build_result from_arrays(int64_t n, const py::buffer& edges, const py::object& w
   return build(uint64_t(n), wp, ends.data(), ends.size());
 }
 
-// From adjacency lists: degrees[i] neighbours of vertex i, one list after
-// the other in `neighbours`, every edge in both lists (as a networkx
+// From adjacency lists: degrees[i] neighbors of vertex i, one list after
+// the other in `neighbors`, every edge in both lists (as a networkx
 // graph holds it); each edge is kept once, from its lower end.
-Build_result from_adjacency(const py::buffer& degrees, const py::buffer& neighbours, const py::object& weights) {
-  Int64_view deg(degrees, "degrees"), nbr(neighbours, "neighbours");
+Build_result from_adjacency(const py::buffer& degrees, const py::buffer& neighbors, const py::object& weights) {
+  Int64_view deg(degrees, "degrees"), nbr(neighbors, "neighbors");
   const uint64_t n = deg.size();
   std::unique_ptr<Int64_view> w;
   const int64_t* wp = weights_of(weights, n, w);
@@ -187,7 +187,7 @@ Build_result from_adjacency(const py::buffer& degrees, const py::buffer& neighbo
     for (uint64_t u = 0; u < n; ++u) {
       const int64_t d = deg.data()[u];
       if (d < 0 || uint64_t(d) > nbr.size() - at)
-        throw py::value_error("the degrees do not add up to the number of neighbours");
+        throw py::value_error("the degrees do not add up to the number of neighbors");
       for (const int64_t* p = nbr.data() + at, *end = p + d; p != end; ++p) {
         if (*p > int64_t(u)) {
           ends.push_back(int64_t(u));
@@ -199,7 +199,7 @@ Build_result from_adjacency(const py::buffer& degrees, const py::buffer& neighbo
       }
       at += size_t(d);
     }
-    if (at != nbr.size()) throw py::value_error("the degrees do not add up to the number of neighbours");
+    if (at != nbr.size()) throw py::value_error("the degrees do not add up to the number of neighbors");
   }
   return build(n, wp, ends.data(), ends.size());
 }
@@ -371,7 +371,7 @@ PYBIND11_MODULE(_mwc, m) {
                std::to_string(edge_count(h.graph)) + " edges>";
       });
   m.def("from_arrays", &from_arrays, py::arg("n"), py::arg("edges"), py::arg("weights"));
-  m.def("from_adjacency", &from_adjacency, py::arg("degrees"), py::arg("neighbours"), py::arg("weights"));
+  m.def("from_adjacency", &from_adjacency, py::arg("degrees"), py::arg("neighbors"), py::arg("weights"));
   m.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("weights"));
   m.def("solve", &solve, py::arg("graph"), py::arg("consume"), py::arg("unit_weights"), py::arg("time_limit"),
         py::arg("threads"), py::arg("seed"));

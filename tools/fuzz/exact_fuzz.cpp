@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.offsets.push_back(0);
   for (uint32_t v = 0; v < n; ++v) {
     for (uint32_t u = 0; u < n; ++u)
-      if (adj[v] >> u & 1) g.neighbours.push_back(u);
-    g.offsets.push_back(g.neighbours.size());
+      if (adj[v] >> u & 1) g.neighbors.push_back(u);
+    g.offsets.push_back(g.neighbors.size());
   }
   check(exact::check_graph(g).empty(), "a well-formed graph was refused");
   const Weight optimum = heaviest(adj, w);

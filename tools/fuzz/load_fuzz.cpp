@@ -62,9 +62,9 @@ void check_store(const Graph& g) {
     for (uint32_t k = 0; k < g.adj_len[v]; ++k) {
       check(l[k] >= 1 && l[k] <= g.n && l[k] != v, "list entry is no other vertex");
       nw += g.vertex_weight[l[k]];
-      check(nw <= kMaxWeightSum, "neighbour weight above 2^61");
+      check(nw <= kMaxWeightSum, "neighbor weight above 2^61");
     }
-    check(nw == g.vertex_neighbor_weight[v], "neighbour weight is not the sum over the list");
+    check(nw == g.vertex_neighbor_weight[v], "neighbor weight is not the sum over the list");
     check(w + nw <= kMaxWeightSum, "w(v) + nw(v) above 2^61");
     sorted[v].assign(l, l + g.adj_len[v]);
     std::sort(sorted[v].begin(), sorted[v].end());

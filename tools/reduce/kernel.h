@@ -14,8 +14,8 @@
 void reduce_to_bound(Graph& g, Weight bound);
 
 // The reduced graph numbered densely for writing: extract_kernel() numbers
-// the vertices with neighbours 1..k, then the remaining vertices left
-// without any neighbour (each heavier than the bound, so a clique of its
+// the vertices with neighbors 1..k, then the remaining vertices left
+// without any neighbor (each heavier than the bound, so a clique of its
 // own) get k + 1, k + 2, ... in ascending input order, with empty lists,
 // their weights and their input numbers.
 Graph renumber_kernel(const Graph& g);

@@ -1,6 +1,6 @@
 // mwc-plain, clique construction: the workspace and one randomized greedy
 // clique per try, with the per-start-vertex cache of initial candidate
-// neighbour weights computed by walking every candidate's list.
+// neighbor weights computed by walking every candidate's list.
 #include <cstdlib>
 #include <utility>
 

@@ -1,6 +1,6 @@
 // mwc-plain, graph reduction: the vertex upper bound, the full pass driven
-// by the neighbour-sum check and the queue-driven pass; a deletion scans
-// each neighbour's list for the deleted vertex.
+// by the neighbor-sum check and the queue-driven pass; a deletion scans
+// each neighbor's list for the deleted vertex.
 #include <utility>
 
 #include "state.h"
@@ -24,7 +24,7 @@ Weight upper_bound(Vertex v) {
   return a > b ? a : b;
 }
 
-// Deletes v, applying rule(u) to every neighbour u after its update.
+// Deletes v, applying rule(u) to every neighbor u after its update.
 template <class Rule>
 static void delete_vertex(Vertex v, Rule rule) {
   for (size_t k = 0; k < adjacency_list[v].size(); ++k) {
