@@ -262,6 +262,44 @@ struct Run {
     return weight;
   }
 
+  // The same walk when the edges among N(h) do not fit: each step a pass,
+  // which collects the new vertex's neighbors among the candidates. -2
+  // when a pass fails.
+  Weight walk_by_passes(Vertex h, std::vector<Vertex> cand, std::vector<Vertex>& clique) {
+    std::vector<uint8_t> mark(size_t(n) + 1, 0);
+    clique.assign(1, h);
+    Weight weight = w[h];
+    while (!cand.empty()) {
+      const Vertex v = *std::min_element(cand.begin(), cand.end(), [&](Vertex a, Vertex b) { return higher(a, b); });
+      clique.push_back(v);
+      weight += w[v];
+      for (Vertex c : cand) mark[c] = 1;
+      struct Body {
+        const std::vector<uint8_t>& mark;
+        Vertex v;
+        std::vector<std::vector<Vertex>> parts;
+        void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+          for (size_t i = 0; i < count; i += 2) {
+            if (e[i] == v && mark[e[i + 1]]) parts[worker].push_back(e[i + 1]);
+            if (e[i + 1] == v && mark[e[i]]) parts[worker].push_back(e[i]);
+          }
+        }
+      } body{mark, v, std::vector<std::vector<Vertex>>(threads)};
+      if (!pass(body, [&] {
+            for (auto& p : body.parts) p.clear();
+          }))
+        return -2;
+      ++out.passes;
+      for (Vertex c : cand) mark[c] = 0;
+      std::vector<Vertex> next;
+      for (auto& p : body.parts) next.insert(next.end(), p.begin(), p.end());
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      cand.swap(next);
+    }
+    return weight;
+  }
+
   bool first_clique() {
     const uint32_t starts = std::min<uint64_t>(o.greedy_starts, n);
     if (starts == 0) return true;
@@ -299,11 +337,21 @@ struct Run {
       bool overflow = false;
       if (!walk_group(group, overflow)) return false;
       if (!overflow) continue;
-      // one hub at a time; one whose neighborhood does not fit is left out,
-      // its walk's place in the order kept
+        // one hub at a time, and one whose neighborhood does not fit one
+      // step a pass, its walk's place in the order kept
       for (Vertex h : group) {
         bool too_large = false;
         if (!walk_group({h}, too_large)) return false;
+        if (!too_large) continue;
+        std::vector<std::vector<Vertex>> lists;
+        if (!hub_lists({h}, lists)) return false;
+        const Weight weight = walk_by_passes(h, lists[0], clique);
+        if (weight == -2) return false;
+        if (weight > best) {
+          best = weight;
+          out.first_clique = clique;
+          out.first_weight = weight;
+        }
       }
     }
     if (best < 0) {  // no walk fitted: the heaviest vertex
