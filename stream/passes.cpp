@@ -262,42 +262,90 @@ struct Run {
     return weight;
   }
 
-  // The same walk when the edges among N(h) do not fit: each step a pass,
-  // which collects the new vertex's neighbors among the candidates. -2
-  // when a pass fails.
-  Weight walk_by_passes(Vertex h, std::vector<Vertex> cand, std::vector<Vertex>& clique) {
-    std::vector<uint8_t> mark(size_t(n) + 1, 0);
-    clique.assign(1, h);
-    Weight weight = w[h];
-    while (!cand.empty()) {
-      const Vertex v = *std::min_element(cand.begin(), cand.end(), [&](Vertex a, Vertex b) { return higher(a, b); });
-      clique.push_back(v);
-      weight += w[v];
-      for (Vertex c : cand) mark[c] = 1;
+  // The same walks when the edges among N(h) do not fit, for up to 16 hubs
+  // at once: each pass collects, for every walk, the lists (among its
+  // candidates) of its highest candidates, as many as `cap` records allow,
+  // at least one; the walk then goes on in memory while its next vertex is
+  // one of those (the highest candidate left is one while any of them is
+  // left). Returns false when a pass fails.
+  bool walk_by_passes(const std::vector<Vertex>& hubs, std::vector<std::vector<Vertex>>& cand, uint64_t cap,
+                      std::vector<std::vector<Vertex>>& cliques, std::vector<Weight>& weights) {
+    const size_t k = hubs.size();
+    cliques.assign(k, {});
+    weights.assign(k, 0);
+    for (size_t j = 0; j < k; ++j) {
+      cliques[j].assign(1, hubs[j]);
+      weights[j] = w[hubs[j]];
+    }
+    std::vector<uint16_t> in_cand(size_t(n) + 1, 0), probe(size_t(n) + 1, 0);
+    auto by_degree = [&](Vertex a, Vertex b) { return higher(a, b); };
+    for (;;) {
+      bool any = false;
+      std::vector<std::vector<Vertex>> probes(k);
+      const uint64_t share = std::max<uint64_t>(cap / std::max<size_t>(k, 1), 1);
+      for (size_t j = 0; j < k; ++j) {
+        if (cand[j].empty()) continue;
+        any = true;
+        std::sort(cand[j].begin(), cand[j].end(), by_degree);
+        uint64_t used = 0;
+        for (Vertex c : cand[j]) {
+          const uint64_t cost = std::min<uint64_t>(deg[c], cand[j].size());
+          if (!probes[j].empty() && used + cost > share) break;
+          probes[j].push_back(c);
+          used += cost;
+        }
+        for (Vertex c : cand[j]) in_cand[c] = uint16_t(in_cand[c] | (1u << j));
+        for (Vertex c : probes[j]) probe[c] = uint16_t(probe[c] | (1u << j));
+      }
+      if (!any) return true;
       struct Body {
-        const std::vector<uint8_t>& mark;
-        Vertex v;
-        std::vector<std::vector<Vertex>> parts;
+        const std::vector<uint16_t>& in_cand;
+        const std::vector<uint16_t>& probe;
+        std::vector<std::vector<Induced_edge>> parts;
         void take(unsigned worker, size_t, const Vertex* e, size_t count) {
           for (size_t i = 0; i < count; i += 2) {
-            if (e[i] == v && mark[e[i + 1]]) parts[worker].push_back(e[i + 1]);
-            if (e[i + 1] == v && mark[e[i]]) parts[worker].push_back(e[i]);
+            const Vertex u = e[i], v = e[i + 1];
+            const uint16_t a = uint16_t(probe[u] & in_cand[v]), b = uint16_t(probe[v] & in_cand[u]);
+            if (a) parts[worker].push_back({u, v, a});
+            if (b) parts[worker].push_back({v, u, b});
           }
         }
-      } body{mark, v, std::vector<std::vector<Vertex>>(threads)};
+      } body{in_cand, probe, std::vector<std::vector<Induced_edge>>(threads)};
       if (!pass(body, [&] {
             for (auto& p : body.parts) p.clear();
           }))
-        return -2;
+        return false;
       ++out.passes;
-      for (Vertex c : cand) mark[c] = 0;
-      std::vector<Vertex> next;
-      for (auto& p : body.parts) next.insert(next.end(), p.begin(), p.end());
-      std::sort(next.begin(), next.end());
-      next.erase(std::unique(next.begin(), next.end()), next.end());
-      cand.swap(next);
+      for (size_t j = 0; j < k; ++j) {
+        for (Vertex c : cand[j]) in_cand[c] = 0;
+        for (Vertex c : probes[j]) probe[c] = 0;
+      }
+      // each walk's probe lists: (probe, neighbor) pairs, sorted
+      for (size_t j = 0; j < k; ++j) {
+        if (cand[j].empty()) continue;
+        std::vector<std::pair<Vertex, Vertex>> lists;
+        for (const auto& part : body.parts)
+          for (const Induced_edge& e : part)
+            if (e.hubs >> j & 1) lists.push_back({e.u, e.v});
+        std::sort(lists.begin(), lists.end());
+        std::vector<Vertex> probed(probes[j]);
+        std::sort(probed.begin(), probed.end());
+        // cand[j] is in degree order: its first element is the walk's next vertex
+        while (!cand[j].empty() && std::binary_search(probed.begin(), probed.end(), cand[j].front())) {
+          const Vertex v = cand[j].front();
+          cliques[j].push_back(v);
+          weights[j] += w[v];
+          auto from = std::lower_bound(lists.begin(), lists.end(), std::make_pair(v, Vertex(0)));
+          std::vector<Vertex> nv;
+          for (; from != lists.end() && from->first == v; ++from) nv.push_back(from->second);
+          std::sort(nv.begin(), nv.end());
+          size_t keep = 0;
+          for (Vertex c : cand[j])
+            if (c != v && std::binary_search(nv.begin(), nv.end(), c)) cand[j][keep++] = c;
+          cand[j].resize(keep);  // still in degree order
+        }
+      }
     }
-    return weight;
   }
 
   bool first_clique() {
@@ -337,22 +385,17 @@ struct Run {
       bool overflow = false;
       if (!walk_group(group, overflow)) return false;
       if (!overflow) continue;
-        // one hub at a time, and one whose neighborhood does not fit one
-      // step a pass, its walk's place in the order kept
-      for (Vertex h : group) {
-        bool too_large = false;
-        if (!walk_group({h}, too_large)) return false;
-        if (!too_large) continue;
-        std::vector<std::vector<Vertex>> lists;
-        if (!hub_lists({h}, lists)) return false;
-        const Weight weight = walk_by_passes(h, lists[0], clique);
-        if (weight == -2) return false;
-        if (weight > best) {
-          best = weight;
-          out.first_clique = clique;
-          out.first_weight = weight;
+        // the group's walks a few steps a pass, in the group's order
+      std::vector<std::vector<Vertex>> lists, cliques;
+      if (!hub_lists(group, lists)) return false;
+      std::vector<Weight> weights;
+      if (!walk_by_passes(group, lists, cap, cliques, weights)) return false;
+      for (size_t i = 0; i < group.size(); ++i)
+        if (weights[i] > best) {
+          best = weights[i];
+          out.first_clique = cliques[i];
+          out.first_weight = best;
         }
-      }
     }
     if (best < 0) {  // no walk fitted: the heaviest vertex
       Vertex top = 1;
