@@ -429,13 +429,19 @@ struct Run {
     const uint64_t held = state_bytes(n);
     bool in_memory = false;
     std::vector<Vertex> ends;
+    // list entries among the vertices left in each range at the last pass:
+    // where a range's edges go in `ends` when they are kept
+    std::vector<uint64_t> range_bound;
     for (bool last = false;;) {
       if (left == 0) {
         ends.clear();
         break;
       }
-      const bool collect = !in_memory && (last || held + 4 * entries_bound <= o.memory_limit);
-      if (last && held + 4 * entries_bound > o.memory_limit)
+      // the edges kept (4 bytes an entry) and later, beside them, the
+      // search's graph built from them (as much again)
+      const bool collect =
+          !in_memory && !range_bound.empty() && (last || held + 8 * entries_bound <= o.memory_limit);
+      if (last && held + 8 * entries_bound > o.memory_limit)
         out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
                       std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
       const Weight bound = bound_now();
@@ -443,7 +449,9 @@ struct Run {
         Run& r;
         bool collect;
         std::vector<uint64_t> entries;
-        std::vector<std::vector<Vertex>> parts;  // a range's edges, in order
+        std::vector<uint64_t> per_range;  // entries of each range
+        Vertex* ends;                     // when collecting: a range's edges from start[range]
+        std::vector<uint64_t> start;
         void take(unsigned worker, size_t range, const Vertex* e, size_t count) {
           const uint8_t* kept = r.kept.data();
           const Weight* w = r.w.data();
@@ -456,17 +464,26 @@ struct Run {
             add(sum[v], w[u]);
             held += 2;
             if (collect) {
-              parts[range].push_back(u);
-              parts[range].push_back(v);
+              // within the count of the pass before: the vertices left are fewer
+              Vertex* at = ends + start[range] + per_range[range] + held - 2;
+              at[0] = u;
+              at[1] = v;
             }
           }
           entries[worker * kPad] += held;
+          per_range[range] += held;
         }
-      } body{*this, collect, std::vector<uint64_t>(threads * kPad, 0), {}};
+      } body{*this, collect, std::vector<uint64_t>(threads * kPad, 0), {}, nullptr, {}};
+      if (collect) {
+        body.start.assign(range_bound.size() + 1, 0);
+        for (size_t i = 0; i < range_bound.size(); ++i) body.start[i + 1] = body.start[i] + range_bound[i];
+        ends.assign(size_t(body.start.back()), 0);
+        body.ends = ends.data();
+      }
       auto reset = [&] {
         for (Vertex v = 1; v <= n; ++v) sum[v] = 0;
         std::fill(body.entries.begin(), body.entries.end(), 0);
-        body.parts.assign(collect ? std::max<size_t>(src->ranges(), 1) : 0, {});
+        body.per_range.assign(std::max<size_t>(src->ranges(), 1), 0);
       };
       // the ranges of a text file are known after its first pass, which was before
       reset();
@@ -479,6 +496,7 @@ struct Run {
       uint64_t entries = 0;
       for (uint64_t e : body.entries) entries += e;
       entries_bound = entries;
+      if (!collect) range_bound = body.per_range;
       uint64_t removed = 0;
       for (Vertex v = 1; v <= n; ++v)
         if (kept[v] && w[v] + sum[v] <= W) {
@@ -489,14 +507,16 @@ struct Run {
       if (removed) out.peeled = true;
       if (o.progress) o.progress->left.store(left);
       if (collect) {
-        size_t total = 0;
-        for (const auto& p : body.parts) total += p.size();
-        ends.clear();
-        ends.reserve(total);
-        for (auto& p : body.parts) {
-          ends.insert(ends.end(), p.begin(), p.end());
-          std::vector<Vertex>().swap(p);
+        // the ranges' edges moved together, in range order
+        size_t write = 0;
+        for (size_t i = 0; i + 1 < body.start.size(); ++i) {
+          assert(body.per_range[i] <= range_bound[i]);
+          std::copy(ends.begin() + long(body.start[i]), ends.begin() + long(body.start[i] + body.per_range[i]),
+                    ends.begin() + long(write));
+          write += size_t(body.per_range[i]);
         }
+        ends.resize(write);
+        std::vector<uint64_t>().swap(range_bound);
         in_memory = true;
         src = memory_source(n, {}, {});
         if (o.progress) o.progress->in_memory.store(true);

@@ -18,8 +18,9 @@ namespace stream {
 
 struct Pass_options {
   unsigned threads = 1;
-  // Bytes the run may hold: the vertices' state (about 23 bytes a vertex)
-  // and, once they fit, the edges left (8 bytes an edge).
+  // Bytes the run may hold: the vertices' state (23 bytes a vertex) and,
+  // once they fit, the edges left (8 bytes an edge) with room for as much
+  // again (the search's graph is built beside them).
   uint64_t memory_limit = uint64_t(1) << 33;
   // The greedy walks start from this many vertices of highest degree
   // (ties by vertex number), as the in-memory run's do.
