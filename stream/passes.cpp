@@ -364,12 +364,34 @@ struct Run {
     const uint64_t cap = std::max<uint64_t>(room / 4 / sizeof(Induced_edge), 1 << 16);
     Weight best = -1;
     std::vector<Vertex> clique;
+    // the group's walks a few steps a pass, in the group's order
+    auto by_passes = [&](const std::vector<Vertex>& group, std::vector<std::vector<Vertex>>& lists) {
+      std::vector<std::vector<Vertex>> cliques;
+      std::vector<Weight> weights;
+      if (!walk_by_passes(group, lists, cap, cliques, weights)) return false;
+      for (size_t i = 0; i < group.size(); ++i)
+        if (weights[i] > best) {
+          best = weights[i];
+          out.first_clique = cliques[i];
+          out.first_weight = best;
+        }
+      return true;
+    };
     auto walk_group = [&](const std::vector<Vertex>& group, bool& overflow) {
       std::vector<std::vector<Vertex>> lists;
       if (!hub_lists(group, lists)) return false;
+      // the edges among the neighbors, at most: when even that fits, or
+      // may, one pass collects them; otherwise the walks go by passes
+      uint64_t most = 0;
+      for (const std::vector<Vertex>& list : lists)
+        for (Vertex c : list) most += std::min<uint64_t>(deg[c], list.size());
+      if (most / 2 > 4 * cap) {
+        overflow = true;
+        return by_passes(group, lists);
+      }
       std::vector<Induced_edge> edges;
       if (!induced_edges(lists, cap, edges, overflow)) return false;
-      if (overflow) return true;
+      if (overflow) return by_passes(group, lists);
       for (size_t i = 0; i < group.size(); ++i) {
         const Weight weight = walk(group[i], lists[i], edges, unsigned(i), clique);
         if (weight > best) {
@@ -384,20 +406,8 @@ struct Run {
       const std::vector<Vertex> group(hubs.begin() + long(first), hubs.begin() + long(std::min(hubs.size(), first + kHubsAtOnce)));
       bool overflow = false;
       if (!walk_group(group, overflow)) return false;
-      if (!overflow) continue;
-        // the group's walks a few steps a pass, in the group's order
-      std::vector<std::vector<Vertex>> lists, cliques;
-      if (!hub_lists(group, lists)) return false;
-      std::vector<Weight> weights;
-      if (!walk_by_passes(group, lists, cap, cliques, weights)) return false;
-      for (size_t i = 0; i < group.size(); ++i)
-        if (weights[i] > best) {
-          best = weights[i];
-          out.first_clique = cliques[i];
-          out.first_weight = best;
-        }
     }
-    if (best < 0) {  // no walk fitted: the heaviest vertex
+    if (best < 0) {  // no walk (cannot happen with a vertex): the heaviest vertex
       Vertex top = 1;
       for (Vertex v = 2; v <= n; ++v)
         if (w[v] > w[top]) top = v;

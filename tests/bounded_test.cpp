@@ -252,17 +252,24 @@ TEST(BoundedFiles, MemoryArgument) {
   }
 }
 
-// SIGINT during the passes stops them: the best clique found by then and
-// a bound, exit 128 + SIGINT.
+// SIGINT during the passes stops them: the best clique found by then (none
+// in the first passes, over a gzip file read serially) and a bound, exit
+// 128 + SIGINT.
 TEST(BoundedFiles, InterruptMidPass) {
   const std::string dir = temp_dir();
   const std::string graph = dir + "/g.txt";
   ASSERT_EQ(run_program(kGen, {"uniform", "200000", "3000000", "-o", graph}).status, 0);
+  ASSERT_EQ(std::system(("gzip " + graph).c_str()), 0);
   Run_options o;
   o.signals = {{SIGINT, 0.3}};
-  const Run_output r = run_program(kExact, {graph, "--threads", "1", "--memory", "6M"}, o);
+  const Run_output r = run_program(kExact, {graph + ".gz", "--threads", "1", "--memory", "6M"}, o);
   EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("best [0-9]+, upper bound [0-9]+\n[0-9 ]*\n"))) << r.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.out, m, std::regex("best 0, upper bound ([0-9]+)\n\n"))) << r.out;
+  // the weights' total (1000 times 1 + ... + 200) before the degrees are
+  // known, the largest w(v) + nw(v) after: at least a vertex's weight
+  EXPECT_GE(std::stoll(m[1]), 200);
+  EXPECT_LE(std::stoll(m[1]), 20100000);
   remove_tree(dir);
 }
 
