@@ -599,7 +599,8 @@ struct Run {
 
 }  // namespace
 
-uint64_t state_bytes(uint64_t n) { return 23 * (n + 1); }
+// weight 8, sum 8, degree 4, kept 1, and during the walks two masks 2 + 2
+uint64_t state_bytes(uint64_t n) { return 25 * (n + 1); }
 
 namespace {
 Kernel_edges find(const std::string& path, const Pass_options& options) {

@@ -18,7 +18,7 @@ namespace stream {
 
 struct Pass_options {
   unsigned threads = 1;
-  // Bytes the run may hold: the vertices' state (23 bytes a vertex) and,
+  // Bytes the run may hold: the vertices' state (25 bytes a vertex) and,
   // once they fit, the edges left (8 bytes an edge) with room for as much
   // again (the search's graph is built beside them).
   uint64_t memory_limit = uint64_t(1) << 33;

@@ -366,6 +366,11 @@ Open_result open_text_source(const std::string& path) {
     out.error = std::strerror(errno);
     return out;
   }
+  if (S_ISDIR(st.st_mode)) {
+    out.cannot_open = true;
+    out.error = std::strerror(EISDIR);
+    return out;
+  }
   if (!S_ISREG(st.st_mode)) {
     out.error = s->name + ": a graph read in passes must be a regular file";
     return out;

@@ -231,6 +231,11 @@ TEST(BoundedFiles, BadTextFileGivesTheMessageOfTheWholeReading) {
     EXPECT_EQ(gz.status, 1);
     EXPECT_NE(gz.err.find(": "), std::string::npos);
   }
+  // a file that cannot be opened, as the whole reading says
+  const std::string dir = temp_dir();
+  for (const std::string& path : {std::string("/nonexistent/g.txt"), dir})
+    EXPECT_EQ(run_program(kExact, {path, "--memory", "1M"}).err, run_program(kExact, {path}).err);
+  remove_tree(dir);
   // a warning of the whole reading is given too
   const std::string path = temp_file("p edge 3 5\nv 1 1\nv 2 1\nv 3 1\ne 1 2\ne 2 3\n");
   EXPECT_EQ(run_program(kExact, {path, "--memory", "1M"}).err, run_program(kExact, {path}).err);
