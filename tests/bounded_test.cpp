@@ -92,6 +92,13 @@ class Bounded : public testing::Test {
       names_->push_back(models[i][0] + " " + models[i][1]);
       texts_->push_back(text);
     }
+    // repeated edges, loops, comments, a line the pieces do not read (two
+    // groups on it): the heaviest clique {2, 3, 4} of weight 21
+    const std::string odd = *dir_ + "/odd.txt";
+    write_text(odd, "c a comment\np edge 6 9\nv 1 1\nv 2 6\nv 3 7\nv 4 8\nv 5 2\nv 6 9\n"
+                    "e 2 3\ne 3 2\ne 3 4\ne 4 4\ne 2 4 e 1 2\ne 5 6\ne 5 6\ne 1 6\n");
+    names_->push_back("repeats and loops");
+    texts_->push_back(odd);
   }
   static void TearDownTestSuite() {
     remove_tree(*dir_);
@@ -157,8 +164,8 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
         if (peel.kept[v]) kept.push_back(v);
       EXPECT_EQ(k.kept, kept);
       EXPECT_EQ(k.ends.size(), peel.entries);
-      // the small limit peels over the file, pass after pass
-      if (limit < (uint64_t(1) << 30)) EXPECT_GT(k.passes, 4u);
+      // the small limit peels the generated graphs over the file, pass after pass
+      if (limit < (uint64_t(1) << 30) && i + 1 < texts_->size()) EXPECT_GT(k.passes, 4u);
     }
   }
 }
