@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <memory>
 
 #include "io/numbers.h"
@@ -521,8 +522,7 @@ struct Run {
         size_t write = 0;
         for (size_t i = 0; i + 1 < body.start.size(); ++i) {
           assert(body.per_range[i] <= range_bound[i]);
-          std::copy(ends.begin() + long(body.start[i]), ends.begin() + long(body.start[i] + body.per_range[i]),
-                    ends.begin() + long(write));
+          std::memmove(ends.data() + write, ends.data() + body.start[i], sizeof(Vertex) * size_t(body.per_range[i]));
           write += size_t(body.per_range[i]);
         }
         ends.resize(write);
