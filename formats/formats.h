@@ -75,6 +75,11 @@ struct Weight_option {
 // solver's format has no extension of its own and must be named.
 Format guess_format(const std::string& path);
 
+// The format as read_graph() takes it for Format::guess: from the name, and
+// for a name that says edge list from the file's first lines too (a file in
+// the solver's format has no extension of its own).
+Format guess_file_format(const std::string& path);
+
 // The format of a name as the programs take it: "edgelist", "mtx",
 // "metis", "dimacs", "solver" (and "guess"). False for any other name.
 bool format_from_name(const std::string& name, Format& out);

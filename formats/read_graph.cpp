@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/settled.h"
+#include "graph/binary_file.h"
 #include "graph/reader.h"
 #include "io/line_reader.h"
 #include "io/numbers.h"
@@ -35,8 +36,8 @@ bool read_solver_format(const std::string& path, const Weight_option& weights, G
                         std::string* warning, Read_interrupt interrupt) {
   const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = name +
-            ": a file in the solver's format is read with its own weights (weights automatic or own)";
+    error = name + (is_binary_graph_file(path) ? ": a binary graph file" : ": a file in the solver's format") +
+            " is read with its own weights (weights automatic or own)";
     return false;
   }
   // what is read here is solved or handed on as the whole file: an edge
@@ -90,6 +91,7 @@ std::string first_word(const char* b, const char* e) {
 // "e" or "n" is DIMACS. Lines before the problem line are skipped as the
 // solver's reader skips them, up to a bound. Standard input and other files
 // that cannot be read twice are left to the name.
+}  // namespace
 Format guess_file_format(const std::string& path) {
   const Format by_name = guess_format(path);
   if (by_name != Format::edgelist || path == "-") return by_name;
@@ -112,6 +114,7 @@ Format guess_file_format(const std::string& path) {
   }
   return problem_line && !in.failed() ? Format::solver : by_name;
 }
+namespace {
 
 const Format kNamed[] = {Format::guess, Format::edgelist, Format::mtx, Format::metis, Format::dimacs, Format::solver};
 }
@@ -151,6 +154,8 @@ bool can_carry_weights(Format format) {
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning, Read_interrupt interrupt) {
   if (warning) warning->clear();
+  // a binary graph file is told by its content, whatever the name or format
+  if (is_binary_graph_file(path)) return read_solver_format(path, weights, out, error, warning, interrupt);
   if (format == Format::guess) format = guess_file_format(path);
   if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, interrupt);
 

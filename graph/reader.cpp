@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graph/binary_file.h"
 #include "graph/graph.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
@@ -205,7 +206,10 @@ struct Reader {
         return fail(line, "vertex count " + std::to_string(n) + " is too large to allocate");
       Token edges;
       int64_t m;
-      if (in.next_in_line(edges) && parse_int64(edges.text, m) && m >= 0) announced_edges = m;
+      if (in.next_in_line(edges) && parse_int64(edges.text, m) && m >= 0) {
+        announced_edges = m;
+        report.declared_edges = uint64_t(m);
+      }
       in.skip_line();
       return true;
     }
@@ -441,6 +445,7 @@ struct Reader {
 }  // namespace
 
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options) {
+  if (is_binary_graph_file(path)) return load_binary_graph(path, graph, options);
   Reader r{path, graph, options, Token_reader(), Load_report()};
   try {
     r.run();

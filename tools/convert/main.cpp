@@ -7,6 +7,7 @@
 
 #include "convert.hpp"
 #include "driver/signals.h"
+#include "graph/binary_file.h"
 #include "io/numbers.h"
 #include "io/output_file.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 const char* const kUsage =
     "usage: mwc-convert [--format edgelist|mtx|metis|dimacs] [--weights own|mod200|unit|file:PATH] "
-    "[--renumber] INPUT [OUTPUT]\n";
+    "[--renumber] [--to text|binary] INPUT [OUTPUT]\n";
 
 const char* const kHelp =
     "Converts a graph to the solver's input format (p edge N M, then N 'v I W' lines,\n"
@@ -34,6 +35,13 @@ const char* const kHelp =
     "  --renumber     number vertices 1..n in order of first appearance and write\n"
     "                 'c v NEW INPUT' for each before the problem line.\n"
     "                 Without it ids are kept; an edge list using id 0 is shifted by one.\n"
+    "  --to T         text (the solver's format) or binary (the binary graph file of\n"
+    "                 docs/binary-format.md, which every program reads as it reads\n"
+    "                 the text it came from, and maps instead of parsing). Default:\n"
+    "                 binary for an OUTPUT named *.mwcb, else text. A file in the\n"
+    "                 solver's format goes to the binary file as mwc loads it (its\n"
+    "                 repeated edges, its order); a binary INPUT (told by its first\n"
+    "                 bytes) converts back to text that loads to the same graph.\n"
     "  -h, --help     this text.\n";
 
 struct Usage_error {
@@ -57,10 +65,10 @@ mwc_convert::Options parse_args(int argc, char** argv) {
     std::string value;
     bool takes_value = false;
     std::string name = a;
-    if (!options_done && (a.rfind("--format", 0) == 0 || a.rfind("--weights", 0) == 0)) {
+    if (!options_done && (a.rfind("--format", 0) == 0 || a.rfind("--weights", 0) == 0 || a.rfind("--to", 0) == 0)) {
       size_t eq = a.find('=');
       name = a.substr(0, eq);
-      if (name == "--format" || name == "--weights") {
+      if (name == "--format" || name == "--weights" || name == "--to") {
         takes_value = true;
         if (eq != std::string::npos) {
           value = a.substr(eq + 1);
@@ -73,6 +81,10 @@ mwc_convert::Options parse_args(int argc, char** argv) {
     if (takes_value && name == "--format") {
       if (!parse_format(value, opt.format)) throw Usage_error{"unknown format " + quote(value)};
       format_given = true;
+    } else if (takes_value && name == "--to") {
+      if (value == "text") opt.to = mwc_convert::Output_format::text;
+      else if (value == "binary") opt.to = mwc_convert::Output_format::binary;
+      else throw Usage_error{"unknown output format " + quote(value) + " (text or binary)"};
     } else if (takes_value && name == "--weights") {
       if (value == "own") opt.weights.source = Weight_source::own;
       else if (value == "mod200") opt.weights.source = Weight_source::mod200;
@@ -97,8 +109,15 @@ mwc_convert::Options parse_args(int argc, char** argv) {
   if (positionals == 0) throw Usage_error{"no INPUT given"};
   opt.input = positional[0];
   opt.output = positional[1];
+  opt.format_given = format_given;
   if (!format_given) opt.format = guess_format(opt.input);
-  if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format))
+  if (opt.renumber && mwc_convert::writes_binary(opt))
+    throw Usage_error{"--renumber writes its map as comment lines of the text format: not with a binary output"};
+  // a binary file, or the solver's format read for one, carries weights whatever its name
+  const bool store_input = is_binary_graph_file(opt.input) ||
+                           (mwc_convert::writes_binary(opt) && !format_given &&
+                            guess_file_format(opt.input) == Format::solver);
+  if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format) && !store_input)
     throw Usage_error{"--weights own: edge lists and Matrix Market files carry no vertex weights"};
   return opt;
 }
