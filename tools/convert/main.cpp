@@ -23,7 +23,8 @@ const char* const kHelp =
     "dropped and counted in a comment line. INPUT or OUTPUT '-' is standard input or\n"
     "output; OUTPUT defaults to standard output.\n"
     "\n"
-    "  --format F     edgelist, mtx (Matrix Market coordinate), metis, dimacs.\n"
+    "  --format F     edgelist, mtx (Matrix Market coordinate), metis, dimacs; and\n"
+    "                 solver for a binary output (told by the first lines otherwise).\n"
     "                 Default from the extension: .mtx; .graph or .metis; .clq or\n"
     "                 .dimacs; anything else is an edge list.\n"
     "  --weights W    Vertex weights. Without this option: the file's own weights if\n"
@@ -48,10 +49,11 @@ struct Usage_error {
   std::string message;
 };
 
-// The formats mwc-convert reads: any the formats library names but the
-// solver's own (which is read as DIMACS) and "guess".
+// The formats mwc-convert reads: any the formats library names but
+// "guess"; the solver's own only for a binary output (for a text output it
+// is read as DIMACS, which normalises it).
 bool parse_format(const std::string& s, Format& f) {
-  return format_from_name(s, f) && f != Format::guess && f != Format::solver;
+  return format_from_name(s, f) && f != Format::guess;
 }
 
 mwc_convert::Options parse_args(int argc, char** argv) {
@@ -111,6 +113,8 @@ mwc_convert::Options parse_args(int argc, char** argv) {
   opt.output = positional[1];
   opt.format_given = format_given;
   if (!format_given) opt.format = guess_format(opt.input);
+  if (opt.format == Format::solver && !mwc_convert::writes_binary(opt))
+    throw Usage_error{"--format solver is for a binary output (a text output reads such a file as dimacs)"};
   if (opt.renumber && mwc_convert::writes_binary(opt))
     throw Usage_error{"--renumber writes its map as comment lines of the text format: not with a binary output"};
   // a binary file, or the solver's format read for one, carries weights whatever its name
