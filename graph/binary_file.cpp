@@ -265,6 +265,17 @@ struct Loader {
     return false;
   }
   bool damaged(const std::string& what) { return fail("damaged binary graph file: " + what); }
+  static std::string asymmetry(Vertex u, Vertex v) {
+    return "the lists are not symmetric: vertex " + std::to_string(u - 1) + " lists " + std::to_string(v - 1) +
+           " a different number of times than " + std::to_string(v - 1) + " lists " + std::to_string(u - 1);
+  }
+  // The fault at the lowest vertex, if any.
+  bool first_fault(const std::vector<Fault>& faults) {
+    const Fault* first = nullptr;
+    for (const Fault& f : faults)
+      if (!f.what.empty() && (!first || f.vertex < first->vertex)) first = &f;
+    return first ? damaged(first->what) : true;
+  }
 
   bool run() {
     const Binary_header& h = file.header();
@@ -276,45 +287,94 @@ struct Loader {
       return fail(std::to_string(h.m) + " edges: more than the 2^31 - 1 that the graph store holds");
     const size_t slots = size_t(n) + 1;
     const unsigned threads = entries >= (uint64_t(1) << 20) ? loading_threads() : 1;
-    const size_t ranges = threads == 1 ? 1 : size_t(threads) * 4;
-    const std::vector<uint64_t> bounds = balanced_ranges(file.offsets(), n, ranges);
 
-    // Weights, each in range and their total within 2^61.
+    // Weights, each in range and their total within 2^61, and the list
+    // bounds, by vertex ranges side by side.
     const int64_t* w = file.weights();
-    std::vector<Weight> weight(slots);
-    weight[0] = 0;
-    Weight total = 0;
-    for (uint64_t v = 0; v < n; ++v) {
-      if (w[v] < 0 || w[v] >= kMaxWeightSum)
-        return damaged("weight " + std::to_string(w[v]) + " of vertex " + std::to_string(v) +
-                       " is outside 0..2^61 - 1");
-      weight[v + 1] = w[v];
-      total += w[v];
-      if (total > kMaxWeightSum) return fail("the vertex weights add up to more than 2^61");
-    }
+    const uint64_t* off = file.offsets();
     graph = Graph();
     graph.n = Vertex(n);
-    graph.vertex_weight = std::move(weight);
-
-    // The lists: entries checked and moved up by one, in place in the store.
-    const uint64_t* off = file.offsets();
-    const uint32_t* nb = file.neighbors();
+    std::vector<Weight>& weight = graph.vertex_weight;
+    weight.resize(slots);
     reserve_huge(graph.adj_begin, slots + 1);
     reserve_huge(graph.adj_len, slots);
     graph.adj_begin.resize(slots + 1);
     graph.adj_len.resize(slots);
+    graph.adj_len_loaded.resize(slots);
+    const size_t parts = threads;
+    std::vector<Fault> faults(parts);
+    std::vector<Weight> part_total(parts, 0);
+    run_parallel(parts, threads, [&](size_t r) {
+      const size_t from = slots * r / parts, to = slots * (r + 1) / parts;
+      Weight sum = 0;
+      for (size_t v = from; v < to; ++v) {
+        const Weight x = v == 0 ? 0 : w[v - 1];
+        if (x < 0 || x >= kMaxWeightSum) {
+          faults[r].note(v, "weight " + std::to_string(x) + " of vertex " + std::to_string(v - 1) +
+                                " is outside 0..2^61 - 1");
+          return;
+        }
+        weight[v] = x;
+        sum += x;  // at most (n + 1) 2^61 < 2^63: a range's sum never wraps
+        if (sum > kMaxWeightSum) sum = kMaxWeightSum + 1;
+        graph.adj_begin[v + 1] = uint32_t(off[v]);
+        graph.adj_len[v] = graph.adj_len_loaded[v] = v == 0 ? 0 : uint32_t(off[v] - off[v - 1]);
+      }
+      part_total[r] = sum;
+    });
+    if (!first_fault(faults)) return false;
     graph.adj_begin[0] = 0;
-    graph.adj_len[0] = 0;
-    for (uint64_t v = 0; v <= n; ++v) graph.adj_begin[v + 1] = uint32_t(off[v]);
-    for (uint64_t v = 1; v <= n; ++v) graph.adj_len[v] = uint32_t(off[v] - off[v - 1]);
-    graph.adj_len_loaded = graph.adj_len;
+    Weight total = 0;
+    for (Weight t : part_total) {
+      total += t;
+      if (total > kMaxWeightSum) return fail("the vertex weights add up to more than 2^61");
+    }
+
+    // The lists in slices side by side (slices of about equal entries, at
+    // most one a thread and no more than entries per vertex, so that a
+    // count per slice and vertex takes no more room than the entries).
+    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, entries / slots));
+    const std::vector<uint64_t> cut = balanced_ranges(off, n, slices);
+    std::vector<uint32_t, Default_init_allocator<uint32_t>> count;
+    reserve_huge(count, slices * slots);
+    count.resize(slices * slots);
     reserve_huge(graph.adj, entries);
     graph.adj.resize(entries);
-    const bool sorted = (h.flags & kBinarySortedFlag) != 0;
-    std::vector<Fault> faults(ranges);
-    run_parallel(ranges, threads, [&](size_t r) {
+    graph.vertex_neighbor_weight.assign(slots, 0);
+    if (!read_lists(threads, slices, cut, count)) return false;
+    if (!pair_entries(threads, slices, cut, count)) return false;
+    std::vector<uint32_t, Default_init_allocator<uint32_t>>().swap(count);
+    run_parallel(2, threads, [&](size_t task) {
+      if (task == 0) graph.input_vertex.assign(slots, 0);
+      else graph.remaining_vertex.fill(graph.n);
+    });
+    graph.repeated_scan_from.clear();
+    if (std::find(graph.has_repeated.begin(), graph.has_repeated.end(), 1) != graph.has_repeated.end())
+      graph.repeated_scan_from.assign(slots, 0);
+    Vertex v, u;
+    uint32_t times;
+    if (!graph.repeated_edges_fit(v, u, times))
+      return fail("edge " + std::to_string(v) + " " + std::to_string(u) + " given " + std::to_string(times) +
+                  " times: " + std::to_string(times) + " x the weight of the other neighbors of " +
+                  std::to_string(u) + " is above 2^61");
+    return true;
+  }
+
+  // Each entry checked and moved up by one into the store; per slice, the
+  // entries that name each vertex counted.
+  bool read_lists(unsigned threads, size_t slices, const std::vector<uint64_t>& cut,
+                  std::vector<uint32_t, Default_init_allocator<uint32_t>>& count) {
+    const uint64_t n = graph.n;
+    const size_t slots = size_t(n) + 1;
+    const uint64_t* off = file.offsets();
+    const uint32_t* nb = file.neighbors();
+    const bool sorted = (file.header().flags & kBinarySortedFlag) != 0;
+    std::vector<Fault> faults(slices);
+    run_parallel(slices, threads, [&](size_t r) {
       Vertex* adj = graph.adj.data();
-      for (uint64_t v = bounds[r]; v < bounds[r + 1]; ++v) {
+      uint32_t* c = count.data() + r * slots;
+      std::memset(c, 0, slots * sizeof *c);
+      for (uint64_t v = cut[r]; v < cut[r + 1]; ++v) {
         for (uint64_t p = off[v]; p < off[v + 1]; ++p) {
           const uint32_t x = nb[p];
           if (x >= n || x == v) {
@@ -329,125 +389,134 @@ struct Loader {
             return;
           }
           adj[p] = x + 1;
+          ++c[x + 1];
         }
       }
     });
-    for (const Fault& f : faults)
-      if (!f.what.empty()) return damaged(f.what);
-    if (!pair_entries(threads)) return false;
-
-    // Neighbor weights: every term at most 2^61, the sum checked at each step.
-    graph.vertex_neighbor_weight.assign(slots, 0);
-    std::atomic<bool> fits{true};
-    run_parallel(ranges, threads, [&](size_t r) {
-      for (Vertex v = Vertex(bounds[r] + 1); v <= Vertex(bounds[r + 1]); ++v) {
-        Weight sum = 0;
-        const Vertex* l = graph.list(v);
-        const Weight limit = kMaxWeightSum - graph.vertex_weight[v];
-        for (uint32_t k = 0; k < graph.adj_len[v]; ++k) {
-          sum += graph.vertex_weight[l[k]];
-          if (sum > limit) {
-            fits = false;
-            return;
-          }
-        }
-        graph.vertex_neighbor_weight[v] = sum;
-      }
-    });
-    if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
-    graph.input_vertex.assign(slots, 0);
-    graph.remaining_vertex.fill(graph.n);
-    graph.repeated_scan_from.clear();
-    if (std::find(graph.has_repeated.begin(), graph.has_repeated.end(), 1) != graph.has_repeated.end())
-      graph.repeated_scan_from.assign(slots, 0);
-    Vertex v, u;
-    uint32_t times;
-    if (!graph.repeated_edges_fit(v, u, times))
-      return fail("edge " + std::to_string(v) + " " + std::to_string(u) + " given " + std::to_string(times) +
-                  " times: " + std::to_string(times) + " x the weight of the other neighbors of " +
-                  std::to_string(u) + " is above 2^61");
-    return true;
+    return first_fault(faults);
   }
 
   // The reverse entries (twin) and the repeat flags, the lists proven
-  // symmetric with multiplicity. `by_target` holds every entry as
-  // (source << 32 | position), bucketed by the vertex the entry names, each
-  // bucket in ascending order of position (so of source); the bucket of u
-  // has the place of N(u) in the store, and must fill it exactly.
-  bool pair_entries(unsigned threads) {
+  // symmetric with multiplicity. Every entry goes to the bucket of the
+  // vertex it names, slice by slice and in a slice in list order, so in
+  // ascending order of position (so of the list it comes from); the bucket
+  // of u takes the place of N(u) in `twin`, and must fill it exactly. Then
+  // N(u) sorted by (neighbor, position) lines up with u's bucket: the i-th
+  // of the one is the reverse of the i-th of the other, k-th occurrence with
+  // k-th occurrence, and the lists are symmetric exactly when each bucket
+  // entry comes from the list of the neighbor it is lined up with. A list
+  // flagged ascending is its own sorted order, so the bucket, placed, is
+  // already its reverse entries and is checked as it is placed.
+  bool pair_entries(unsigned threads, size_t slices, const std::vector<uint64_t>& cut,
+                    std::vector<uint32_t, Default_init_allocator<uint32_t>>& count) {
     const Vertex n = graph.n;
+    const size_t slots = size_t(n) + 1;
     const size_t entries = graph.adj.size();
     const uint32_t* begin = graph.adj_begin.data();
-    std::vector<uint64_t, Default_init_allocator<uint64_t>> by_target;
-    reserve_huge(by_target, entries);
-    by_target.resize(entries);
-    // By ranges of targets: each thread reads every list and places the
-    // entries that name a vertex of its range.
-    const size_t ranges = threads == 1 ? 1 : size_t(threads) * 2;
-    std::vector<Fault> faults(ranges);
-    run_parallel(ranges, threads, [&](size_t r) {
-      const Vertex lo = Vertex(1 + uint64_t(n) * r / ranges), hi = Vertex(1 + uint64_t(n) * (r + 1) / ranges);
-      if (lo >= hi) return;
-      std::vector<uint32_t> cursor(begin + lo, begin + hi);
-      const Vertex* adj = graph.adj.data();
-      uint64_t* out = by_target.data();
-      for (Vertex v = 1; v <= n; ++v) {
-        for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
-          const Vertex x = adj[p];
-          if (x < lo || x >= hi) continue;
-          uint32_t& c = cursor[x - lo];
-          if (c == begin[x + 1]) {
-            faults[r].note(x - 1, "the lists are not symmetric: vertex " + std::to_string(x - 1) +
-                                      " is named in more lists than its own list has entries");
-            return;
-          }
-          out[c++] = uint64_t(v) << 32 | p;
+    const bool sorted = (file.header().flags & kBinarySortedFlag) != 0;
+    reserve_huge(graph.twin, entries);
+    graph.twin.resize(entries);
+    // the counts become where each slice's entries go in each bucket
+    std::vector<Fault> faults(std::max<size_t>(threads, slices));
+    run_parallel(threads, threads, [&](size_t r) {
+      const Vertex lo = Vertex(1 + uint64_t(n) * r / threads), hi = Vertex(1 + uint64_t(n) * (r + 1) / threads);
+      for (Vertex x = lo; x < hi; ++x) {
+        uint64_t at = begin[x];
+        for (size_t k = 0; k < slices; ++k) {
+          uint32_t& c = count[k * slots + x];
+          const uint32_t here = c;
+          c = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
+          at += here;
         }
-      }
-      for (Vertex x = lo; x < hi; ++x)
-        if (cursor[x - lo] != begin[x + 1]) {
-          faults[r].note(x - 1, "the lists are not symmetric: vertex " + std::to_string(x - 1) +
-                                    " is named in fewer lists than its own list has entries");
+        if (at != begin[x + 1]) {
+          faults[r].note(x - 1, "the lists are not symmetric: vertex " + std::to_string(x - 1) + " is named in " +
+                                    (at > begin[x + 1] ? "more" : "fewer") + " lists than its own list has entries");
           return;
         }
-    });
-    for (const Fault& f : faults)
-      if (!f.what.empty()) return damaged(f.what);
-
-    graph.twin.resize(entries);
-    graph.has_repeated.assign(size_t(n) + 1, 0);
-    uint32_t* twin = graph.twin.data();
-    const uint64_t* t = by_target.data();
-    // next[v]: the first entry of v's bucket not yet paired; those before it
-    // come from sources below the vertex being walked.
-    std::vector<uint32_t> next(begin, begin + size_t(n) + 1);
-    auto asymmetric = [&](Vertex u, Vertex v) {
-      return damaged("the lists are not symmetric: vertex " + std::to_string(u - 1) + " lists " +
-                     std::to_string(v - 1) + " a different number of times than " + std::to_string(v - 1) +
-                     " lists " + std::to_string(u - 1));
-    };
-    for (Vertex u = 1; u <= n; ++u) {
-      uint32_t i = next[u];
-      const uint32_t end = begin[u + 1];
-      if (i < end && Vertex(t[i] >> 32) < u) return asymmetric(Vertex(t[i] >> 32), u);
-      while (i < end) {
-        const Vertex v = Vertex(t[i] >> 32);  // above u: entries of N(v) naming u
-        uint32_t j = i + 1;
-        while (j < end && Vertex(t[j] >> 32) == v) ++j;
-        const uint32_t k = j - i;
-        const uint32_t at = next[v];
-        if (uint64_t(at) + k > begin[v + 1]) return asymmetric(u, v);
-        for (uint32_t s = 0; s < k; ++s) {
-          if (Vertex(t[at + s] >> 32) != u) return asymmetric(u, v);
-          const uint32_t q = uint32_t(t[i + s]), a = uint32_t(t[at + s]);
-          twin[q] = a;
-          twin[a] = q;
-        }
-        if (k > 1) graph.has_repeated[u] = graph.has_repeated[v] = 1;
-        next[v] = at + k;
-        i = j;
       }
-    }
+    });
+    if (!first_fault(faults)) return false;
+    run_parallel(slices, threads, [&](size_t r) {
+      uint32_t* c = count.data() + r * slots;
+      const Vertex* adj = graph.adj.data();
+      uint32_t* twin = graph.twin.data();
+      for (Vertex v = Vertex(cut[r] + 1); v <= Vertex(cut[r + 1]); ++v) {
+        for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
+          twin[c[adj[p]]++] = p;
+        }
+      }
+    });
+    graph.has_repeated.assign(slots, 0);
+
+    // What the last pass looks up of a neighbor, in one place: one cache
+    // line a lookup where three arrays would take three.
+    struct Span {
+      uint32_t begin, end;
+      Weight weight;
+    };
+    std::vector<Span, Default_init_allocator<Span>> span;
+    reserve_huge(span, slots);
+    span.resize(slots);
+    run_parallel(threads, threads, [&](size_t r) {
+      for (size_t v = slots * r / threads; v < slots * (r + 1) / threads; ++v)
+        span[v] = {begin[v], begin[v + 1], graph.vertex_weight[v]};
+    });
+    const std::vector<uint64_t> bounds = balanced_ranges(file.offsets(), n, size_t(threads) * 4);
+    faults.assign(bounds.size(), Fault());
+    std::atomic<bool> fits{true};
+    run_parallel(bounds.size() - 1, threads, [&](size_t r) {
+      const Vertex* adj = graph.adj.data();
+      const Span* at = span.data();
+      uint32_t* twin = graph.twin.data();
+      std::vector<uint64_t> order;   // (neighbor << 32 | position) of N(u)
+      std::vector<uint32_t> bucket;  // u's bucket, while twin is rewritten
+      for (Vertex u = Vertex(bounds[r] + 1); u <= Vertex(bounds[r + 1]); ++u) {
+        const uint32_t b = begin[u], e = begin[u + 1];
+        // the neighbor weights: each term at most 2^61, the sum checked at
+        // each step, so it never wraps
+        const Weight limit = kMaxWeightSum - at[u].weight;
+        Weight sum = 0;
+        if (sorted) {
+          for (uint32_t p = b; p < e; ++p) {
+            if (p + 32 < entries) __builtin_prefetch(&at[adj[p + 32]]);
+            const Span& sv = at[adj[p]];
+            if (twin[p] < sv.begin || twin[p] >= sv.end) {
+              faults[r].note(u - 1, asymmetry(u, adj[p]));
+              return;
+            }
+            sum += sv.weight;
+            if (sum > limit) {
+              fits = false;
+              return;
+            }
+          }
+        } else {
+          order.clear();
+          for (uint32_t p = b; p < e; ++p) order.push_back(uint64_t(adj[p]) << 32 | p);
+          std::sort(order.begin(), order.end());
+          bucket.assign(twin + b, twin + e);
+          for (uint32_t i = 0; i < e - b; ++i) {
+            const Vertex v = Vertex(order[i] >> 32);
+            const Span& sv = at[v];
+            const uint32_t q = bucket[i];  // in N(v) when symmetric
+            if (q < sv.begin || q >= sv.end) {
+              faults[r].note(u - 1, asymmetry(u, v));
+              return;
+            }
+            twin[uint32_t(order[i])] = q;
+            if (i > 0 && Vertex(order[i - 1] >> 32) == v) graph.has_repeated[u] = 1;
+            sum += sv.weight;
+            if (sum > limit) {
+              fits = false;
+              return;
+            }
+          }
+        }
+        graph.vertex_neighbor_weight[u] = sum;
+      }
+    });
+    if (!first_fault(faults)) return false;
+    if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
     return true;
   }
 };
