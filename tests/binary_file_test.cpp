@@ -120,25 +120,49 @@ TEST(BinaryFile, LoadsTheStoreOfItsTextSource) {
   }
 }
 
-// Large enough for the loading threads (and the parallel checksum).
-TEST(BinaryFile, LargeGraphOnAllThreads) {
-  std::string text = "p edge 200000 0\n";
-  for (int v = 1; v <= 200000; ++v) text += "v " + std::to_string(v) + " " + std::to_string(v % 97) + "\n";
+// Large enough for the loading threads (and the parallel checksum): lists
+// in file order (sorted on loading), lists ascending (flagged, taken as
+// they stand), and a damaged copy of each.
+TEST(BinaryFile, LargeGraphsOnAllThreads) {
+  constexpr int kN = 200000;
+  std::string head = "p edge " + std::to_string(kN) + " 0\n";
+  for (int v = 1; v <= kN; ++v) head += "v " + std::to_string(v) + " " + std::to_string(v % 97) + "\n";
+  std::string shuffled, ascending;
   uint64_t x = 12345;
   for (int i = 0; i < 700000; ++i) {
     x = x * 6364136223846793005ull + 1442695040888963407ull;
-    const uint64_t u = 1 + (x >> 33) % 200000, v = 1 + (x >> 13) % (i % 3 ? 200000 : 50);
-    text += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+    const uint64_t u = 1 + (x >> 33) % kN, v = 1 + (x >> 13) % (i % 3 ? kN : 50);
+    shuffled += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
   }
-  Graph from_text, from_binary;
-  const std::string path = temp_file(text);
-  const Load_report t = load_graph(path, from_text);
-  ASSERT_EQ(t.status, Load_status::ok) << t.error;
-  const std::string bin = binary_of(from_text, {t.declared_edges, t.loops_dropped});
-  ASSERT_EQ(load_graph(bin, from_binary).status, Load_status::ok);
-  expect_same_graph(from_text, from_binary);
-  unlink(path.c_str());
-  unlink(bin.c_str());
+  for (int u = 1; u <= kN; ++u)
+    for (int d : {1, 7, 1000, 54321})
+      if (u + d <= kN) ascending += "e " + std::to_string(u) + " " + std::to_string(u + d) + "\n";
+  for (const std::string* edges : {&shuffled, &ascending}) {
+    Graph from_text, from_binary;
+    const std::string path = temp_file(head + *edges);
+    const Load_report t = load_graph(path, from_text);
+    ASSERT_EQ(t.status, Load_status::ok) << t.error;
+    const std::string bin = binary_of(from_text, {t.declared_edges, t.loops_dropped});
+    std::string bytes = read_file(bin);
+    uint64_t flags;
+    std::memcpy(&flags, bytes.data() + 40, 8);
+    EXPECT_EQ(flags, edges == &ascending ? kBinarySortedFlag : 0);
+    ASSERT_EQ(load_graph(bin, from_binary).status, Load_status::ok);
+    expect_same_graph(from_text, from_binary);
+    // one entry of a list in the middle names another vertex
+    const size_t entry = 64 + 8 * (kN + 1) + 4 * (from_text.adj.size() / 2);
+    uint32_t e;
+    std::memcpy(&e, &bytes[entry], 4);
+    e = e == 3 ? 4 : 3;
+    std::memcpy(&bytes[entry], &e, 4);
+    fix_checksum(bytes);
+    write_text(bin, bytes);
+    const Load_report d = load_graph(bin, from_binary);
+    EXPECT_EQ(d.status, Load_status::bad_file);
+    EXPECT_NE(d.error.find("not symmetric"), std::string::npos) << d.error;
+    unlink(path.c_str());
+    unlink(bin.c_str());
+  }
 }
 
 TEST(BinaryFile, MwcRunsTheSameOnBothFiles) {
