@@ -77,13 +77,16 @@ bool is_binary_graph_head(const void* head, size_t bytes) {
 }
 
 bool is_binary_graph_file(const std::string& path) {
+  // Only a regular file is looked at: opening a FIFO, even to close it at
+  // once, would take the reader's place for its writer.
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if ((standard_input ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   unsigned char head[sizeof kBinaryMagic];
-  struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const ssize_t got = regular || !standard_input ? pread(fd, head, sizeof head, 0) : -1;
+  const ssize_t got = pread(fd, head, sizeof head, 0);
   if (!standard_input) ::close(fd);
   return got == ssize_t(sizeof head) && is_binary_graph_head(head, sizeof head);
 }
@@ -125,42 +128,89 @@ Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::
     }
   }
   if (!data_) {
-    // Read whole; the buffer grows with the bytes that come, never with a
-    // count the file claims.
-    mapped_ = false;
-    size_t cap = 0, len = 0;
-    unsigned char* buf = nullptr;
-    for (;;) {
-      if (len == cap) {
-        const size_t grown = cap == 0 ? size_t(1) << 16 : cap * 2;
-        void* more = std::realloc(buf, grown);
-        if (!more) {
-          std::free(buf);
-          if (!standard_input) ::close(fd);
-          error = name_ + ": out of memory while loading the graph";
-          return Status::bad_file;
-        }
-        buf = static_cast<unsigned char*>(more);
-        cap = grown;
-      }
-      const ssize_t got = read(fd, buf + len, cap - len);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        const int e = errno;
-        std::free(buf);
-        if (!standard_input) ::close(fd);
-        error = name_ + ": read error: " + std::strerror(e);
-        return Status::bad_file;
-      }
-      if (got == 0) break;
-      if (copy && copy_error_ == 0 && std::fwrite(buf + len, 1, size_t(got), copy) != size_t(got))
-        copy_error_ = errno ? errno : EIO;
-      len += size_t(got);
+    const Status status = read_whole(
+        nullptr, 0,
+        [fd](unsigned char* to, size_t bytes) -> ssize_t {
+          for (;;) {
+            const ssize_t got = ::read(fd, to, bytes);
+            if (got >= 0 || errno != EINTR) return got;
+          }
+        },
+        copy, error);
+    if (status != Status::ok) {
+      if (!standard_input) ::close(fd);
+      return status;
     }
-    data_ = buf;
-    size_ = len;
   }
   if (!standard_input) ::close(fd);
+  if (mapped_ && copy && std::fwrite(data_, 1, size_, copy) != size_) copy_error_ = errno ? errno : EIO;
+  return check(error) ? Status::ok : Status::bad_file;
+}
+
+template <class More>
+Binary_graph_file::Status Binary_graph_file::read_whole(const unsigned char* head, size_t head_bytes, More&& more,
+                                                        std::FILE* copy, std::string& error) {
+  // The buffer grows with the bytes that come, never with a count the
+  // file claims.
+  mapped_ = false;
+  size_t cap = 0, len = 0;
+  unsigned char* buf = nullptr;
+  auto keep = [&](size_t from, size_t bytes) {
+    if (copy && copy_error_ == 0 && std::fwrite(buf + from, 1, bytes, copy) != bytes) copy_error_ = errno ? errno : EIO;
+  };
+  for (;;) {
+    if (len == cap || cap == 0) {
+      const size_t grown = cap == 0 ? std::max<size_t>(size_t(1) << 16, head_bytes) : cap * 2;
+      void* more_room = std::realloc(buf, grown);
+      if (!more_room) {
+        std::free(buf);
+        error = name_ + ": out of memory while loading the graph";
+        return Status::bad_file;
+      }
+      buf = static_cast<unsigned char*>(more_room);
+      cap = grown;
+      if (len == 0 && head_bytes > 0) {
+        std::memcpy(buf, head, head_bytes);
+        len = head_bytes;
+        keep(0, len);
+        continue;
+      }
+    }
+    const ssize_t got = more(buf + len, cap - len);
+    if (got < 0) {
+      const int e = errno;
+      std::free(buf);
+      error = name_ + ": read error: " + std::strerror(e);
+      return Status::bad_file;
+    }
+    if (got == 0) break;
+    keep(len, size_t(got));
+    len += size_t(got);
+  }
+  data_ = buf;
+  size_ = len;
+  return Status::ok;
+}
+
+Binary_graph_file::Status Binary_graph_file::open_stream(const std::string& path, const unsigned char* head,
+                                                         size_t head_bytes, std::FILE* rest, std::string& error,
+                                                         std::FILE* copy) {
+  release();
+  name_ = escaped_name(path);
+  copy_error_ = 0;
+  const Status status = read_whole(
+      head, head_bytes,
+      [rest](unsigned char* to, size_t bytes) -> ssize_t {
+        errno = 0;
+        const size_t got = std::fread(to, 1, bytes, rest);
+        if (got == 0 && std::ferror(rest)) {
+          if (errno == 0) errno = EIO;
+          return -1;
+        }
+        return ssize_t(got);
+      },
+      copy, error);
+  if (status != Status::ok) return status;
   return check(error) ? Status::ok : Status::bad_file;
 }
 
@@ -523,34 +573,27 @@ struct Loader {
 
 }  // namespace
 
-Load_report load_binary_graph(const std::string& path, Graph& graph, const Load_options& options) {
+namespace {
+
+// The store from an opened file, and what the report says of its source.
+Load_report load_opened(Binary_graph_file& file, Binary_graph_file::Status opened, const std::string& error,
+                        Graph& graph, const Load_options& options) {
   Load_report report;
-  Binary_graph_file file;
-  std::string error;
-  try {
-    switch (file.open(path, error, options.copy)) {
-      case Binary_graph_file::Status::cannot_open:
-        report.status = Load_status::cannot_open;
-        report.error = error;
-        return report;
-      case Binary_graph_file::Status::bad_file:
-        report.status = Load_status::bad_file;
-        report.error = error;
-        return report;
-      case Binary_graph_file::Status::ok:
-        break;
-    }
-    if (file.copy_error()) report.copy_error = std::strerror(file.copy_error());
-    if (options.progress) options.progress(options.progress_context, 0, 0);
-    Loader loader{file, graph, report};
-    if (!loader.run()) {
-      graph = Graph();
-      return report;
-    }
-  } catch (const std::bad_alloc&) {
-    graph = Graph();
+  if (opened == Binary_graph_file::Status::cannot_open) {
+    report.status = Load_status::cannot_open;
+    report.error = error;
+    return report;
+  }
+  if (opened == Binary_graph_file::Status::bad_file) {
     report.status = Load_status::bad_file;
-    report.error = escaped_name(path) + ": out of memory while loading the graph";
+    report.error = error;
+    return report;
+  }
+  if (file.copy_error()) report.copy_error = std::strerror(file.copy_error());
+  if (options.progress) options.progress(options.progress_context, 0, 0);
+  Loader loader{file, graph, report};
+  if (!loader.run()) {
+    graph = Graph();
     return report;
   }
   const Binary_header& h = file.header();
@@ -561,6 +604,39 @@ Load_report load_binary_graph(const std::string& path, Graph& graph, const Load_
     report.warning = file.name() + ": the problem line announces " + std::to_string(h.declared_edges) +
                      " edges, but the file has " + std::to_string(lines) + " edge lines";
   return report;
+}
+
+Load_report out_of_memory(const std::string& path, Graph& graph) {
+  graph = Graph();
+  Load_report report;
+  report.status = Load_status::bad_file;
+  report.error = escaped_name(path) + ": out of memory while loading the graph";
+  return report;
+}
+
+}  // namespace
+
+Load_report load_binary_graph(const std::string& path, Graph& graph, const Load_options& options) {
+  try {
+    Binary_graph_file file;
+    std::string error;
+    const Binary_graph_file::Status opened = file.open(path, error, options.copy);
+    return load_opened(file, opened, error, graph, options);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(path, graph);
+  }
+}
+
+Load_report load_binary_stream(const std::string& path, const unsigned char* head, size_t head_bytes,
+                               std::FILE* rest, Graph& graph, const Load_options& options) {
+  try {
+    Binary_graph_file file;
+    std::string error;
+    const Binary_graph_file::Status opened = file.open_stream(path, head, head_bytes, rest, error, options.copy);
+    return load_opened(file, opened, error, graph, options);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(path, graph);
+  }
 }
 
 namespace {

@@ -21,8 +21,10 @@ constexpr uint64_t kBinarySortedFlag = 1;  // every list ascending, no repeats
 
 // Whether the first bytes of a file are the magic number.
 bool is_binary_graph_head(const void* head, size_t bytes);
-// Whether `path` is a file whose first bytes are the magic number ("-":
-// standard input, when it is a regular file; a pipe is read as text).
+// Whether `path` is a regular file whose first bytes are the magic number
+// ("-": standard input, when it is a regular file). A pipe, a FIFO or a
+// device is never opened here: the graph reader tells a binary file among
+// them by the first bytes it reads (load_binary_stream).
 bool is_binary_graph_file(const std::string& path);
 
 struct Binary_header {
@@ -49,6 +51,10 @@ class Binary_graph_file {
   // goes to `copy` when set. cannot_open sets `error` to the reason (errno's
   // text); bad_file to one line "NAME: what".
   Status open(const std::string& path, std::string& error, std::FILE* copy = nullptr);
+  // The same for a file read only once, whose first `head_bytes` bytes
+  // (`head`) have been read already and whose rest comes from `rest`.
+  Status open_stream(const std::string& path, const unsigned char* head, size_t head_bytes, std::FILE* rest,
+                     std::string& error, std::FILE* copy = nullptr);
 
   const Binary_header& header() const { return header_; }
   const uint64_t* offsets() const { return offsets_; }
@@ -61,6 +67,10 @@ class Binary_graph_file {
  private:
   bool fail(const std::string& what, std::string& error) const;
   bool check(std::string& error);
+  // Reads what `more` gives (bytes into a buffer, 0 at the end, -1 on an
+  // error with errno set) after `head`, into memory.
+  template <class More>
+  Status read_whole(const unsigned char* head, size_t head_bytes, More&& more, std::FILE* copy, std::string& error);
   void release();
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
@@ -78,6 +88,9 @@ class Binary_graph_file {
 // the source's loops and its declared edge count (for the warning the text
 // reader gives) from the header.
 Load_report load_binary_graph(const std::string& path, Graph& graph, const Load_options& options = Load_options());
+// The same for a file read only once: see Binary_graph_file::open_stream.
+Load_report load_binary_stream(const std::string& path, const unsigned char* head, size_t head_bytes,
+                               std::FILE* rest, Graph& graph, const Load_options& options = Load_options());
 
 // What a binary file keeps of its source besides the graph.
 struct Binary_source {

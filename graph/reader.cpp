@@ -314,6 +314,12 @@ struct Reader {
       report.error = std::strerror(errno);
       return false;
     }
+    if (in.stream() && is_binary_graph_head(in.head(), in.head_size())) {
+      // a binary graph file on a stream read only once (a regular one is
+      // told before the text reader opens it)
+      report = load_binary_stream(path, in.head(), in.head_size(), in.stream(), graph, options);
+      return report.status == Load_status::ok;
+    }
     in.copy_to(options.copy);
     in.interrupt_with(options.interrupt);
     int64_t count = 0;

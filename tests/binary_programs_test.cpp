@@ -147,6 +147,31 @@ TEST_F(Programs, ListsInNoEdgeOrderConvertWithANote) {
   EXPECT_NE(r.out.find("the best found clique has weight 7"), std::string::npos) << r.out;
 }
 
+// On standard input, a pipe or a regular file: the same run as on the file
+// (the check reads the copy of a pipe).
+TEST_F(Programs, StandardInput) {
+  const std::string bin = dir + "/g.mwcb";
+  ASSERT_EQ(run_program(MWC_CONVERT_BINARY, {data_path("golden/g10.txt"), bin}).status, 0);
+  const Run_output file = run_program(MWC_BINARY, {bin, "2", "1", "1", "8"});
+  Run_options piped, redirected;  // both regular files
+  piped.stdin_text = read_file(bin);
+  redirected.stdin_path = bin;
+  for (const Run_options* o : {&piped, &redirected}) {
+    const Run_output r = run_program(MWC_BINARY, {"-", "2", "1", "1", "8"}, *o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mask_time(r.out).substr(0, 20), mask_time(file.out).substr(0, 20));
+    EXPECT_NE(r.out.find("solution verified"), std::string::npos) << r.out;
+  }
+  // through a pipe (the head of the file read by the text reader first)
+  const Run_output pipe = run_program("/bin/sh", {"-c", "cat '" + bin + "' | '" + MWC_BINARY + "' - 2 1 1 8"});
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_EQ(mask_time(pipe.out), mask_time(file.out));
+  piped.stdin_text.resize(100);
+  const Run_output cut = run_program(MWC_BINARY, {"-", "2", "1", "1", "8"}, piped);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("-: binary graph file cut short: 100 bytes"), std::string::npos) << cut.err;
+}
+
 // Every program on the binary file gives its output on the text.
 TEST_F(Programs, EveryProgramGivesTheSameOutput) {
   const std::string text = data_path("facebook.txt"), bin = dir + "/facebook.mwcb";
