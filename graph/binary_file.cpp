@@ -393,7 +393,6 @@ struct Loader {
     graph.vertex_neighbor_weight.assign(slots, 0);
     if (!read_lists(threads, slices, cut, count)) return false;
     if (!pair_entries(threads, slices, cut, count)) return false;
-    std::vector<uint32_t, Default_init_allocator<uint32_t>>().swap(count);
     run_parallel(2, threads, [&](size_t task) {
       if (task == 0) graph.input_vertex.assign(slots, 0);
       else graph.remaining_vertex.fill(graph.n);
@@ -496,6 +495,7 @@ struct Loader {
         }
       }
     });
+    std::vector<uint32_t, Default_init_allocator<uint32_t>>().swap(count);
     graph.has_repeated.assign(slots, 0);
 
     // What the last pass looks up of a neighbor, in one place: one cache
