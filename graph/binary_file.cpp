@@ -438,7 +438,9 @@ struct Loader {
             return;
           }
           adj[p] = x + 1;
-          ++c[x + 1];
+          // ascending lists: only the entries that name a higher vertex
+          // (pair_entries places their reverse entries as well)
+          if (!sorted || x > v) ++c[x + 1];
         }
       }
     });
@@ -469,6 +471,7 @@ struct Loader {
     std::vector<Fault> faults(std::max<size_t>(threads, slices));
     run_parallel(threads, threads, [&](size_t r) {
       const Vertex lo = Vertex(1 + uint64_t(n) * r / threads), hi = Vertex(1 + uint64_t(n) * (r + 1) / threads);
+      const Vertex* adj = graph.adj.data();
       for (Vertex x = lo; x < hi; ++x) {
         uint64_t at = begin[x];
         for (size_t k = 0; k < slices; ++k) {
@@ -477,9 +480,14 @@ struct Loader {
           c = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
           at += here;
         }
-        if (at != begin[x + 1]) {
+        // ascending: the lower vertices of N(x) are named by as many
+        // lists of lower vertices
+        const uint32_t end =
+            sorted ? uint32_t(std::lower_bound(adj + begin[x], adj + begin[x + 1], x) - adj) : begin[x + 1];
+        if (at != end) {
           faults[r].note(x - 1, "the lists are not symmetric: vertex " + std::to_string(x - 1) + " is named in " +
-                                    (at > begin[x + 1] ? "more" : "fewer") + " lists than its own list has entries");
+                                    (at > end ? "more" : "fewer") + " lists " + (sorted ? "of lower vertices " : "") +
+                                    "than its own list has " + (sorted ? "lower vertices" : "entries"));
           return;
         }
       }
@@ -491,7 +499,17 @@ struct Loader {
       uint32_t* twin = graph.twin.data();
       for (Vertex v = Vertex(cut[r] + 1); v <= Vertex(cut[r + 1]); ++v) {
         for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
-          twin[c[adj[p]]++] = p;
+          const Vertex x = adj[p];
+          if (!sorted) {
+            twin[c[x]++] = p;
+          } else if (x > v) {
+            // the lower part of N(x) in the order of N(x), which is the
+            // order of the lists: that place is p's reverse entry, and p
+            // the place's
+            const uint32_t t = c[x]++;
+            twin[t] = p;
+            twin[p] = t;
+          }
         }
       }
     });

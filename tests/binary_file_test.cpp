@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -302,19 +303,29 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
   const std::vector<std::vector<std::vector<uint32_t>>> cases = {
       {{1, 1}, {2, 2}, {0, 0}},        // a directed triangle, twice
       {{1}, {2}, {0}, {4}, {5}, {3}},  // two directed triangles
+      {{1, 2}, {2, 3}, {0, 3}, {0, 1}},  // each list ascending, each edge at one end
       {{1, 2}, {0, 0}, {0, 3}, {2, 2}},  // 0 lists 1 once, 1 lists 0 twice
   };
   for (const auto& lists : cases) {
-    Raw r;
-    r.n = lists.size();
-    r.lists = lists;
-    r.weights.assign(r.n, 1);
-    const std::string path = temp_binary(raw_file(r));
-    Graph g;
-    const Load_report rep = load_graph(path, g);
-    EXPECT_EQ(rep.status, Load_status::bad_file);
-    EXPECT_NE(rep.error.find("not symmetric"), std::string::npos) << rep.error;
-    unlink(path.c_str());
+    // lists that are ascending are tried flagged so as well (another way
+    // of pairing the entries)
+    bool ascending = true;
+    for (const auto& l : lists) ascending = ascending && std::is_sorted(l.begin(), l.end()) &&
+                                            std::adjacent_find(l.begin(), l.end()) == l.end();
+    for (uint64_t flags : {uint64_t(0), kBinarySortedFlag}) {
+      if (flags && !ascending) continue;
+      Raw r;
+      r.n = lists.size();
+      r.lists = lists;
+      r.weights.assign(r.n, 1);
+      r.flags = flags;
+      const std::string path = temp_binary(raw_file(r));
+      Graph g;
+      const Load_report rep = load_graph(path, g);
+      EXPECT_EQ(rep.status, Load_status::bad_file);
+      EXPECT_NE(rep.error.find("not symmetric"), std::string::npos) << rep.error;
+      unlink(path.c_str());
+    }
   }
 }
 
