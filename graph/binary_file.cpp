@@ -608,7 +608,8 @@ Load_report load_opened(Binary_graph_file& file, Binary_graph_file::Status opene
     return report;
   }
   if (file.copy_error()) report.copy_error = std::strerror(file.copy_error());
-  if (options.progress) options.progress(options.progress_context, 0, 0);
+  // the whole file is in memory and checked: what is left is the store
+  if (options.progress) options.progress(options.progress_context, file.size(), file.size());
   Loader loader{file, graph, report};
   if (!loader.run()) {
     graph = Graph();

@@ -61,6 +61,7 @@ class Binary_graph_file {
   const uint32_t* neighbors() const { return neighbors_; }
   const int64_t* weights() const { return weights_; }
   const std::string& name() const { return name_; }  // as messages show it
+  size_t size() const { return size_; }
   // Why a write to the copy failed (errno), 0 when none did.
   int copy_error() const { return copy_error_; }
 
