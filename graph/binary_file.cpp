@@ -3,12 +3,16 @@
 // Loading does no parsing: the weights are copied, each list entry is
 // checked and moved up by one (the file numbers vertices from 0, the store
 // from 1), and the reverse entries are found by sorting the entries by the
-// vertex they name (one counting pass, by ranges of vertices on all
-// threads); walking the vertices in ascending order then pairs, for every
-// two vertices u < v, the k-th occurrence of v in N(u) with the k-th
+// vertex they name, a counting sort by slices of the lists side by side.
+// Lined up with each list sorted by (neighbor, position), that pairs, for
+// every two vertices u < v, the k-th occurrence of v in N(u) with the k-th
 // occurrence of u in N(v), which is the pairing that loading the edges in
 // file order gives, and proves the lists symmetric with multiplicity on the
-// way. The checksum is summed in parts side by side and the parts joined.
+// way. Lists flagged ascending need no sorting, and only their entries that
+// name a higher vertex are placed. The checksum is summed in parts side by
+// side and the parts joined. Every pass runs on the loading threads and
+// none allocates per entry; the file is read into memory only when it
+// cannot be mapped (a pipe).
 #include "graph/binary_file.h"
 
 #include <fcntl.h>
