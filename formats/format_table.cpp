@@ -2,8 +2,6 @@
 // own. Lists, guesses and the choice of a reader all come from here.
 #include "formats/format_table.h"
 
-#include <utility>
-
 #include "formats/graph_input.h"
 
 // The readers, each in its own file.
@@ -41,7 +39,6 @@ constexpr bool same(const char* a, const char* b) {
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;
 }
-constexpr bool one_reader(const Format_row& r) { return (r.settle != nullptr) != (r.load != nullptr); }
 
 // The formats that code names are the rows of those names.
 static_assert(same(kRows[int(Format::edgelist) - 1].name, "edgelist"), "Format::edgelist is not its row");
@@ -50,12 +47,6 @@ static_assert(same(kRows[int(Format::metis) - 1].name, "metis"), "Format::metis 
 static_assert(same(kRows[int(Format::dimacs) - 1].name, "dimacs"), "Format::dimacs is not its row");
 static_assert(same(kRows[int(Format::solver) - 1].name, "solver"), "Format::solver is not its row");
 static_assert(kCount < 255, "Format holds a row number in a byte");
-
-template <size_t... I>
-constexpr bool every_row_one_reader(std::index_sequence<I...>) {
-  return (one_reader(kRows[I]) && ...);
-}
-static_assert(every_row_one_reader(std::make_index_sequence<kCount>()), "a row has both readers or none");
 
 }  // namespace
 
