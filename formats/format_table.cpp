@@ -18,17 +18,34 @@ namespace {
 
 using namespace mwc_formats;
 
+// Fields in the order of Format_row: name, title, plural; extensions,
+// note; carries weights, where they are; magic bytes; settle or load reader.
 constexpr Format_row kRows[] = {
-    // name, title, plural, extensions, note, weights, where, magic, settle, load
-    {"edgelist", "an edge list", "edge lists", "", "", false, "", {}, read_edgelist, nullptr},
-    {"mtx", "a Matrix Market file", "Matrix Market files", "mtx", "Matrix Market coordinate", false, "", {},
+    {"edgelist", "an edge list", "edge lists",
+     "", "",
+     false, "",
+     {},
+     read_edgelist, nullptr},
+    {"mtx", "a Matrix Market file", "Matrix Market files",
+     "mtx", "Matrix Market coordinate",
+     false, "",
+     {},
      read_mtx, nullptr},
-    {"metis", "a METIS file", "METIS files", "graph metis", "", true, "METIS vertex weights", {}, read_metis,
-     nullptr},
-    {"dimacs", "a DIMACS file", "DIMACS files", "clq dimacs", "", true, "DIMACS 'n I W' lines", {}, read_dimacs,
-     nullptr},
-    {"solver", "a file in the solver's format", "files in the solver's format", "", "", true, "", {}, nullptr,
-     read_solver_format},
+    {"metis", "a METIS file", "METIS files",
+     "graph metis", "",
+     true, "METIS vertex weights",
+     {},
+     read_metis, nullptr},
+    {"dimacs", "a DIMACS file", "DIMACS files",
+     "clq dimacs", "",
+     true, "DIMACS 'n I W' lines",
+     {},
+     read_dimacs, nullptr},
+    {"solver", "a file in the solver's format", "files in the solver's format",
+     "", "",
+     true, "",
+     {},
+     nullptr, read_solver_format},
 };
 constexpr size_t kCount = sizeof kRows / sizeof kRows[0];
 
