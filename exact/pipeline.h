@@ -67,6 +67,10 @@ struct Pipeline_result {
   uint32_t kernel_vertices = 0;  // handed to the branch and bound
   uint64_t kernel_edges = 0;
   uint64_t nodes = 0;
+  // every raise of the best weight (seconds since the call began), in order
+  std::vector<Improvement> history;
+  int64_t local_moves = 0;   // of the local searches, heuristic phase and beside the branch and bound
+  uint64_t local_found = 0;  // cliques of the local searches that raised the branch and bound's incumbent
 };
 
 // The time `seconds` after `from`: `from` itself for 0 or less, and
