@@ -154,9 +154,9 @@ struct Heuristic_result {
   std::vector<Improvement> history;
 };
 
-// The local search on what the tries left of the graph, for `moves` moves
-// or until `until`; a heavier clique than the phase's best is checked and
-// taken. With no time limit the moves alone end it: a run repeats itself.
+// The local search on what the tries left of the graph, for at most `moves`
+// moves or until `until`; a heavier clique than the phase's best is checked
+// and taken. With no time limit the moves alone end it: a run repeats itself.
 void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t seed,
                  std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop, Heuristic_result& h) {
   if (moves == 0 || g.remaining_vertex.empty()) return;
@@ -166,8 +166,18 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
     limit.seconds = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
     if (limit.seconds <= 0) return;
   }
+  // in slices, until the moves since the last improvement are thrice
+  // those before it: on an easy graph it ends soon after its best clique
   Local_search search(g, Local_settings(), seed);
-  search.run(limit, stop);
+  for (;;) {
+    const int64_t last = search.history().empty() ? 0 : search.history().back().moves;
+    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, 2048));
+    if (search.moves() >= until_moves) break;
+    Local_limit slice = limit;
+    slice.moves = until_moves;
+    if (search.run(slice, stop) != Local_stop::limit) break;
+    if (limit.seconds >= 0 && search.seconds() >= limit.seconds) break;
+  }
   h.local_moves = search.moves();
   if (search.best_weight() <= best.weight.load()) return;
   const std::vector<uint32_t> clique(search.best().begin(), search.best().end());

@@ -12,14 +12,20 @@
 // (slot v + 1 for kernel vertex v); its cliques map back through the
 // kernel's `original` to the vertices of the graph the search was given.
 // With one thread it takes turns at the branch and bound's looks at the
-// clock, a fixed number of moves each, after a fixed number of looks: turns
-// fall at the same nodes every run, so a run without a deadline repeats
-// itself. With more threads it runs on threads of its own, after a short
-// delay that lets the easy proofs end without it.
+// clock. Without a deadline the turns are counted in moves, from a fixed
+// number of looks on: they fall at the same nodes every run, so the run
+// repeats itself (on easy graphs the proof is over before they begin). With
+// a deadline the run cannot repeat itself anyway, and the turns give the
+// local search its time after a short delay. Either way its share shrinks
+// as the square root: most of it early, when a heavier incumbent prunes
+// most, and little of a long proof's time. With
+// more threads it runs on threads of its own, after the same delay, which
+// lets the easy proofs end without it.
 #include "exact/portfolio.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -65,23 +71,22 @@ bool kernel_store(const Kernel& k, Graph& store) {
 }
 
 Portfolio::Portfolio(Shared& sh, const Csr_graph& g, uint64_t seed, int searches, bool threaded)
-    : sh_(sh), g_(g), seed_(seed), searches_(std::max(searches, 1)) {
+    : sh_(sh), g_(g), seed_(seed), searches_(std::max(searches, 1)), started_(std::chrono::steady_clock::now()) {
   runners_.resize(size_t(searches_));
   if (!threaded) return;
   // The threads only help: those that cannot be had are left out.
-  Start_gate gate;
   for (int i = 0; i < searches_ && room_for_a_thread(); ++i) {
     try {
-      threads_.emplace_back([this, i, &gate] {
-        gate.enter();
+      threads_.emplace_back([this, i] {
+        gate_.enter();
         thread_body(size_t(i));
       });
     } catch (const std::system_error&) {
       break;
     }
   }
-  gate.wait_for(int(threads_.size()));
-  gate.open();
+  gate_.wait_for(int(threads_.size()));
+  gate_.open();
 }
 
 Portfolio::~Portfolio() { finish(); }
@@ -141,16 +146,38 @@ void Portfolio::first_moves(uint32_t moves) {
   if (moves == 0 || !ready()) return;
   if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
   turn(*runners_[0], moves, sh_.stop);
+  first_ = runners_[0]->search.moves();
 }
 
 void Portfolio::take_turn() {
-  if (checks_ < sh_.settings.local_after_checks) {
+  const Settings& s = sh_.settings;
+  if (sh_.deadline == std::chrono::steady_clock::time_point::max()) {
+    // by counts: the turns fall at the same nodes every run; past
+    // local_after_checks looks, the moves so far follow the square root
+    // of the looks, a share that shrinks as a long proof goes on
     ++checks_;
+    if (checks_ <= s.local_after_checks || s.local_turn_moves == 0) return;
+    const double root = std::sqrt(double(checks_)) - std::sqrt(double(s.local_after_checks));
+    const int64_t due = int64_t(double(s.local_turn_moves) * root) + first_;
+    const int64_t made = runners_[0] ? runners_[0]->search.moves() : 0;
+    if (due <= made || !ready()) return;
+    if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+    turn(*runners_[0], uint32_t(std::min<int64_t>(due - made, 1 << 20)), sh_.stop);
     return;
   }
-  if (sh_.settings.local_turn_moves == 0 || !ready()) return;
+  // by the clock: after the delay, seconds of local search that follow
+  // the square root of the seconds of search, in turns of at most 20 ms
+  const double since =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() - s.local_delay;
+  if (since <= 0 || s.local_share <= 0) return;
+  const double used = runners_[0] ? runners_[0]->search.seconds() : 0;
+  const double owed = std::min(s.local_share * std::sqrt(since) - used, 0.02);
+  if (owed <= 0 || !ready()) return;
   if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
-  turn(*runners_[0], sh_.settings.local_turn_moves, sh_.stop);
+  Runner& r = *runners_[0];
+  exchange(r);
+  r.search.run({-1, r.search.seconds() + owed}, sh_.stop);
+  exchange(r);
 }
 
 void Portfolio::thread_body(size_t i) {

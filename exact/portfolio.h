@@ -11,6 +11,7 @@
 
 #include "exact/state.h"
 #include "graph/graph.h"
+#include "io/thread_start.h"
 #include "local/local_search.h"
 
 namespace exact {
@@ -62,15 +63,18 @@ class Portfolio {
   const Csr_graph& g_;
   uint64_t seed_;
   int searches_;
+  std::chrono::steady_clock::time_point started_;
   std::vector<uint32_t> kernel_of_;  // vertex of g -> kernel vertex + 1, 0 when outside
   Graph store_;
   std::mutex build_mutex_;
   bool built_ = false, usable_ = false;
   std::vector<std::unique_ptr<Runner>> runners_;
   uint32_t checks_ = 0;
+  int64_t first_ = 0;  // moves before the branch and bound
   std::atomic<bool> stop_{false};
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
+  Start_gate gate_;  // outlives the threads that pass it
   std::vector<std::thread> threads_;
   std::atomic<uint64_t> found_{0}, offered_{0};
   std::atomic<int64_t> thread_moves_{0};
