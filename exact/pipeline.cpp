@@ -150,6 +150,7 @@ struct Heuristic_result {
   std::vector<int64_t> clique;  // input vertex numbers
   int64_t tries = 0;
   int64_t local_moves = 0;
+  uint64_t local_found = 0;  // 1 when the local search raised the best
   std::string fault;
   std::vector<Improvement> history;
 };
@@ -190,7 +191,9 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
   std::vector<int64_t> input;
   for (Vertex v : clique) input.push_back(g.input_number(v));
   std::lock_guard<std::mutex> lock(best.mutex);
-  if (search.best_weight() > best.weight.load()) take_best(best, input, search.best_weight());
+  if (search.best_weight() <= best.weight.load()) return;
+  take_best(best, input, search.best_weight());
+  h.local_found = 1;
 }
 
 Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, int threads, uint64_t seed,
@@ -358,6 +361,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
   out.local_moves = h.local_moves;
+  out.local_found = h.local_found;
   out.history = h.history;
   if (!h.fault.empty()) {
     out.ok = false;
@@ -406,7 +410,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   out.kernel_edges = r.kernel_edges;
   out.nodes = r.nodes;
   out.local_moves += r.local_moves;
-  out.local_found = r.local_found;
+  out.local_found += r.local_found;
   for (const Improvement& i : r.history)
     if (out.history.empty() || i.weight > out.history.back().weight)
       out.history.push_back({exact_started + i.seconds, i.weight});

@@ -70,7 +70,7 @@ struct Pipeline_result {
   // every raise of the best weight (seconds since the call began), in order
   std::vector<Improvement> history;
   int64_t local_moves = 0;   // of the local searches, heuristic phase and beside the branch and bound
-  uint64_t local_found = 0;  // cliques of the local searches that raised the branch and bound's incumbent
+  uint64_t local_found = 0;  // cliques of the local searches that raised the best so far
 };
 
 // The time `seconds` after `from`: `from` itself for 0 or less, and
