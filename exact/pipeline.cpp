@@ -167,12 +167,15 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
     limit.seconds = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
     if (limit.seconds <= 0) return;
   }
-  // in slices, until the moves since the last improvement are thrice
-  // those before it: on an easy graph it ends soon after its best clique
+  // in slices, until the moves since its last clique heavier than the
+  // phase's best are thrice those before it (or 4096 moves bring none): on
+  // an easy graph it ends soon after its best clique
   Local_search search(g, Local_settings(), seed);
+  const Weight known = best.weight.load();
   for (;;) {
-    const int64_t last = search.history().empty() ? 0 : search.history().back().moves;
-    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, 2048));
+    const std::vector<Local_improvement>& history = search.history();
+    const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
+    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, 4096));
     if (search.moves() >= until_moves) break;
     Local_limit slice = limit;
     slice.moves = until_moves;
