@@ -184,9 +184,12 @@ void Portfolio::thread_body(size_t i) {
   try {
     {
       std::unique_lock<std::mutex> lock(wait_mutex_);
+      // the first after the delay, the others later still: a proof that
+      // ends soon has at most one beside it
+      const double delay = sh_.settings.local_delay + double(i) * sh_.settings.local_delay_more;
       const auto until = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(std::min(sh_.settings.local_delay, 1e6)));
+                             std::chrono::duration<double>(std::min(delay, 1e6)));
       wait_cv_.wait_until(lock, until, [this] { return stop_.load(); });
     }
     if (stop_.load() || sh_.aborted.load() || !ready()) return;

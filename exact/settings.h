@@ -28,8 +28,9 @@ namespace exact {
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \
   X(double, local_share, 0.25, "one thread, time limit: seconds of local search this x sqrt(search seconds)") \
-  X(uint32_t, local_threads_per, 8, "more threads: one local search thread per this many (at least one)")      \
-  X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")
+  X(uint32_t, local_threads_per, 6, "more threads: one local search thread per this many (at least one)")      \
+  X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")  \
+  X(double, local_delay_more, 1, "more threads: seconds between the starts of the local search threads")
 
 struct Settings {
 #define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;

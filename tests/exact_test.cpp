@@ -139,7 +139,7 @@ exact::Settings combination(uint64_t seed) {
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);
   s.local_threads_per = 1;
-  s.local_delay = 0;
+  s.local_delay = s.local_delay_more = 0;
   return s;
 }
 
@@ -373,7 +373,7 @@ TEST(Exact, PortfolioBothOrders) {
       o.settings.local_after_checks = c.after_checks;
       o.settings.local_turn_moves = 50;
       o.settings.local_threads_per = 2;
-      o.settings.local_delay = 0;
+      o.settings.local_delay = o.settings.local_delay_more = 0;
       const exact::Result r = exact::solve(g, o);
       expect_valid(g, r);
       EXPECT_TRUE(r.proven);
@@ -429,7 +429,7 @@ TEST(Exact, PortfolioStopInTheMiddle) {
     o.settings.local_after_checks = 0;
     o.settings.local_turn_moves = 100;
     o.settings.local_threads_per = 1;
-    o.settings.local_delay = 0;
+    o.settings.local_delay = o.settings.local_delay_more = 0;
     o.settings.maxsat = false;  // a longer search, to stop it inside
     std::thread stopper([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.settings.local_turn_moves = 16;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
-    o.settings.local_delay = 0;
+    o.settings.local_delay = o.settings.local_delay_more = 0;
   }
   if (bound == 1) o.lower_bound = optimum;
   if (bound == 2) o.lower_bound = std::max<Weight>(0, optimum - 1);
