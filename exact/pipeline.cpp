@@ -168,14 +168,16 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
     if (limit.seconds <= 0) return;
   }
   // in slices, until the moves since its last clique heavier than the
-  // phase's best are thrice those before it (or 4096 moves bring none): on
-  // an easy graph it ends soon after its best clique
+  // phase's best are thrice those before it (or 4096 moves, 16 per vertex
+  // on a small graph, bring none): on an easy graph it ends soon after its
+  // best clique
   Local_search search(g, Local_settings(), seed);
   const Weight known = best.weight.load();
+  const int64_t at_least = std::min<int64_t>(4096, 16 * int64_t(g.remaining_vertex.size()));
   for (;;) {
     const std::vector<Local_improvement>& history = search.history();
     const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
-    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, 4096));
+    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, at_least));
     if (search.moves() >= until_moves) break;
     Local_limit slice = limit;
     slice.moves = until_moves;
