@@ -8,9 +8,10 @@
 // subproblems of the dense core find the heavy cliques sooner than the
 // heuristic's tries on a graph that size would.
 //
-// The heuristic phase runs Solver searches in rounds of tries, each looking
-// only for cliques heavier than the best so far (the greedy one to begin
-// with), and each improvement is followed by its reduction pass, so the
+// The heuristic phase runs a local search first (local/: on dense graphs
+// its clique is far heavier than the tries'), then Solver searches in
+// rounds of tries, each looking only for cliques heavier than the best so
+// far (the greedy one or the local search's to begin with), and each improvement is followed by its reduction pass, so the
 // first solver's graph shrinks to the vertices that can lie in a heavier
 // clique. Once that remainder is small enough for every other thread to
 // have a copy (threads x remainder within the size of the whole graph), the
@@ -258,6 +259,10 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   // The helpers end by their own counts or the phase's time; whatever this
   // thread throws waits for them.
   try {
+    // the local search first: on dense graphs its clique is far heavier,
+    // and the tries then look only for heavier ones still
+    if (settings.local_search && !(stop && stop->load()))
+      local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
     h.tries = search_rounds(main, best, until, stop, hand_over);
   } catch (...) {
     for (std::thread& t : helpers) t.join();
@@ -265,8 +270,6 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   }
   for (std::thread& t : helpers) t.join();
   for (int64_t t : helper_tries) h.tries += t;
-  if (settings.local_search && !(stop && stop->load()))
-    local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
   h.weight = best.weight.load();
   h.clique = best.clique;
   h.fault = best.fault;

@@ -1,8 +1,8 @@
 // The proven optimum of a loaded graph, from start to end: a greedy clique
 // by degree and a peel of every vertex that cannot lie in a heavier one; the
-// heuristic search (solver/) on what is left for a better lower bound, when
-// that is small enough for its tries to pay; the exact search (solve) on
-// the rest; the clique checked against the graph and mapped back to input
+// local search (local/) and the heuristic search (solver/) on what is left
+// for a better lower bound, when that is small enough for them to pay; the
+// exact search (solve, with a local search beside it) on the rest; the clique checked against the graph and mapped back to input
 // vertex numbers. What mwc-exact and the Python package run.
 #pragma once
 
