@@ -11,7 +11,7 @@ set(allowed_verify "verify;graph;io")
 set(allowed_formats "formats;graph;io")
 set(allowed_local "local;graph;io")
 set(allowed_stream "stream;graph;io")
-set(allowed_exact "exact;stream;solver;construct;reduce;graph;io")
+set(allowed_exact "exact;stream;solver;construct;local;reduce;graph;io")
 set(allowed_driver "driver;solver;verify;construct;reduce;graph;io")
 
 set(failed FALSE)

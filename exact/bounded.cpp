@@ -60,8 +60,11 @@ bool check_clique(const Csr_graph& g, const std::vector<uint32_t>& clique, Weigh
   return true;
 }
 
-Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options) {
+Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
+                           std::chrono::steady_clock::time_point started) {
   Pipeline_result out;
+  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
+  if (!k.first_clique.empty()) out.history.push_back({since(k.first_found), k.first_weight});
   std::vector<Vertex> id = numbering(k);
   Csr_graph c;
   c.n = uint32_t(k.kept.size());
@@ -116,6 +119,8 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   o.lower_bound = k.first_weight;
   o.settings = options.settings;
   o.progress = options.progress;
+  o.seed = options.seed;
+  const double exact_started = since(std::chrono::steady_clock::now());
   const Result r = solve(c, o);
   if (!r.ok) {
     out.ok = false;
@@ -131,6 +136,11 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   out.kernel_vertices = r.kernel_vertices;
   out.kernel_edges = r.kernel_edges;
   out.nodes = r.nodes;
+  out.local_moves += r.local_moves;
+  out.local_found += r.local_found;
+  for (const Improvement& i : r.history)
+    if (out.history.empty() || i.weight > out.history.back().weight)
+      out.history.push_back({exact_started + i.seconds, i.weight});
   if (!r.clique.empty()) {
     std::string why;
     if (!check_clique(c, r.clique, r.weight, why)) {
@@ -227,15 +237,20 @@ Bounded_result solve_file_bounded(const std::string& path, const Bounded_options
       out.upper_bound = std::max(k.bound, out.weight);
       out.proven = out.upper_bound == out.weight;
       out.heuristic_weight = out.weight;
+      if (!k.first_clique.empty())
+        out.history.push_back({std::chrono::duration<double>(k.first_found - started).count(), k.first_weight});
     } else if (!k.peeled || k.ends.size() <= options.pipeline.heuristic_max_entries) {
       std::string error;
+      // its times from the start of this run, the passes included
+      const double before = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       out = search_store(k, options.pipeline, error);
+      for (Improvement& i : out.history) i.seconds += before;
       if (!error.empty()) {
         b.file_error = escaped_name(path) + ": " + error;
         return b;
       }
     } else {
-      out = search_csr(k, options.pipeline);
+      out = search_csr(k, options.pipeline, started);
     }
     if (!out.ok) return b;
     if (k.stopped) out.threads = threads;

@@ -416,6 +416,7 @@ struct Run {
       out.first_clique.assign(1, top);
     }
     out.first_weight = best;
+    out.first_found = std::chrono::steady_clock::now();
     if (o.progress) o.progress->best.store(best);
     return true;
   }

@@ -47,6 +47,7 @@ struct Kernel_edges {
   // The first clique: vertices 1..n (the binary file's 0..n-1 shifted by one).
   Weight first_weight = 0;
   std::vector<Vertex> first_clique;
+  std::chrono::steady_clock::time_point first_found;  // when the walks ended
   // What may hold a heavier clique: vertices ascending, their weights, and
   // the edges among them (ends, vertex numbers of the file, file order,
   // repeats kept); `entries` is twice the edges.

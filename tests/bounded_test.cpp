@@ -70,7 +70,10 @@ Graph load(const std::string& path) {
   return g;
 }
 
-std::string without_seconds(const std::string& json) { return std::regex_replace(json, std::regex("\"seconds\":[0-9.]+,"), ""); }
+// The JSON without its times: the run's seconds and those of each improvement.
+std::string without_seconds(const std::string& json) {
+  return std::regex_replace(std::regex_replace(json, std::regex("\"seconds\":[0-9.]+,"), ""), std::regex("\\[[0-9]+\\.[0-9]+,"), "[t,");
+}
 
 // Inputs made once by mwc-gen: each model, small enough for many runs.
 class Bounded : public testing::Test {
@@ -203,7 +206,9 @@ TEST(BoundedFiles, DamagedBinaryFileIsAnError) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("mwc-exact: " + path + ":", 0), 0u) << r.err;
-    if (std::string(c.name) != "magic") EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (std::string(c.name) != "magic") {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
     EXPECT_EQ(entries(dir), std::set<std::string>({"g.bin"}));
   }
   // the file undamaged: the optimum {1, 2, 3}

@@ -6,32 +6,43 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/format_table.h"
 #include "io/numbers.h"
 
 namespace mwc_exact_tool {
 
-const char* const kUsage =
-    "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
-    "                 [--memory LIMIT] [--set NAME=VALUE]\n"
-    "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
-    "  --threads N     threads, 1 or more (default: all cores)\n"
-    "  --seed S        seed, 0..2^64-1 (default 1)\n"
-    "  --format F      edgelist, mtx, metis or dimacs, read as mwc-convert reads it\n"
-    "                  (default: the solver's own format)\n"
-    "  --json          one JSON object instead of the two lines\n"
-    "  --output FILE   write the result to FILE instead of standard output\n"
-    "  --memory LIMIT  hold at most about LIMIT bytes (suffix K, M or G: 2^10, 2^20, 2^30): the file is\n"
-    "                  read in passes, and only what may hold the optimum is loaded (default: the\n"
-    "                  whole file, or passes within 3/4 of the memory available when it looks larger)\n"
-    "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
-    "                  for developers (--set help lists them)";
+namespace {
+
+// What --format takes: the formats mwc-convert reads.
+bool settled_row(const Format_row& row) { return is_settled(row); }
+
+}  // namespace
+
+std::string usage() {
+  return "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
+         "                 [--memory LIMIT] [--set NAME=VALUE]\n"
+         "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
+         "  --threads N     threads, 1 or more (default: all cores)\n"
+         "  --seed S        seed, 0..2^64-1 (default 1)\n" +
+         wrapped("  --format F      ",
+                 joined(format_names(settled_row), ", ", " or ") +
+                     ", read as mwc-convert reads it (default: the solver's own format)",
+                 18, 80) +
+         "  --json          one JSON object instead of the two lines\n"
+         "  --output FILE   write the result to FILE instead of standard output\n"
+         "  --memory LIMIT  hold at most about LIMIT bytes (suffix K, M or G: 2^10, 2^20, 2^30): the file is\n"
+         "                  read in passes, and only what may hold the optimum is loaded (default: the\n"
+         "                  whole file, or passes within 3/4 of the memory available when it looks larger)\n"
+         "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
+         "                  for developers (--set help lists them)";
+}
 
 namespace {
 const std::string kHeuristic = "heuristic.";
 }  // namespace
 
 std::string help_text(const Arguments& args) {
-  if (!args.settings_help) return kUsage;
+  if (!args.settings_help) return usage();
   std::string list = exact::settings_help();
   list.pop_back();  // the usage has no newline at its end either
   std::string heuristic = construction_settings_help(exact::heuristic_construction(), kHeuristic);
@@ -128,8 +139,9 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       if (!parse_bytes(value, a.memory))
         return "--memory \"" + escaped_name(value) + "\" is not a number of bytes (1 or more, with K, M or G)";
     } else if (name == "--format") {
-      if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
-        return "--format \"" + escaped_name(value) + "\" is not one of edgelist, mtx, metis, dimacs";
+      Format format;
+      if (!format_from_name(value, format) || !format_row(format) || !is_settled(*format_row(format)))
+        return "--format \"" + escaped_name(value) + "\" is not one of " + joined(format_names(settled_row), ", ", ", ");
       a.format = value;
     } else if (name == "--set") {
       if (value == "help") {

@@ -1,9 +1,9 @@
 // Status line: when standard error is a terminal, one line there is
-// rewritten four times a second with the phase, or during the search the
-// best weight, the bound and the share of the top-level subproblems done;
-// while a file is read in passes, the pass, its share of the file, the
-// best weight and the vertices left; it is erased before the result is
-// written. Nothing about the run depends
+// rewritten four times a second with the phase and the best weight so far,
+// or during the search the best weight (the local search's cliques too),
+// the bound and the share of the top-level subproblems done; while a file
+// is read in passes, the pass, its share of the file, the best weight and
+// the vertices left; it is erased before the result is written. Nothing about the run depends
 // on it.
 #include "tools/exact/status.h"
 
@@ -69,6 +69,14 @@ void Status_line::loop() {
       std::snprintf(line, sizeof line, "pass %u%s%s: best %lld, %llu vertices left", passes_->pass.load(),
                     passes_->in_memory.load() ? " (in memory)" : "", share, (long long)passes_->best.load(),
                     (unsigned long long)passes_->left.load());
+    } else if (progress_ && progress_->subproblems_total.load() == 0) {
+      // before the exact search: the phase and the best weight so far
+      const long long best = (long long)progress_->best.load();
+      if (text_.empty() && best == 0) continue;
+      if (best > 0)
+        std::snprintf(line, sizeof line, "%s: best %lld", text_.c_str(), best);
+      else
+        std::snprintf(line, sizeof line, "%s", text_.c_str());
     } else if (progress_) {
       const uint64_t total = progress_->subproblems_total.load();
       const double share = total ? 100.0 * double(progress_->subproblems_done.load()) / double(total) : 100.0;
