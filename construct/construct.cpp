@@ -169,6 +169,7 @@ inline Vertex take_start_vertex(const Graph& g, Construction_workspace& w, Rng& 
   const Weight* wt = g.vertex_weight.data();
   const Weight* nw = g.vertex_neighbor_weight.data();
   const int64_t t = w.settings.score_divisor;
+  assert(w.pool_used < w.start_vertices.size());
   Vertex* pool = w.start_vertices.data();
   const uint64_t u = w.pool_used;
   const uint64_t m = w.start_vertices.size() - u;
@@ -476,6 +477,7 @@ inline uint64_t List_growth::choose_lazily() {
 
 // The candidate at position p joins the clique and leaves the candidates.
 inline Vertex List_growth::add(uint64_t p) {
+  assert(p < n_);
   const Vertex c = cand_[p];
   w_.solution.push_back(c);
   clique_weight_ += wt_[c];
