@@ -248,7 +248,7 @@ class List_growth {
   void fill_candidates(bool cached);
   Weight fresh_value(Vertex x);
   uint64_t choose_lazily();
-  Vertex add(uint64_t p);
+  void add(uint64_t p);
   void mark_neighbors_of_added(Vertex c);
   Departures keep_neighbors_of_added();
   bool bound_to_stop() const;
@@ -476,14 +476,13 @@ inline uint64_t List_growth::choose_lazily() {
 }
 
 // The candidate at position p joins the clique and leaves the candidates.
-inline Vertex List_growth::add(uint64_t p) {
+inline void List_growth::add(uint64_t p) {
   assert(p < n_);
   const Vertex c = cand_[p];
   w_.solution.push_back(c);
   clique_weight_ += wt_[c];
   in_cand_[c] = 0;
   cand_[p] = cand_[--n_];
-  return c;
 }
 
 // Which candidates are adjacent to c, the vertex just added (flagged in
