@@ -1,7 +1,8 @@
 // Clique construction: one randomized greedy clique per try.
 //
-// The start vertex is the better (by nw/t + w) of two random draws from the
-// unused part of the start-vertex pool; its neighbors become the candidates.
+// The start vertex is the best (by nw/t + w) of 1 + `start_draws` random
+// draws (two by default) from the unused part of the start-vertex pool; its
+// neighbors become the candidates.
 // Each growth step takes the best of `samples` random candidates (by
 // cnw/t + w, cnw being the weight of a candidate's neighbors among the
 // candidates), or the best of all when fewer remain, and keeps only the
