@@ -241,15 +241,27 @@ TEST(GenDeterminism, MatchesStoredOutputs) {
         {"uniform 9 30 --seed 5", "uniform_9_30_seed5.txt"},
         {"powerlaw 30 45 2.5 --seed 3", "powerlaw_30_45_seed3.txt"},
         {"rmat 5 40 0.57 0.19 0.19 --seed 11 --plant 6 --weights unit", "rmat_5_40_seed11_plant6.txt"},
+        {"uniform 12 20 --seed 7 --stream", "uniform_12_20_seed7_stream.txt"},
+        {"powerlaw 30 60 2.5 --seed 3 --stream", "powerlaw_30_60_seed3_stream.txt"},
+        {"rmat 5 40 0.57 0.19 0.19 --seed 11 --plant 6 --weights unit --stream", "rmat_5_40_seed11_plant6_stream.txt"},
+#ifdef MWC_GEN_BINARY_FILE
+        // the binary file, by name: of a graph held in memory, and streamed
+        {"powerlaw 30 45 2.5 --seed 3", "powerlaw_30_45_seed3.mwcb"},
+        {"rmat 5 40 0.57 0.19 0.19 --seed 11 --plant 6 --weights unit --stream", "rmat_5_40_seed11_plant6_stream.mwcb"},
+#endif
     };
+    const std::string dir = temp_dir();
     for (const auto& [args, file] : cases) {
         SCOPED_TRACE(args);
-        const Run_output r = run_gen(args);
+        const bool binary = file.size() > 5 && file.compare(file.size() - 5, 5, ".mwcb") == 0;
+        const std::string written = dir + "/" + file;
+        const Run_output r = run_gen(args + (binary ? " -o " + written : ""));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string expected = read_file(data_path("gen/" + file));
         ASSERT_FALSE(expected.empty()) << "missing fixture " << file;
-        EXPECT_EQ(r.out, expected);
+        EXPECT_TRUE((binary ? read_file(written) : r.out) == expected);
     }
+    remove_tree(dir);
 }
 
 TEST(GenPlant, PlantedCliqueIsInTheGraphAndTheRestIsKept) {

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "blocked_apply.hpp"
 #include "parallel.hpp"
 #include "weights.hpp"
 
@@ -55,8 +56,6 @@ std::uint32_t crc_of(const void* data, std::uint64_t bytes) {
     }
     return static_cast<std::uint32_t>(crc);
 }
-
-std::uint32_t add_increment(std::uint32_t* counter) { return __atomic_fetch_add(counter, 1u, __ATOMIC_RELAXED); }
 
 class Writer {
 public:
@@ -126,12 +125,14 @@ void Writer::put(const void* data, std::uint64_t bytes, std::uint64_t at) {
 bool Writer::count_degrees(std::string& error) {
     degree_.reset(new std::uint32_t[n_]());
     std::uint32_t* degree = degree_.get();
-    run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned) {
-        edges_.chunk(c, [degree](std::uint32_t u, std::uint32_t v) {
-            add_increment(&degree[u]);
-            add_increment(&degree[v]);
+    Blocked_apply count(n_, options_.threads, [degree](std::uint32_t x, std::uint32_t) { ++degree[x]; });
+    run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned worker) {
+        edges_.chunk(c, [&count, worker](std::uint32_t u, std::uint32_t v) {
+            count.add(worker, u, 0);
+            count.add(worker, v, 0);
         });
     });
+    count.finish(options_.threads);
     // a counter that went past 2^32 - 1 shows in the total
     std::uint64_t total = 0;
     for (std::uint64_t x = 0; x < n_; ++x) total += degree[x];
@@ -201,12 +202,15 @@ void Writer::write_range(const Range& r) {
     }
     if (r.entries == 0) return;
     const std::uint32_t first = r.first, span = r.last - r.first;
-    run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned) {
-        edges_.chunk(c, [=](std::uint32_t u, std::uint32_t v) {
-            if (u - first < span) buffer[add_increment(&place[u])] = v;
-            if (v - first < span) buffer[add_increment(&place[v])] = u;
+    Blocked_apply placing(span, options_.threads,
+                          [=](std::uint32_t x, std::uint32_t y) { buffer[place[first + x]++] = y; });
+    run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned worker) {
+        edges_.chunk(c, [&placing, worker, first, span](std::uint32_t u, std::uint32_t v) {
+            if (u - first < span) placing.add(worker, u - first, v);
+            if (v - first < span) placing.add(worker, v - first, u);
         });
     });
+    placing.finish(options_.threads);
     // now place[x] is where x's list ends and the next one starts
     const std::uint64_t sort_tasks = (span + kSortBlock - 1) / kSortBlock;
     run_tasks(sort_tasks, options_.threads, [&](std::uint64_t t, unsigned) {
@@ -249,12 +253,14 @@ void Writer::write_long_list(const Range& r) {
         const std::uint32_t width = static_cast<std::uint32_t>(std::min(buffer_entries_, n_ - low));
         const std::uint32_t base = static_cast<std::uint32_t>(low);
         std::fill(count, count + width, 0u);
-        run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned) {
-            edges_.chunk(c, [=](std::uint32_t u, std::uint32_t v) {
-                if (u == x && v - base < width) add_increment(&count[v - base]);
-                if (v == x && u - base < width) add_increment(&count[u - base]);
+        Blocked_apply counting(width, options_.threads, [count](std::uint32_t y, std::uint32_t) { ++count[y]; });
+        run_tasks(edges_.chunk_count(), options_.threads, [&](std::uint64_t c, unsigned worker) {
+            edges_.chunk(c, [&counting, worker, x, base, width](std::uint32_t u, std::uint32_t v) {
+                if (u == x && v - base < width) counting.add(worker, v - base, 0);
+                if (v == x && u - base < width) counting.add(worker, u - base, 0);
             });
         });
+        counting.finish(options_.threads);
         for (std::uint32_t j = 0; j < width; ++j) {
             if (count[j] > 1) repeats_.store(true, std::memory_order_relaxed);
             for (std::uint32_t k = count[j]; k > 0; --k) {

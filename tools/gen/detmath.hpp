@@ -44,68 +44,74 @@ inline double det_exp(double y) {
 inline double det_pow(double x, double a) { return det_exp(a * det_log(x)); }
 
 // Faster versions for the per-draw work of the streamed models, with the
-// same guarantee (+ - * / only, constants folded by the compiler, the
-// binary exponent handled on the bits): a few ulps, no library calls.
-
-// Natural logarithm of a finite normal x > 0.
-inline double quick_log(double x) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
-    double m = 0.0;
-    std::memcpy(&m, &bits, sizeof m);  // x = m * 2^e, m in [1, 2)
-    if (m > 1.41421356237309504880) {
-        m = m * 0.5;
-        ++e;
+// same guarantee (+ - * / only, the binary exponent handled on the bits, no
+// library calls): a table of 128 values of ln and 64 of 2^(j/64), made with
+// the functions above, leaves a short series on a small remainder. Accurate
+// to about 1e-15.
+class Quick_math {
+public:
+    Quick_math() {
+        for (int j = 0; j < kLogTable; ++j) {
+            inverse_[j] = 1.0 / (1.0 + (j + 0.5) / kLogTable);
+            minus_log_inverse_[j] = -det_log(inverse_[j]);
+        }
+        for (int j = 0; j < kExpTable; ++j) power_[j] = det_exp(j * (kLn2 / kExpTable));
     }
-    // ln m = 2 atanh(t), t = (m - 1) / (m + 1), |t| <= 0.172: 2 t (1 + t^2/3 + ... + t^20/21).
-    const double t = (m - 1.0) / (m + 1.0);
-    const double t2 = t * t;
-    double s = 1.0 / 21;
-    s = s * t2 + 1.0 / 19;
-    s = s * t2 + 1.0 / 17;
-    s = s * t2 + 1.0 / 15;
-    s = s * t2 + 1.0 / 13;
-    s = s * t2 + 1.0 / 11;
-    s = s * t2 + 1.0 / 9;
-    s = s * t2 + 1.0 / 7;
-    s = s * t2 + 1.0 / 5;
-    s = s * t2 + 1.0 / 3;
-    s = s * t2 + 1.0;
-    return static_cast<double>(e) * kLn2 + 2.0 * t * s;
-}
 
-// e^y for finite y; 0 below -700 and infinity above 700.
-inline double quick_exp(double y) {
-    if (y < -700.0) return 0.0;
-    if (y > 700.0) return HUGE_VAL;
-    const double kd = y * 1.44269504088896340736;  // y / ln 2
-    const auto k = static_cast<std::int64_t>(kd >= 0.0 ? kd + 0.5 : kd - 0.5);
-    // r = y - k ln 2 in two steps (ln 2 split so that k * kLn2Hi is exact).
-    constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
-    const double r = (y - static_cast<double>(k) * kLn2Hi) - static_cast<double>(k) * kLn2Lo;  // |r| <= 0.35
-    double p = 1.0 / 6227020800.0;  // 1/13!
-    p = p * r + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
-    // times 2^k, k in [-1010, 1010]: two exact factors built on the bits
-    const std::int64_t k1 = k / 2, k2 = k - k1;
-    const std::uint64_t b1 = static_cast<std::uint64_t>(k1 + 1023) << 52, b2 = static_cast<std::uint64_t>(k2 + 1023) << 52;
-    double f1 = 0.0, f2 = 0.0;
-    std::memcpy(&f1, &b1, sizeof f1);
-    std::memcpy(&f2, &b2, sizeof f2);
-    return p * f1 * f2;
-}
+    // Natural logarithm of a finite normal x > 0.
+    double log(double x) const {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+        const int j = static_cast<int>((bits >> (52 - 7)) & (kLogTable - 1));
+        bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
+        double m = 0.0;
+        std::memcpy(&m, &bits, sizeof m);  // x = m * 2^e, m in [1, 2)
+        // ln m = ln(m / c) + ln c, with m / c = 1 + r, |r| < 2^-8
+        const double r = m * inverse_[j] - 1.0;
+        double p = 1.0 / 7;
+        p = 1.0 / 6 - r * p;
+        p = 1.0 / 5 - r * p;
+        p = 1.0 / 4 - r * p;
+        p = 1.0 / 3 - r * p;
+        p = 0.5 - r * p;
+        p = 1.0 - r * p;
+        return static_cast<double>(e) * kLn2 + minus_log_inverse_[j] + r * p;
+    }
+
+    // e^y for finite y; 0 below -700 and infinity above 700.
+    double exp(double y) const {
+        if (y < -700.0) return 0.0;
+        if (y > 700.0) return HUGE_VAL;
+        const double kd = y * (kExpTable / kLn2);
+        const auto k = static_cast<std::int64_t>(kd >= 0.0 ? kd + 0.5 : kd - 0.5);
+        // y = k ln2 / 64 + r, |r| <= ln2 / 128; ln 2 split so that k * hi is exact
+        constexpr double kHi = 6.93147180369123816490e-01 / kExpTable, kLo = 1.90821492927058770002e-10 / kExpTable;
+        const double r = (y - static_cast<double>(k) * kHi) - static_cast<double>(k) * kLo;
+        double p = 1.0 / 720;
+        p = 1.0 / 120 + r * p;
+        p = 1.0 / 24 + r * p;
+        p = 1.0 / 6 + r * p;
+        p = 0.5 + r * p;
+        p = 1.0 + r * p;
+        p = 1.0 + r * p;
+        // times 2^(k / 64): the table's part, then two exact powers of two
+        const std::int64_t whole = k >= 0 ? k / kExpTable : -((-k + kExpTable - 1) / kExpTable);
+        const int j = static_cast<int>(k - whole * kExpTable);
+        const std::int64_t e1 = whole / 2, e2 = whole - e1;
+        const std::uint64_t b1 = static_cast<std::uint64_t>(e1 + 1023) << 52,
+                            b2 = static_cast<std::uint64_t>(e2 + 1023) << 52;
+        double f1 = 0.0, f2 = 0.0;
+        std::memcpy(&f1, &b1, sizeof f1);
+        std::memcpy(&f2, &b2, sizeof f2);
+        return power_[j] * p * f1 * f2;
+    }
+
+private:
+    static constexpr int kLogTable = 128, kExpTable = 64;
+    double inverse_[kLogTable];
+    double minus_log_inverse_[kLogTable];
+    double power_[kExpTable];
+};
 
 }  // namespace mwcgen

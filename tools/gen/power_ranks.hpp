@@ -27,7 +27,7 @@ class Power_ranks {
 public:
     Power_ranks() = default;
     // n >= 1, q > 0.
-    Power_ranks(std::uint64_t n, double q) : n_(n), q_(q), one_q_(1.0 - q) {
+    Power_ranks(std::uint64_t n, double q) : n_(n), q_(q), one_q_(1.0 - q), inverse_one_q_(q == 1.0 ? 0.0 : 1.0 / (1.0 - q)) {
         assert(n >= 1 && q > 0.0);
         lo_ = big_h(1.5) - 1.0;
         hi_ = big_h(static_cast<double>(n) + 0.5);
@@ -57,28 +57,29 @@ public:
     }
 
 private:
-    double h(double x) const { return quick_exp(-q_ * quick_log(x)); }
+    double h(double x) const { return math_.exp(-q_ * math_.log(x)); }
 
-    // (e^z - 1) / z and ln(1 + z) / z, both 1 at z = 0.
-    static double expm1_ratio(double z) {
+    // (e^z - 1) / z, 1 at z = 0.
+    double expm1_ratio(double z) const {
         if (z > -1e-5 && z < 1e-5) return 1.0 + z * (0.5 + z * (1.0 / 6));
-        return (quick_exp(z) - 1.0) / z;
-    }
-    static double log1p_ratio(double z) {
-        if (z > -1e-5 && z < 1e-5) return 1.0 - z * (0.5 - z * (1.0 / 3));
-        return quick_log(1.0 + z) / z;
+        return (math_.exp(z) - 1.0) / z;
     }
 
     // H(x) = (x^(1-q) - 1) / (1 - q), or ln x when q = 1.
     double big_h(double x) const {
-        const double lx = quick_log(x);
+        const double lx = math_.log(x);
         return lx * expm1_ratio(one_q_ * lx);
     }
     // H^-1(y) = (1 + (1-q) y)^(1 / (1-q)), or e^y when q = 1.
-    double big_h_inverse(double y) const { return quick_exp(y * log1p_ratio(one_q_ * y)); }
+    double big_h_inverse(double y) const {
+        const double z = one_q_ * y;
+        if (z > -1e-5 && z < 1e-5) return math_.exp(y * (1.0 - z * (0.5 - z * (1.0 / 3))));  // ln(1 + z) / z
+        return math_.exp(math_.log(1.0 + z) * inverse_one_q_);
+    }
 
     std::uint64_t n_ = 1;
-    double q_ = 1.0, one_q_ = 0.0;
+    double q_ = 1.0, one_q_ = 0.0, inverse_one_q_ = 0.0;
+    Quick_math math_;
     double lo_ = 0.0, hi_ = 0.0, s_ = 0.0;
 };
 
