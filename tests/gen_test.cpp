@@ -711,6 +711,7 @@ TEST(GenStream, BadCommandLinesExitWithStatus2AndOneLine) {
         "uniform 10 20 --memory -1",
         "uniform 10 20 --memory 99999999999G",
         "uniform 100000 20 --memory 100K -o g.mwcb",  // less than the degrees need
+        "uniform 10 281474976710657 --stream",       // more than 2^48 edges
         "rmat 10 100 1 0 0 --stream",                // every draw a loop
         "powerlaw 10 100 1.01 --stream",             // nearly every draw a loop
     };

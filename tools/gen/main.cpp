@@ -39,6 +39,9 @@ constexpr int kMaxScale = 30;
 // Above this many edges asked for, the edges are streamed unless --in-memory
 // says otherwise: held in memory they would take 8 GB and more.
 constexpr std::uint64_t kStreamAbove = std::uint64_t{1} << 28;
+// Streamed, M edges are drawn whatever the number of pairs; this keeps every
+// count and file offset far from overflowing.
+constexpr std::uint64_t kMostStreamed = std::uint64_t{1} << 48;
 
 const char* const kHelp =
     "usage: mwc-gen MODEL ARGS... [options]\n"
@@ -276,6 +279,8 @@ Result generate(const Options& o) {
         } else {
             r.streamed = o.mode == Mode::stream;
         }
+        if (r.streamed && want > kMostStreamed)
+            usage_error("M must be at most " + u64s(kMostStreamed) + " when streamed, got " + u64s(want));
 #ifdef MWC_GEN_BINARY_FILE
         if (o.memory != 0 && o.memory < least_binary_memory(r.n))
             usage_error("--memory must be at least " + u64s(least_binary_memory(r.n)) + " bytes for " + u64s(r.n) +
