@@ -67,7 +67,7 @@ const char* const kHelp =
     "                           the order drawn; not the graph --in-memory gives\n"
     "  --in-memory              hold the edges in memory, distinct and sorted (the\n"
     "                           default up to M = 268435456)\n"
-    "  --threads T              threads (default: one per core)\n"
+    "  --threads T              threads, 1 to 256 (default: one per core)\n"
     "  --memory LIMIT           bytes the binary file's writer may use, with an\n"
     "                           optional K, M or G suffix (default 1536M, or 4 per\n"
     "                           vertex and 256M when that is more)\n"
@@ -202,7 +202,7 @@ Options parse_command_line(int argc, char** argv) {
             if (o.mode != Mode::automatic && o.mode != m) usage_error("--stream and --in-memory exclude each other");
             o.mode = m;
         } else if (a == "--threads") {
-            o.threads = static_cast<unsigned>(parse_uint(take(), "--threads", 1, 4096));
+            o.threads = static_cast<unsigned>(parse_uint(take(), "--threads", 1, 256));
         } else if (a == "--memory") {
             o.memory = parse_bytes(take(), "--memory");
         } else if (a == "--clique-out") {

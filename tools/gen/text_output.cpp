@@ -1,5 +1,6 @@
 #include "text_output.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -43,7 +44,8 @@ bool write_text(const Edge_stream& edges, const Text_options& options, Output_fi
     // task 0 is the header, then the vertex blocks, then the edge chunks
     const std::uint64_t tasks = 1 + vertex_tasks + edges.chunk_count();
     const unsigned formatters = options.threads < 1 ? 1 : options.threads;
-    const std::uint64_t window = 2 * static_cast<std::uint64_t>(formatters);
+    // pieces formatted ahead: enough to keep every thread busy, at most 64 (about 100 MB)
+    const std::uint64_t window = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(formatters), 64);
     std::vector<Slot> slots(window);
 
     std::mutex mutex;
