@@ -427,7 +427,7 @@ int run(int argc, char** argv) {
 
     const bool unit = o.unit_weights;
     if (!r.streamed) r.stream = Edge_stream::from_list(r.n, &r.edges);
-    const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads != 0 ? o.threads : std::min(256u, std::max(1u, std::thread::hardware_concurrency()));
     const bool graph_ok = write_output(o.output, [&](Output_file& out, std::string& error) {
 #ifdef MWC_GEN_BINARY_FILE
         if (r.binary) {
