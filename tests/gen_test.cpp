@@ -621,6 +621,49 @@ TEST(GenStream, GraphHeldInMemoryGivesSortedRepeatFreeBinaryLists) {
 }
 #endif
 
+#if defined(MWC_GEN_BINARY_FILE) && defined(MWC_CONVERT_BINARY)
+// The project's own reader takes the binary files: a graph held in memory
+// gives the very file mwc-convert makes of its text, and a streamed one
+// reads back as the graph of its text.
+TEST(GenStream, BinaryFilesAreWhatTheConverterReadsAndWrites) {
+    const std::string dir = temp_dir();
+    const std::string text = dir + "/g.txt", bin = dir + "/g.mwcb", converted = dir + "/c.mwcb", back = dir + "/back.txt";
+    for (const std::string& model : {std::string("powerlaw 500 2000 2.3 --plant 7"), std::string("uniform 30 435"),
+                                     std::string("rmat 9 3000 ") + kRmat + " --weights unit"}) {
+        SCOPED_TRACE(model);
+        ASSERT_EQ(run_gen(model + " -o " + text).status, 0);
+        ASSERT_EQ(run_gen(model + " -o " + bin).status, 0);
+        const Run_output c = run_program(MWC_CONVERT_BINARY, {text, converted});
+        ASSERT_EQ(c.status, 0) << c.err;
+        EXPECT_TRUE(read_file(bin) == read_file(converted));
+    }
+    for (const std::string& model : kStreamModels) {
+        SCOPED_TRACE(model);
+        ASSERT_EQ(run_gen(model + " --stream -o " + text).status, 0);
+        ASSERT_EQ(run_gen(model + " --stream --memory 64K -o " + bin).status, 0);
+        const Run_output c = run_program(MWC_CONVERT_BINARY, {bin, back});
+        ASSERT_EQ(c.status, 0) << c.err;
+        Gen_graph g;
+        ASSERT_TRUE(parse_graph(read_file(text), &g, true));
+        // the converter writes each edge as its store lists it, either way round
+        std::istringstream in(read_file(back));
+        Edge_multiset edges;
+        std::vector<std::uint64_t> weight;
+        std::string line, tag;
+        std::uint64_t a = 0, b = 0;
+        while (std::getline(in, line)) {
+            if (!split3(line, &tag, &a, &b)) continue;  // the "p edge N M" line
+            if (tag == "v") weight.push_back(b);
+            if (tag == "e") edges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        std::sort(edges.begin(), edges.end());
+        EXPECT_TRUE(edges == sorted_edges(g));
+        EXPECT_TRUE(weight == g.weight);
+    }
+    remove_tree(dir);
+}
+#endif
+
 TEST(GenStream, DegreesFollowTheModel) {
     struct Case {
         std::string args;
