@@ -31,7 +31,7 @@ struct Binary_options {
     unsigned threads = 1;
     bool unit_weights = false;
     // bytes for the degree counters (4 a vertex) and the lists' buffer
-    std::uint64_t memory = std::uint64_t{1536} << 20;
+    std::uint64_t memory = std::uint64_t{1700} << 20;
 };
 
 // The least memory write_binary accepts for a graph of n vertices.

@@ -69,7 +69,7 @@ const char* const kHelp =
     "                           default up to M = 268435456)\n"
     "  --threads T              threads, 1 to 256 (default: one per core)\n"
     "  --memory LIMIT           bytes the binary file's writer may use, with an\n"
-    "                           optional K, M or G suffix (default 1536M, or 4 per\n"
+    "                           optional K, M or G suffix (default 1700M, or 4 per\n"
     "                           vertex and 256M when that is more)\n"
     "  -h, --help               show this help\n"
     "\n"
@@ -285,7 +285,7 @@ Result generate(const Options& o) {
         if (o.memory != 0 && o.memory < least_binary_memory(r.n))
             usage_error("--memory must be at least " + u64s(least_binary_memory(r.n)) + " bytes for " + u64s(r.n) +
                         " vertices");
-        const std::uint64_t by_default = std::uint64_t{1536} << 20, per_vertex = 4 * std::uint64_t{r.n} + (256 << 20);
+        const std::uint64_t by_default = std::uint64_t{1700} << 20, per_vertex = 4 * std::uint64_t{r.n} + (256 << 20);
         r.memory = o.memory != 0 ? o.memory : by_default > per_vertex ? by_default : per_vertex;
 #endif
     };
