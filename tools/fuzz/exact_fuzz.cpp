@@ -8,11 +8,14 @@
 //            and ties), 2 the bytes << 47 (near the library's limit on
 //            their sum); bit 2 set: edge bits inverted (dense graphs)
 //   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
-//            3 the heaviest vertex with it as the initial clique
+//            3 the heaviest vertex with it as the initial clique; the bits
+//            above: where a second search is stopped, in 64ths of the
+//            first one's nodes
 //   n bytes  the weights
 //   then     one bit per pair u < v, in order: the edge u-v (0 past the end)
 // The result must be a clique of the graph with its weight, proven, and the
-// heaviest clique's weight (or the lower bound when that is higher).
+// heaviest clique's weight (or the lower bound when that is higher); the
+// stopped search's, a clique no heavier and a bound no lower than that.
 // The same graph then goes through the whole exact run (exact::solve_graph:
 // greedy clique, peel, the heuristic phase or not as bit 3 of byte 2 says,
 // the search), which must prove the heaviest clique's weight with a clique
@@ -78,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = 1 + threads_byte % 4;
   const exact::Settings settings = exact::switches_off(uint32_t(threads_byte >> 2));
   const uint8_t weights = in.byte();
-  const uint8_t bound = in.byte() % 4;
+  const uint8_t bound_byte = in.byte();
+  const uint8_t bound = bound_byte % 4;
   std::vector<Weight> w(n);
   for (Weight& x : w) {
     const uint8_t b = in.byte();
@@ -138,6 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!r.clique.empty() || bound != 1) check(sum == r.weight, "clique weight differs from the result's");
   check(n == 0 || !r.clique.empty() || bound == 1 || bound == 2, "no clique returned");
   check(r.improved == (r.weight > o.lower_bound), "improved flag wrong");
+
+  // The same search stopped part-way: its bound stays a bound.
+  exact::Options part = o;
+  part.settings.check_every = 1;
+  part.settings.node_limit = uint32_t(1 + r.nodes * (bound_byte >> 2) / 64);
+  const exact::Result s = exact::solve(g, part);
+  const Weight want = std::max(optimum, o.lower_bound);
+  check(s.ok, "the stopped search failed");
+  check(s.weight <= want && s.upper_bound >= want, "the stopped search's bound is below the optimum");
+  check(!s.proven || s.weight == want, "the stopped search proved a wrong optimum");
 
   // The whole run, on the graph as a store (vertex v is v + 1 there).
   std::vector<int64_t> store_weights(w.begin(), w.end()), ends;
