@@ -12,7 +12,7 @@
 // far by the chain of pieces (bound.h): run against a limit L, the pieces
 // keep the classes' sum within L and leave branch vertices B, so no clique
 // weighs more than that sum plus a colouring bound of B; the least L at
-// which B is empty is found by bisection.
+// which B is empty is sought by a few steps of bisection.
 //
 // Subproblems never started are bounded by their weight; with the time
 // left for it (`tighten_seconds`), the one whose bound is the largest has
@@ -57,15 +57,19 @@ void raise_to(std::atomic<Weight>& a, Weight v) {
   }
 }
 
+constexpr int kBisectionSteps = 8;
+
 }  // namespace
 
 Weight node_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight floor) {
   Weight best = colour_total(wk, sub, P);
   if (best <= floor) return best;
-  // bisection on the limit, from what must be beaten to the colouring's
+  // bisection on the limit, from what must be beaten to the colouring's,
+  // the floor itself first (enough when the pieces place everything
+  // there); a few steps, as a stop must not keep the caller waiting
   Weight lo = std::max<Weight>(floor, 0), hi = best;
-  for (int step = 0; step < 64 && lo < hi; ++step) {
-    const Weight mid = lo + (hi - lo) / 2;
+  for (int step = 0; step < kBisectionSteps && lo < hi; ++step) {
+    const Weight mid = step == 0 ? lo : lo + (hi - lo) / 2;
     bool placed = false;
     const Weight b = pieces_bound(wk, sub, P, mid, placed);
     best = std::min(best, b);
@@ -114,14 +118,21 @@ void tighten_open_bounds(Worker& wk, Shared& sh) {
   std::vector<Entry> heap;
   for (uint32_t p = 0; p < K.n; ++p)
     if (!sh.done[p].load()) heap.emplace_back(open_part_bound(sh, p), p, sh.open_bound[p].load() >= 0 ? 2 : 0);
-  // Colouring is cheap: first every unstarted one, the heaviest first.
+  // Colouring is cheap: first every unstarted one, the heaviest first, each
+  // numbered heaviest first too (the search is over, its settings are this
+  // phase's): the degeneracy order costs more than the colouring, three to
+  // four times the time for all of them on the dense benchmark graphs, for
+  // bounds about as tight.
+  const bool degeneracy = sh.settings.degeneracy_order;
+  sh.settings.degeneracy_order = false;
   std::sort(heap.begin(), heap.end(), std::greater<Entry>());
   for (Entry& e : heap) {
     if (std::get<2>(e) != 0 || std::get<0>(e) <= best) continue;
-    if (std::chrono::steady_clock::now() >= until) return;
+    if (std::chrono::steady_clock::now() >= until) break;
     std::get<2>(e) = lower(std::get<1>(e), 1);
     std::get<0>(e) = open_part_bound(sh, std::get<1>(e));
   }
+  sh.settings.degeneracy_order = degeneracy;
   // Then the pieces on the largest, until it cannot be lowered.
   std::make_heap(heap.begin(), heap.end());
   while (!heap.empty() && std::chrono::steady_clock::now() < until) {
