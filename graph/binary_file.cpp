@@ -48,6 +48,8 @@ uint32_t get_u32(const unsigned char* p) {
   std::memcpy(&x, p, 4);
   return x;
 }
+void put_u32(unsigned char* p, uint32_t x) { std::memcpy(p, &x, 4); }
+void put_u64(unsigned char* p, uint64_t x) { std::memcpy(p, &x, 8); }
 
 // The CRC of [data, data + bytes), in parts on the loading threads.
 uint32_t parallel_crc(const unsigned char* data, size_t bytes) {
@@ -75,6 +77,61 @@ std::string hex(uint64_t x) {
 }
 
 }  // namespace
+
+Binary_header_status decode_binary_header(const unsigned char* h, uint64_t file_size, Binary_header& header,
+                                          std::string& why) {
+  auto damaged = [&why](const std::string& what) {
+    why = what;
+    return Binary_header_status::damaged;
+  };
+  if (file_size < kBinaryHeaderBytes)
+    return damaged("binary graph file cut short: " + std::to_string(file_size) + " bytes, less than its header of 64");
+  if (!is_binary_graph_head(h, kBinaryHeaderBytes)) return damaged("not a binary graph file: no magic number at its start");
+  const uint32_t version = get_u32(h + 8), header_bytes = get_u32(h + 12);
+  if (version != kBinaryVersion)
+    return damaged("binary graph file of version " + std::to_string(version) + "; this program reads version 1");
+  if (header_bytes != kBinaryHeaderBytes)
+    return damaged("damaged binary graph file: header size " + std::to_string(header_bytes) + ", not 64");
+  header.n = get_u64(h + 16);
+  header.m = get_u64(h + 24);
+  header.declared_edges = get_u64(h + 32);
+  header.flags = get_u64(h + 40);
+  header.checksum = get_u32(h + 48);
+  header.loops_dropped = get_u64(h + 52);
+  const uint64_t n = header.n, m = header.m;
+  if (n >= (uint64_t(1) << 31))
+    return damaged("damaged binary graph file: vertex count " + std::to_string(n) + " is not below 2^31");
+  if (header.flags & ~kBinarySortedFlag)
+    return damaged("damaged binary graph file: unknown flags " + hex(header.flags) + " (only bit 0 is defined)");
+  if (get_u32(h + 60) != 0) return damaged("damaged binary graph file: nonzero reserved bytes 60..63");
+  // 64 + 8 (n + 1) + 8 m + 8 n, without wrapping: n < 2^31 and m checked
+  const uint64_t limit = (UINT64_MAX - 64 - 16 * (n + 1)) / 8;
+  const std::string counts = "(n = " + std::to_string(n) + ", m = " + std::to_string(m) + ")";
+  if (m > limit) return damaged("damaged binary graph file: its counts " + counts + " give a size beyond 2^64 bytes");
+  const uint64_t expected = binary_file_bytes(n, m);
+  if (file_size < expected)
+    return damaged("binary graph file cut short: " + std::to_string(file_size) + " bytes, where its counts " + counts +
+                   " give " + std::to_string(expected));
+  if (file_size > expected) {
+    why = "damaged binary graph file: " + std::to_string(file_size) + " bytes, more than the " +
+          std::to_string(expected) + " its counts " + counts + " give";
+    return Binary_header_status::longer_than_counts;
+  }
+  return Binary_header_status::ok;
+}
+
+void encode_binary_header(const Binary_header& header, unsigned char* h) {
+  std::memset(h, 0, kBinaryHeaderBytes);
+  std::memcpy(h, kBinaryMagic, sizeof kBinaryMagic);
+  put_u32(h + 8, kBinaryVersion);
+  put_u32(h + 12, uint32_t(kBinaryHeaderBytes));
+  put_u64(h + 16, header.n);
+  put_u64(h + 24, header.m);
+  put_u64(h + 32, header.declared_edges);
+  put_u64(h + 40, header.flags);
+  put_u32(h + 48, header.checksum);
+  put_u64(h + 52, header.loops_dropped);
+}
 
 bool is_binary_graph_head(const void* head, size_t bytes) {
   return bytes >= sizeof kBinaryMagic && std::memcmp(head, kBinaryMagic, sizeof kBinaryMagic) == 0;
@@ -219,44 +276,9 @@ Binary_graph_file::Status Binary_graph_file::open_stream(const std::string& path
 }
 
 bool Binary_graph_file::check(std::string& error) {
-  const unsigned char* h = data_;
-  if (size_ < kBinaryHeaderBytes)
-    return fail("binary graph file cut short: " + std::to_string(size_) + " bytes, less than its header of 64",
-                error);
-  if (!is_binary_graph_head(h, size_)) return fail("not a binary graph file: no magic number at its start", error);
-  const uint32_t version = get_u32(h + 8), header_bytes = get_u32(h + 12);
-  if (version != kBinaryVersion)
-    return fail("binary graph file of version " + std::to_string(version) + "; this program reads version 1",
-                error);
-  if (header_bytes != kBinaryHeaderBytes)
-    return fail("damaged binary graph file: header size " + std::to_string(header_bytes) + ", not 64", error);
-  header_.n = get_u64(h + 16);
-  header_.m = get_u64(h + 24);
-  header_.declared_edges = get_u64(h + 32);
-  header_.flags = get_u64(h + 40);
-  header_.checksum = get_u32(h + 48);
-  header_.loops_dropped = get_u64(h + 52);
+  std::string why;
+  if (decode_binary_header(data_, size_, header_, why) != Binary_header_status::ok) return fail(why, error);
   const uint64_t n = header_.n, m = header_.m;
-  if (n >= (uint64_t(1) << 31))
-    return fail("damaged binary graph file: vertex count " + std::to_string(n) + " is not below 2^31", error);
-  if (header_.flags & ~kBinarySortedFlag)
-    return fail("damaged binary graph file: unknown flags " + hex(header_.flags) + " (only bit 0 is defined)",
-                error);
-  if (get_u32(h + 60) != 0) return fail("damaged binary graph file: nonzero reserved bytes 60..63", error);
-  // 64 + 8 (n + 1) + 8 m + 8 n, without wrapping: n < 2^31 and m checked
-  const uint64_t limit = (UINT64_MAX - 64 - 16 * (n + 1)) / 8;
-  const std::string counts = "(n = " + std::to_string(n) + ", m = " + std::to_string(m) + ")";
-  if (m > limit)
-    return fail("damaged binary graph file: its counts " + counts + " give a size beyond 2^64 bytes", error);
-  const uint64_t expected = 64 + 8 * (n + 1) + 8 * m + 8 * n;
-  if (uint64_t(size_) < expected)
-    return fail("binary graph file cut short: " + std::to_string(size_) + " bytes, where its counts " + counts +
-                    " give " + std::to_string(expected),
-                error);
-  if (uint64_t(size_) > expected)
-    return fail("damaged binary graph file: " + std::to_string(size_) + " bytes, more than the " +
-                    std::to_string(expected) + " its counts " + counts + " give",
-                error);
   const uint32_t sum = parallel_crc(data_ + kBinaryHeaderBytes, size_ - kBinaryHeaderBytes);
   if (sum != header_.checksum)
     return fail("damaged binary graph file: checksum " + hex(sum) + " of its contents, " + hex(header_.checksum) +
@@ -697,9 +719,6 @@ void emit_sections(const Graph& g, Sink&& sink) {
   sink(buf.data(), len);
 }
 
-void put_u32(unsigned char* p, uint32_t x) { std::memcpy(p, &x, 4); }
-void put_u64(unsigned char* p, uint64_t x) { std::memcpy(p, &x, 8); }
-
 }  // namespace
 
 bool write_binary_graph(const Graph& g, const Binary_source& source, Output_file& out, std::string& error) {
@@ -717,16 +736,15 @@ bool write_binary_graph(const Graph& g, const Binary_source& source, Output_file
   }
   uint32_t crc = 0;
   emit_sections(g, [&](const unsigned char* p, size_t bytes) { crc = crc32_update(crc, p, bytes); });
-  unsigned char h[kBinaryHeaderBytes] = {};
-  std::memcpy(h, kBinaryMagic, sizeof kBinaryMagic);
-  put_u32(h + 8, kBinaryVersion);
-  put_u32(h + 12, uint32_t(kBinaryHeaderBytes));
-  put_u64(h + 16, g.n);
-  put_u64(h + 24, entries / 2);
-  put_u64(h + 32, source.declared_edges);
-  put_u64(h + 40, sorted ? kBinarySortedFlag : 0);
-  put_u32(h + 48, crc);
-  put_u64(h + 52, source.loops_dropped);
+  Binary_header header;
+  header.n = g.n;
+  header.m = entries / 2;
+  header.declared_edges = source.declared_edges;
+  header.flags = sorted ? kBinarySortedFlag : 0;
+  header.checksum = crc;
+  header.loops_dropped = source.loops_dropped;
+  unsigned char h[kBinaryHeaderBytes];
+  encode_binary_header(header, h);
   out.write(reinterpret_cast<const char*>(h), sizeof h);
   emit_sections(g, [&](const unsigned char* p, size_t bytes) { out.write(reinterpret_cast<const char*>(p), bytes); });
   if (!out.ok()) {

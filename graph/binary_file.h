@@ -35,6 +35,22 @@ struct Binary_header {
   uint32_t checksum = 0;
 };
 
+// The size of a file whose header gives `n` and `m` (n < 2^31, m small
+// enough that it does not wrap: decode_binary_header checks both).
+inline uint64_t binary_file_bytes(uint64_t n, uint64_t m) { return kBinaryHeaderBytes + 8 * (n + 1) + 8 * m + 8 * n; }
+
+// Decodes the header at `head` of a file of `file_size` bytes (`head`
+// holds its first min(file_size, 64) bytes) and checks it: the magic, the
+// version, the header size, n, the flags, the reserved bytes, and the size
+// the counts give against `file_size`. Not ok: `why` is the fault, one
+// line without the file's name; longer_than_counts is a file otherwise
+// sound that has bytes after its weights.
+enum class Binary_header_status { ok, longer_than_counts, damaged };
+Binary_header_status decode_binary_header(const unsigned char* head, uint64_t file_size, Binary_header& header,
+                                          std::string& why);
+// The 64 bytes of the header that `header` describes.
+void encode_binary_header(const Binary_header& header, unsigned char* head);
+
 // A binary graph file mapped into memory (or read into it, for standard
 // input and what cannot be mapped), its size, header, checksum and the
 // bounds of its offsets checked; the lists themselves are the reader's to

@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "graph/binary_file.h"
 #include "io/numbers.h"
 #include "stream/source.h"
 
@@ -28,8 +30,7 @@ namespace stream {
 
 namespace {
 
-constexpr unsigned char kMagic[8] = {0x89, 'M', 'W', 'C', 'G', 0x0D, 0x0A, 0x1A};
-constexpr uint64_t kHeaderBytes = 64;
+constexpr uint64_t kHeaderBytes = kBinaryHeaderBytes;
 constexpr uint64_t kBlockVertices = 1 << 14;
 constexpr uint64_t kChunkEntries = uint64_t(1) << 20;  // entries read at a time
 constexpr size_t kBatch = size_t(1) << 15;
@@ -54,7 +55,6 @@ uint64_t le64(const unsigned char* p) {
   for (int i = 7; i >= 0; --i) x = (x << 8) | p[i];
   return x;
 }
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // crc32 over a region of the file, read in pieces into `buffer`.
 bool crc_of(int fd, uint64_t offset, uint64_t bytes, std::vector<unsigned char>& buffer, uLong& crc) {
@@ -125,27 +125,32 @@ Open_result open_binary_source(const std::string& path) {
     return out;
   }
   b.size = uint64_t(st.st_size);
-  unsigned char h[kHeaderBytes];
-  if (b.size < kHeaderBytes || !read_at(fd, h, kHeaderBytes, 0)) return damaged("shorter than its header");
-  if (std::memcmp(h, kMagic, 8) != 0) return damaged("no magic bytes");
-  if (le32(h + 8) != 1) return damaged("version " + std::to_string(le32(h + 8)) + ", not 1");
-  if (le32(h + 12) != kHeaderBytes) return damaged("header size " + std::to_string(le32(h + 12)) + ", not 64");
-  const uint64_t n = le64(h + 16), m = le64(h + 24);
-  const uint64_t flags = le64(h + 40);
-  b.checksum = le32(h + 48);
-  source->loops_dropped = le64(h + 52);
-  if (flags > 1 || le32(h + 60) != 0) return damaged("reserved header fields are not zero");
-  if (n >= (uint64_t(1) << 31) || n > kMaxVertexCount) return damaged("vertex count " + std::to_string(n) + " is not below 2^31");
-  if (m > (uint64_t(1) << 61)) return damaged("edge count " + std::to_string(m) + " is too large");
+  unsigned char h[kHeaderBytes] = {};
+  if (b.size >= kHeaderBytes && !read_at(fd, h, kHeaderBytes, 0)) return damaged("shorter than its header");
+  Binary_header header;
+  std::string why;
+  switch (decode_binary_header(h, b.size, header, why)) {
+    case Binary_header_status::ok:
+      break;
+    case Binary_header_status::longer_than_counts:
+      return damaged("it has " + std::to_string(b.size) + " bytes, where " + std::to_string(header.n) +
+                     " vertices and " + std::to_string(header.m) + " edges take " +
+                     std::to_string(binary_file_bytes(header.n, header.m)));
+    case Binary_header_status::damaged:
+      out.error = name + ": " + why;
+      return out;
+  }
+  const uint64_t n = header.n, m = header.m;
+  b.checksum = header.checksum;
+  source->loops_dropped = header.loops_dropped;
+  if (n > kMaxVertexCount) return damaged("vertex count " + std::to_string(n) + " is not below 2^31");
   b.m2 = 2 * m;
   b.offsets_at = kHeaderBytes;
   b.neighbors_at = b.offsets_at + 8 * (n + 1);
   const uint64_t list_bytes = 4 * b.m2;
   b.padding = (8 - list_bytes % 8) % 8;
   b.weights_at = b.neighbors_at + list_bytes + b.padding;
-  if (b.weights_at + 8 * n != b.size)
-    return damaged("it has " + std::to_string(b.size) + " bytes, where " + std::to_string(n) + " vertices and " +
-                   std::to_string(m) + " edges take " + std::to_string(b.weights_at + 8 * n));
+  assert(b.weights_at + 8 * n == b.size);
   source->n = Vertex(n);
   // the weights, and their part of the checksum
   source->weights.assign(size_t(n) + 1, 0);
@@ -349,7 +354,7 @@ bool is_binary_graph_file(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char head[8];
-  const bool yes = read_at(fd, head, 8, 0) && std::memcmp(head, kMagic, 8) == 0;
+  const bool yes = read_at(fd, head, 8, 0) && is_binary_graph_head(head, 8);
   close(fd);
   return yes;
 }

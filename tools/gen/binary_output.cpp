@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "blocked_apply.hpp"
+#include "graph/binary_file.h"
 #include "parallel.hpp"
 #include "weights.hpp"
 
@@ -22,15 +23,12 @@ namespace mwcgen {
 
 namespace {
 
-constexpr std::uint64_t kHeaderBytes = 64;
+constexpr std::uint64_t kHeaderBytes = kBinaryHeaderBytes;
 constexpr std::uint64_t kBlock = std::uint64_t{1} << 17;  // offsets or weights a task writes
 constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;  // list entries a task writes
 constexpr std::uint64_t kSortBlock = std::uint64_t{1} << 12;  // vertices whose lists a task sorts
 constexpr std::uint64_t kLeastBuffer = 256;  // list entries
 
-void store_le32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 void store_le64(unsigned char* p, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -291,16 +289,16 @@ void Writer::write_weights() {
 }
 
 void Writer::write_header() {
-    unsigned char h[kHeaderBytes] = {0x89, 'M', 'W', 'C', 'G', 0x0D, 0x0A, 0x1A};
-    store_le32(h + 8, 1);              // version
-    store_le32(h + 12, kHeaderBytes);  // header size
-    store_le64(h + 16, n_);
-    store_le64(h + 24, entries_ / 2);
-    store_le64(h + 32, entries_ / 2);  // the edge count a text file of this graph declares
-    store_le64(h + 40, repeats_.load() ? 0 : 1);
-    store_le32(h + 48, crc_);
-    store_le64(h + 52, 0);  // no loops were dropped
-    put(h, kHeaderBytes, 0);
+    Binary_header header;
+    header.n = n_;
+    header.m = entries_ / 2;
+    header.declared_edges = entries_ / 2;  // the edge count a text file of this graph declares
+    header.flags = repeats_.load() ? 0 : kBinarySortedFlag;
+    header.checksum = crc_;
+    header.loops_dropped = 0;  // no loops were dropped
+    unsigned char h[kBinaryHeaderBytes];
+    encode_binary_header(header, h);
+    put(h, kBinaryHeaderBytes, 0);
 }
 
 bool Writer::run(std::string& error) {
