@@ -12,22 +12,12 @@ namespace mwc_formats {
 
 bool read_binary_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning, Read_interrupt) {
-  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
-  if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = name + ": a binary graph file is read with its own weights (weights automatic or own)";
-    return false;
-  }
+  const std::string name = shown_name(path);
+  if (!takes_own_weights(name, "a binary graph file", weights, error)) return false;
   // the whole file is read (or mapped) at once, so there is no read to
   // interrupt in between
   const Load_report r = load_binary_graph(path, out);
-  if (r.status == Load_status::cannot_open) {
-    error = name + ": cannot open: " + r.error;
-    return false;
-  }
-  if (r.status != Load_status::ok) {
-    error = r.error;
-    return false;
-  }
+  if (!loaded(name, r, error)) return false;
   if (warning) *warning = r.warning;
   return true;
 }

@@ -47,6 +47,8 @@
 #include "graph/graph.h"
 #include "io/line_reader.h"
 
+struct Load_report;
+
 // A format: a row of the table of formats (formats/format_table.h), whose
 // row k is Format(k + 1). The names below are those of the rows that code
 // refers to by name (the table checks that each is its row); a row needs
@@ -117,3 +119,13 @@ bool can_carry_weights(Format format);
 // stops the reading with "FILE: interrupted".
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt());
+
+// For the readers of a file read as it stands into the store:
+// The name messages give `path` ("<stdin>" for "-").
+std::string shown_name(const std::string& path);
+// False with `error` set to "NAME: WHAT is read with its own weights
+// (weights automatic or own)" when `weights` asks for other weights.
+bool takes_own_weights(const std::string& name, const char* what, const Weight_option& weights, std::string& error);
+// Whether the graph loader read the file; false with `error` set to the
+// report's line ("NAME: cannot open: why" for a file it could not open).
+bool loaded(const std::string& name, const Load_report& report, std::string& error);

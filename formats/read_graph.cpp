@@ -151,7 +151,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     error = fault.text();
     return false;
   }
-  const std::string name = path == "-" ? "<stdin>" : escaped_name(path);
+  const std::string name = shown_name(path);
   if (s.edge_count() > kMaxEdges) {
     error = name + ": more than 2^31 - 1 edges";
     return false;
@@ -185,4 +185,18 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     return false;
   }
   return true;
+}
+
+std::string shown_name(const std::string& path) { return path == "-" ? std::string("<stdin>") : escaped_name(path); }
+
+bool takes_own_weights(const std::string& name, const char* what, const Weight_option& weights, std::string& error) {
+  if (weights.source == Weight_source::automatic || weights.source == Weight_source::own) return true;
+  error = name + ": " + what + " is read with its own weights (weights automatic or own)";
+  return false;
+}
+
+bool loaded(const std::string& name, const Load_report& report, std::string& error) {
+  if (report.status == Load_status::ok) return true;
+  error = report.status == Load_status::cannot_open ? name + ": cannot open: " + report.error : report.error;
+  return false;
 }

@@ -11,25 +11,14 @@ namespace mwc_formats {
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning, Read_interrupt interrupt) {
-  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
-  if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = name +
-            ": a file in the solver's format is read with its own weights (weights automatic or own)";
-    return false;
-  }
+  const std::string name = shown_name(path);
+  if (!takes_own_weights(name, "a file in the solver's format", weights, error)) return false;
   // an edge line that cannot be read is an error, never the end of the edges
   Load_options strict;
   strict.strict = true;
   strict.interrupt = interrupt;
   const Load_report r = load_graph(path, out, strict);
-  if (r.status == Load_status::cannot_open) {
-    error = name + ": cannot open: " + r.error;
-    return false;
-  }
-  if (r.status != Load_status::ok) {
-    error = r.error;
-    return false;
-  }
+  if (!loaded(name, r, error)) return false;
   if (warning) *warning = r.warning;
   return true;
 }

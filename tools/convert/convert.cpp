@@ -168,7 +168,7 @@ std::string isolated_note(const Graph& g) {
 // Through the graph store: a binary input (any output) or a binary output.
 bool convert_store(const Options& opt, bool binary_input, Output_file& file, std::string& error,
                    std::string* note) {
-  const std::string name = opt.input == "-" ? std::string("<stdin>") : escaped_name(opt.input);
+  const std::string name = shown_name(opt.input);
   Graph g;
   Binary_source source;
   const Format format =
@@ -179,22 +179,12 @@ bool convert_store(const Options& opt, bool binary_input, Output_file& file, std
     return false;
   }
   if (format == Format::solver) {
-    if (opt.weights.source != Weight_source::automatic && opt.weights.source != Weight_source::own) {
-      error = name + ": a file in the solver's format is read with its own weights (weights automatic or own)";
-      return false;
-    }
+    if (!takes_own_weights(name, "a file in the solver's format", opt.weights, error)) return false;
     // the whole file or nothing, as every program that hands a graph on
     Load_options strict;
     strict.strict = true;
     const Load_report r = load_graph(opt.input, g, strict);
-    if (r.status == Load_status::cannot_open) {
-      error = name + ": cannot open: " + r.error;
-      return false;
-    }
-    if (r.status != Load_status::ok) {
-      error = r.error;
-      return false;
-    }
+    if (!loaded(name, r, error)) return false;
     source.declared_edges = r.declared_edges;
     source.loops_dropped = r.loops_dropped;
   } else {
