@@ -35,6 +35,48 @@ Verdict give_up(const std::string& what) {
   return v;
 }
 
+// The clique's distinct vertices, sorted: a vertex's index here names it.
+std::vector<int64_t> distinct_sorted(const std::vector<int64_t>& clique) {
+  std::vector<int64_t> members(clique);
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  return members;
+}
+
+// Whether the clique's weights, `weight_of` each vertex's, add up to
+// `clique_weight` without wrapping; the verdict if they do not.
+template <class Weight_of>
+bool weighs(const std::vector<int64_t>& clique, Weight clique_weight, Weight_of&& weight_of, Verdict& verdict) {
+  Weight sum = 0;
+  bool wrapped = false;
+  for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, weight_of(v), &sum);
+  if (!wrapped && sum == clique_weight) return true;
+  verdict = Verdict();
+  verdict.kind = Verdict::wrong_weight;
+  return false;
+}
+
+// The verdict on the clique's pairs, in clique order: the first pair that
+// repeats a vertex, or whose ends `joined(x, y)` (their indices in
+// `members`) says no edge joins, is not adjacent.
+template <class Joined>
+Verdict pairs_verdict(const std::vector<int64_t>& clique, const std::vector<int64_t>& members, Joined&& joined) {
+  auto index_of = [&](int64_t v) { return size_t(std::lower_bound(members.begin(), members.end(), v) - members.begin()); };
+  for (size_t i = 0; i < clique.size(); ++i) {
+    for (size_t j = i + 1; j < clique.size(); ++j) {
+      const size_t x = index_of(clique[i]), y = index_of(clique[j]);
+      if (x == y || !joined(x, y)) {
+        Verdict v;
+        v.kind = Verdict::not_adjacent;
+        v.u = clique[i];
+        v.v = clique[j];
+        return v;
+      }
+    }
+  }
+  return Verdict();
+}
+
 // A binary graph file: mapped, its header and checksum checked, then the
 // lists of the clique's vertices looked at.
 Verdict verify_binary(const std::string& path, const std::vector<int64_t>& clique, Weight clique_weight) {
@@ -51,18 +93,10 @@ Verdict verify_binary(const std::string& path, const std::vector<int64_t>& cliqu
   const int64_t n = int64_t(file.header().n);
   for (int64_t v : clique)
     if (v < 1 || v > n) return give_up("clique vertex " + std::to_string(v) + " is not in the file");
-  Weight sum = 0;
-  bool wrapped = false;
-  for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, Weight(file.weights()[v - 1]), &sum);
-  if (wrapped || sum != clique_weight) {
-    Verdict v;
-    v.kind = Verdict::wrong_weight;
-    return v;
-  }
+  Verdict verdict;
+  if (!weighs(clique, clique_weight, [&](int64_t v) { return Weight(file.weights()[v - 1]); }, verdict)) return verdict;
   // joined[x * k + y]: the list of the x-th distinct member holds the y-th
-  std::vector<int64_t> members(clique);
-  std::sort(members.begin(), members.end());
-  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const std::vector<int64_t> members = distinct_sorted(clique);
   const size_t k = members.size();
   std::vector<uint8_t> joined(clique.size() >= 2 ? k * k : 0, 0);
   if (clique.size() >= 2) {
@@ -75,20 +109,7 @@ Verdict verify_binary(const std::string& path, const std::vector<int64_t>& cliqu
       }
     }
   }
-  auto index_of = [&](int64_t v) { return size_t(std::lower_bound(members.begin(), members.end(), v) - members.begin()); };
-  for (size_t i = 0; i < clique.size(); ++i) {
-    for (size_t j = i + 1; j < clique.size(); ++j) {
-      const size_t x = index_of(clique[i]), y = index_of(clique[j]);
-      if (x == y || !joined[x * k + y] || !joined[y * k + x]) {
-        Verdict v;
-        v.kind = Verdict::not_adjacent;
-        v.u = clique[i];
-        v.v = clique[j];
-        return v;
-      }
-    }
-  }
-  return Verdict();
+  return pairs_verdict(clique, members, [&](size_t x, size_t y) { return joined[x * k + y] && joined[y * k + x]; });
 }
 
 }  // namespace
@@ -119,9 +140,7 @@ Verdict verify_simple(const std::string& path, const std::vector<int64_t>& cliqu
   for (int64_t v : clique)
     if (v < 1 || v > n) return give_up("clique vertex " + std::to_string(v) + " is not in the file");
   // The clique's distinct vertices, sorted: a vertex's index here names it.
-  std::vector<int64_t> members(clique);
-  std::sort(members.begin(), members.end());
-  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const std::vector<int64_t> members = distinct_sorted(clique);
   const size_t k = members.size();
   auto index_of = [&](int64_t v) -> size_t {
     if (k == 0 || v < members.front() || v > members.back()) return k;
@@ -143,14 +162,8 @@ Verdict verify_simple(const std::string& path, const std::vector<int64_t>& cliqu
 
   // a read error, or bad gzip data, ends the file early: nothing can be said
   if (!in.read_error().empty()) return give_up(in.read_error());
-  Weight sum = 0;
-  bool wrapped = false;
-  for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, weight[index_of(v)], &sum);
-  if (wrapped || sum != clique_weight) {
-    Verdict v;
-    v.kind = Verdict::wrong_weight;
-    return v;
-  }
+  Verdict verdict;
+  if (!weighs(clique, clique_weight, [&](int64_t v) { return weight[index_of(v)]; }, verdict)) return verdict;
 
   // Edges joining two clique vertices, as keys lower * k + higher.
   std::vector<uint64_t> joined;
@@ -169,18 +182,8 @@ Verdict verify_simple(const std::string& path, const std::vector<int64_t>& cliqu
   in.close();
   if (!in.read_error().empty()) return give_up(in.read_error());
 
-  for (size_t i = 0; i < clique.size(); ++i) {
-    for (size_t j = i + 1; j < clique.size(); ++j) {
-      const size_t x = index_of(clique[i]), y = index_of(clique[j]);
-      const uint64_t key = x < y ? uint64_t(x) * k + y : uint64_t(y) * k + x;
-      if (x == y || !std::binary_search(joined.begin(), joined.end(), key)) {
-        Verdict v;
-        v.kind = Verdict::not_adjacent;
-        v.u = clique[i];
-        v.v = clique[j];
-        return v;
-      }
-    }
-  }
-  return Verdict();
+  return pairs_verdict(clique, members, [&](size_t x, size_t y) {
+    const uint64_t key = x < y ? uint64_t(x) * k + y : uint64_t(y) * k + x;
+    return std::binary_search(joined.begin(), joined.end(), key);
+  });
 }
