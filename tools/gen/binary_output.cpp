@@ -88,6 +88,11 @@ private:
     void write_offsets(std::vector<Range>& ranges);
     void write_range(const Range& r);
     void write_long_list(const Range& r);
+    // Writes `values` values u64 at `at`, in blocks side by side, `fill`
+    // laying out values [first, end) of a block, their checksum added in
+    // file order.
+    template <class Fill>
+    void write_values(std::uint64_t values, std::uint64_t at, Fill&& fill);
     void write_weights();
     void write_header();
 
@@ -152,23 +157,13 @@ void Writer::write_offsets(std::vector<Range>& ranges) {
         before[t + 1] = sum;
     });
     for (std::uint64_t t = 0; t < tasks; ++t) before[t + 1] += before[t];
-    std::vector<std::uint32_t> crc(tasks);
-    std::vector<std::vector<unsigned char>> scratch(options_.threads);
-    run_tasks(tasks, options_.threads, [&](std::uint64_t t, unsigned worker) {
-        if (failed()) return;
-        std::vector<unsigned char>& bytes = scratch[worker];
-        bytes.resize(8 * kBlock);
-        const std::uint64_t first = t * kBlock, end = std::min(values, first + kBlock);
-        std::uint64_t at = before[t];
+    write_values(values, offsets_at_, [&](std::uint64_t first, std::uint64_t end, unsigned char* bytes) {
+        std::uint64_t at = before[first / kBlock];
         for (std::uint64_t i = first; i < end; ++i) {
             store_le64(&bytes[8 * (i - first)], at);
             if (i < n_) at += degree[i];
         }
-        const std::uint64_t length = 8 * (end - first);
-        crc[t] = crc_of(bytes.data(), length);
-        put(bytes.data(), length, offsets_at_ + 8 * first);
     });
-    for (std::uint64_t t = 0; t < tasks; ++t) add_crc(crc[t], 8 * (std::min(values, (t + 1) * kBlock) - t * kBlock));
 
     // the ranges: as many vertices as the buffer holds the lists of
     std::uint64_t at = 0;
@@ -271,21 +266,28 @@ void Writer::write_long_list(const Range& r) {
     assert(failed() || written == r.entries);
 }
 
-void Writer::write_weights() {
-    const std::uint64_t tasks = (n_ + kBlock - 1) / kBlock;
+template <class Fill>
+void Writer::write_values(std::uint64_t values, std::uint64_t at, Fill&& fill) {
+    const std::uint64_t tasks = (values + kBlock - 1) / kBlock;
     std::vector<std::uint32_t> crc(tasks);
     std::vector<std::vector<unsigned char>> scratch(options_.threads);
     run_tasks(tasks, options_.threads, [&](std::uint64_t t, unsigned worker) {
         if (failed()) return;
         std::vector<unsigned char>& bytes = scratch[worker];
         bytes.resize(8 * kBlock);
-        const std::uint64_t first = t * kBlock, end = std::min(n_, first + kBlock);
+        const std::uint64_t first = t * kBlock, end = std::min(values, first + kBlock);
+        fill(first, end, bytes.data());
+        crc[t] = crc_of(bytes.data(), 8 * (end - first));
+        put(bytes.data(), 8 * (end - first), at + 8 * first);
+    });
+    for (std::uint64_t t = 0; t < tasks; ++t) add_crc(crc[t], 8 * (std::min(values, (t + 1) * kBlock) - t * kBlock));
+}
+
+void Writer::write_weights() {
+    write_values(n_, weights_at_, [&](std::uint64_t first, std::uint64_t end, unsigned char* bytes) {
         for (std::uint64_t x = first; x < end; ++x)
             store_le64(&bytes[8 * (x - first)], weight_of(x + 1, options_.unit_weights));
-        crc[t] = crc_of(bytes.data(), 8 * (end - first));
-        put(bytes.data(), 8 * (end - first), weights_at_ + 8 * first);
     });
-    for (std::uint64_t t = 0; t < tasks; ++t) add_crc(crc[t], 8 * (std::min(n_, (t + 1) * kBlock) - t * kBlock));
 }
 
 void Writer::write_header() {
