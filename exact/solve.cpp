@@ -207,8 +207,8 @@ Result search(const Csr_graph& g, const Options& options) {
   int local_threads = 0;
   if (local && threads > 1) {
     const uint32_t per = std::max(sh.settings.local_threads_per, 1u);
-    local_threads = int(std::max(1u, uint32_t(threads) / per));
-    threads = std::max(1, threads - local_threads);
+    local_threads = std::min(int(std::max(1u, uint32_t(threads) / per)), threads - 1);
+    threads -= local_threads;
   }
   // As many workers as memory and the system give, at least one: a worker
   // whose arrays or thread cannot be had is left out.
