@@ -143,7 +143,8 @@ Open_result open_binary_source(const std::string& path) {
   const uint64_t n = header.n, m = header.m;
   b.checksum = header.checksum;
   source->loops_dropped = header.loops_dropped;
-  if (n > kMaxVertexCount) return damaged("vertex count " + std::to_string(n) + " is not below 2^31");
+  if (n > kMaxVertexCount)
+    return damaged("vertex count " + std::to_string(n) + " is more than the " + std::to_string(kMaxVertexCount) + " vertices a run holds");
   b.m2 = 2 * m;
   b.offsets_at = kHeaderBytes;
   b.neighbors_at = b.offsets_at + 8 * (n + 1);
