@@ -288,9 +288,13 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
       }
     }
   }
-  const Heuristic_result h = (options.stop && options.stop->load()) || !search_phase
-                                 ? first
-                                 : heuristic_phase(solver, first, threads, options.seed, until, options.stop);
+  const bool heuristic = !(options.stop && options.stop->load()) && search_phase;
+  // the phase deletes from the store it works on: a store loaded for
+  // reading only gets its reverse positions here (a part kept by the peel
+  // has them already)
+  if (heuristic) solver.graph.add_reverse_positions();
+  const Heuristic_result h =
+      heuristic ? heuristic_phase(solver, first, threads, options.seed, until, options.stop) : first;
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
   if (!h.fault.empty()) {

@@ -32,7 +32,7 @@ constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 constexpr uint64_t kBytesPerVertex = 96;
 
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Read_interrupt interrupt) {
+                        std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
   const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
   if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
     error = name +
@@ -44,6 +44,7 @@ bool read_solver_format(const std::string& path, const Weight_option& weights, G
   Load_options strict;
   strict.strict = true;
   strict.interrupt = interrupt;
+  strict.reverse_positions = reverse_positions;
   const Load_report r = load_graph(path, out, strict);
   if (r.status == Load_status::cannot_open) {
     error = name + ": cannot open: " + r.error;
@@ -149,10 +150,11 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning, Read_interrupt interrupt) {
+                std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_file_format(path);
-  if (format == Format::solver) return read_solver_format(path, weights, out, error, warning, interrupt);
+  if (format == Format::solver)
+    return read_solver_format(path, weights, out, error, warning, interrupt, reverse_positions);
 
   Settled_graph s;
   Input_error fault;
@@ -187,7 +189,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
       ends.push_back(Vertex(s.edge_v(i)));
     }
     s.edge_keys = std::vector<uint64_t>();
-    if (!out.assign(Vertex(s.n), std::move(weight), ends)) {
+    if (!out.assign(Vertex(s.n), std::move(weight), ends, reverse_positions)) {
       error = name + ": a vertex and its neighbors weigh more than 2^61 together";
       return false;
     }

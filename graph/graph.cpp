@@ -41,8 +41,9 @@ void Remaining_vertex::remove(Vertex v) {
 }
 
 bool Graph::assign(Vertex count, std::vector<Weight> weights,
-                   const std::vector<Vertex>& edge_ends) {
-  return assign(count, std::move(weights), std::vector<Edge_part>{{edge_ends.data(), edge_ends.size()}});
+                   const std::vector<Vertex>& edge_ends, bool reverse_positions) {
+  return assign(count, std::move(weights), std::vector<Edge_part>{{edge_ends.data(), edge_ends.size()}},
+                reverse_positions);
 }
 
 unsigned loading_threads() {
@@ -101,7 +102,8 @@ void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
   if (run.failed.load()) std::rethrow_exception(run.failure);
 }
 
-bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<Edge_part>& parts) {
+bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<Edge_part>& parts,
+                   bool reverse_positions) {
   assert(weights.size() == size_t(count) + 1);
   size_t total = 0;
   for (const Edge_part& part : parts) total += part.count;
@@ -134,20 +136,43 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
   adj_len_loaded = adj_len;
 
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
+  Entry_array().swap(twin);
   reserve_huge(adj, total);
-  reserve_huge(twin, total);
+  if (reverse_positions) reserve_huge(twin, total);
   adj.resize(total);
-  twin.resize(total);
+  if (reverse_positions) twin.resize(total);
   {
     constexpr size_t kSlice = size_t(1) << 21;
     const size_t slices = (total + kSlice - 1) / kSlice;
     run_parallel(slices, threads, [&](size_t i) {
       const size_t from = i * kSlice, to = std::min(total, from + kSlice);
       std::memset(adj.data() + from, 0, (to - from) * sizeof(Vertex));
-      std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
+      if (reverse_positions) std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
     });
   }
-  {
+  if (!reverse_positions) {
+    // the same fill without the second array
+    std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
+    for (const Edge_part& part : parts) {
+      const Vertex* e = part.ends;
+      const size_t ends = part.count;
+      constexpr size_t kAhead = 32;
+      for (size_t i = 0; i + 1 < ends; i += 2) {
+        if (i + 2 * kAhead + 1 < ends) {
+          __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
+          __builtin_prefetch(&cursor[e[i + 2 * kAhead + 1]], 1);
+        }
+        if (i + kAhead + 1 < ends) {
+          __builtin_prefetch(&adj[cursor[e[i + kAhead]]], 1);
+          __builtin_prefetch(&adj[cursor[e[i + kAhead + 1]]], 1);
+        }
+        const Vertex u = e[i], v = e[i + 1];
+        assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
+        adj[cursor[u]++] = v;
+        adj[cursor[v]++] = u;
+      }
+    }
+  } else {
     std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
     for (const Edge_part& part : parts) {
       const Vertex* e = part.ends;
@@ -217,7 +242,47 @@ void Graph::find_repeated_neighbors() {
     repeated_scan_from.assign(has_repeated.size(), 0);
 }
 
+void Graph::add_reverse_positions() {
+  if (has_reverse_positions()) return;
+  // Each list's positions ordered by neighbor (then position): walking the
+  // vertices v upwards, the entries for v in N(x), x > v, are then the next
+  // ones of x's order not yet paired, since every smaller neighbor of x was
+  // paired before; they pair with v's entries for x in order.
+  const size_t entries = adj.size();
+  Entry_array order;
+  reserve_huge(order, entries);
+  order.resize(entries);
+  const size_t slots = size_t(n) + 1;
+  const unsigned threads = entries >= (size_t(1) << 22) ? loading_threads() : 1;
+  const size_t ranges = threads == 1 ? 1 : size_t(threads) * 16;
+  run_parallel(ranges, threads, [&](size_t r) {
+    const Vertex lo = Vertex(std::max<size_t>(1, slots * r / ranges)), hi = Vertex(slots * (r + 1) / ranges);
+    for (Vertex v = lo; v < hi; ++v) {
+      uint32_t* o = order.data() + adj_begin[v];
+      const uint32_t d = adj_len[v];
+      for (uint32_t k = 0; k < d; ++k) o[k] = adj_begin[v] + k;
+      std::sort(o, o + d, [&](uint32_t a, uint32_t b) { return adj[a] != adj[b] ? adj[a] < adj[b] : a < b; });
+    }
+  });
+  reserve_huge(twin, entries);
+  twin.resize(entries);
+  std::vector<uint32_t> next(adj_begin.begin(), adj_begin.end() - 1);  // in `order`
+  for (Vertex v = 1; v <= n; ++v) {
+    const uint32_t* o = order.data() + adj_begin[v];
+    for (uint32_t k = 0; k < adj_len[v]; ++k) {
+      const uint32_t p = o[k];
+      const Vertex x = adj[p];
+      if (x < v) continue;  // paired from x
+      const uint32_t q = order[next[x]++];
+      assert(adj[q] == v);
+      twin[p] = q;
+      twin[q] = p;
+    }
+  }
+}
+
 void Graph::remove_entry_at(Vertex u, uint32_t p) {
+  assert(has_reverse_positions());
   const uint32_t last = adj_begin[u] + adj_len[u] - 1;
   if (p != last) {
     adj[p] = adj[last];

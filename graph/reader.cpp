@@ -420,7 +420,7 @@ struct Reader {
     std::vector<Edge_part> edge_parts;
     for (const std::vector<Vertex>& part : parts) edge_parts.push_back({part.data(), part.size()});
     edge_parts.push_back({ends.data(), ends.size()});
-    if (!graph.assign(n, std::move(weights), edge_parts))
+    if (!graph.assign(n, std::move(weights), edge_parts, options.reverse_positions))
       return fail(last_line, "a vertex and its neighbors weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
     std::vector<std::vector<Vertex>>().swap(parts);

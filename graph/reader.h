@@ -36,6 +36,9 @@ struct Load_options {
   bool strict = false;
   // asked between reads of the file: stop there, with the error "interrupted"
   Read_interrupt interrupt;
+  // false: the store is laid out without `twin`, for a run that only reads
+  // it (the exact run): 4 bytes less a list entry (graph.h, invariant 5)
+  bool reverse_positions = true;
 };
 
 // Reads the file ("-": standard input) into `graph`, which it replaces. A
