@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <random>
+#include <sstream>
 
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "reduce/reduce.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -206,5 +210,122 @@ TEST(Reader, EmptyGraph) {
   EXPECT_TRUE(graph.remaining_vertex.empty());
   EXPECT_EQ(graph.vertex_weight.size(), 1u);
 }
+
+// A store laid out without reverse positions (the exact run's) holds what
+// the full one holds but `twin`; add_reverse_positions() pairs every entry
+// with one of the other end, and deletions then leave the same lists as in
+// the full store, also where a list repeats a neighbor (whose copies may
+// pair otherwise than in file order).
+struct Light_case {
+  uint32_t n;
+  uint32_t edges;
+  uint32_t repeat_percent;  // edge lines given again, as often as three times, either way round
+  uint32_t loop_percent;    // lines joining a vertex to itself
+};
+
+class Light_store : public ::testing::TestWithParam<Light_case> {};
+
+// Edge ends in random order with repeats; loops among the lines of the text.
+struct Messy_edges {
+  std::vector<Vertex> ends;
+  std::string text;
+};
+Messy_edges messy_edges(const Light_case& c, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  Messy_edges m;
+  std::ostringstream lines;
+  uint64_t count = 0;
+  auto line = [&](Vertex u, Vertex v) {
+    lines << "e " << u << ' ' << v << '\n';
+    ++count;
+    if (u != v) {
+      m.ends.push_back(u);
+      m.ends.push_back(v);
+    }
+  };
+  for (uint32_t i = 0; i < c.edges; ++i) {
+    const Vertex u = Vertex(1 + rng() % c.n), v = Vertex(1 + rng() % c.n);
+    if (rng() % 100 < c.loop_percent) line(u, u);
+    if (u == v) continue;
+    line(u, v);
+    if (rng() % 100 < c.repeat_percent)
+      for (uint64_t k = 1 + rng() % 2; k-- > 0;) rng() % 2 ? line(u, v) : line(v, u);
+  }
+  std::ostringstream text;
+  text << "p edge " << c.n << ' ' << count << '\n';
+  for (Vertex v = 1; v <= c.n; ++v) text << "v " << v << ' ' << (v * 7 % 11) << '\n';
+  m.text = text.str() + lines.str();
+  return m;
+}
+
+void expect_same_lists(const Graph& a, const Graph& b) {
+  ASSERT_EQ(a.n, b.n);
+  EXPECT_TRUE(a.adj_len == b.adj_len);
+  EXPECT_TRUE(a.vertex_neighbor_weight == b.vertex_neighbor_weight);
+  EXPECT_TRUE(a.remaining_vertex.vertices == b.remaining_vertex.vertices);
+  for (Vertex v = 1; v <= a.n; ++v) ASSERT_EQ(list_of(a, v), list_of(b, v)) << "vertex " << v;
+}
+
+TEST_P(Light_store, SameListsAndDeletionsAsTheFullStore) {
+  const Light_case c = GetParam();
+  const bool small = c.n <= 100;
+  for (uint64_t seed = 1; seed <= (small ? 12u : 1u); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Messy_edges m = messy_edges(c, seed);
+    Graph full, light;
+    if (small) {
+      // through the reader, which leaves the loops out
+      const std::string path = temp_file(m.text);
+      Load_options options;
+      options.reverse_positions = false;
+      ASSERT_EQ(load_graph(path, light, options).status, Load_status::ok);
+      ASSERT_EQ(load_graph(path, full).status, Load_status::ok);
+      unlink(path.c_str());
+    } else {
+      // large enough for the layout and the pairing to run on threads
+      std::vector<Weight> w(size_t(c.n) + 1, 0);
+      for (Vertex v = 1; v <= c.n; ++v) w[v] = v % 5;
+      ASSERT_TRUE(full.assign(c.n, w, m.ends));
+      ASSERT_TRUE(light.assign(c.n, w, m.ends, false));
+      full.find_repeated_neighbors();
+      light.find_repeated_neighbors();
+    }
+    ASSERT_EQ(full.adj.size(), m.ends.size());
+    EXPECT_TRUE(light.twin.empty());
+    EXPECT_EQ(light.has_reverse_positions(), light.adj.empty());
+    EXPECT_TRUE(light.vertex_weight == full.vertex_weight);
+    EXPECT_TRUE(light.adj_begin == full.adj_begin);
+    EXPECT_TRUE(light.adj == full.adj);
+    EXPECT_TRUE(light.has_repeated == full.has_repeated);
+    expect_same_lists(light, full);
+
+    light.add_reverse_positions();
+    ASSERT_TRUE(light.has_reverse_positions());
+    for (Vertex u = 1; u <= light.n; ++u)
+      for (uint32_t k = 0; k < light.degree(u); ++k) {
+        const uint32_t e = light.adj_begin[u] + k, t = light.twin[e];
+        const Vertex x = light.adj[e];
+        ASSERT_TRUE(t >= light.adj_begin[x] && t < light.adj_begin[x] + light.adj_len[x]) << u << " " << x;
+        ASSERT_EQ(light.adj[t], u);
+        ASSERT_EQ(light.twin[t], e);
+      }
+
+    // every vertex deleted in a random order, the lists compared as it goes
+    std::vector<Vertex> order(full.remaining_vertex.vertices);
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(seed));
+    for (size_t i = 0; i < order.size(); ++i) {
+      delete_vertex(full, order[i], [](Vertex) {});
+      delete_vertex(light, order[i], [](Vertex) {});
+      if (small || i % 50000 == 0 || i + 1 == order.size()) expect_same_lists(light, full);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Light_store,
+                         ::testing::Values(Light_case{1, 3, 0, 100},      // loops only
+                                           Light_case{8, 60, 60, 10},     // dense, repeats everywhere
+                                           Light_case{40, 120, 20, 5},
+                                           Light_case{90, 400, 0, 0},     // no repeats
+                                           Light_case{200000, 2200000, 5, 0}));
 
 }  // namespace
