@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "graph/packed_edges.h"
 #include "io/thread_start.h"
 
 void advise_huge_pages(void* p, size_t bytes) {
@@ -82,6 +83,7 @@ void* drain_on_helper(void* run) {
 }  // namespace
 
 void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
+  if (work.tasks == 0) return;
   Parallel_run run;
   run.work = &work;
   // Room for the helpers' handles before any is started: a failure to get
@@ -122,14 +124,32 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
   reserve_huge(adj_begin, slots + 1);
   reserve_huge(vertex_neighbor_weight, slots);
   adj_len.assign(slots, 0);
+  // Degrees: the plain parts scanned by vertex ranges, each packed part
+  // unpacked once, its ends counted with atomic additions.
   run_parallel(ranges, threads, [&](size_t r) {
     const auto [lo, hi] = range(r);
     uint32_t* len = adj_len.data();
     for (const Edge_part& part : parts)
-      for (size_t i = 0; i < part.count; ++i) {
-        const Vertex x = part.ends[i];
-        if (x >= lo && x < hi) ++len[x];
-      }
+      if (!part.packed)
+        for (size_t i = 0; i < part.count; ++i) {
+          const Vertex x = part.ends[i];
+          if (x >= lo && x < hi) ++len[x];
+        }
+  });
+  std::vector<size_t> packed;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i].packed) packed.push_back(i);
+  run_parallel(packed.size(), threads, [&](size_t i) {
+    const Edge_part& part = parts[packed[i]];
+    uint32_t* len = adj_len.data();
+    packed_edges::Unpacker unpack;
+    const uint8_t* p = part.packed;
+    for (size_t k = 0; k < part.count; k += 2) {
+      Vertex u, v;
+      p = unpack.next(p, u, v);
+      __atomic_fetch_add(&len[u], 1, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&len[v], 1, __ATOMIC_RELAXED);
+    }
   });
   adj_begin.assign(slots + 1, 0);
   for (size_t v = 0; v < slots; ++v) adj_begin[v + 1] = adj_begin[v] + adj_len[v];
@@ -150,36 +170,12 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
       if (reverse_positions) std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
     });
   }
-  if (!reverse_positions) {
-    // the same fill without the second array
+  {
     std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
-    for (const Edge_part& part : parts) {
-      const Vertex* e = part.ends;
-      const size_t ends = part.count;
-      constexpr size_t kAhead = 32;
-      for (size_t i = 0; i + 1 < ends; i += 2) {
-        if (i + 2 * kAhead + 1 < ends) {
-          __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
-          __builtin_prefetch(&cursor[e[i + 2 * kAhead + 1]], 1);
-        }
-        if (i + kAhead + 1 < ends) {
-          __builtin_prefetch(&adj[cursor[e[i + kAhead]]], 1);
-          __builtin_prefetch(&adj[cursor[e[i + kAhead + 1]]], 1);
-        }
-        const Vertex u = e[i], v = e[i + 1];
-        assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
-        adj[cursor[u]++] = v;
-        adj[cursor[v]++] = u;
-      }
-    }
-  } else {
-    std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
-    for (const Edge_part& part : parts) {
-      const Vertex* e = part.ends;
-      const size_t ends = part.count;
-      // The writes land at random places of two large arrays: prefetch the
-      // cursors two strides ahead and the list slots they point to one ahead.
-      constexpr size_t kAhead = 32;
+    // The writes land at random places of the large arrays: prefetch the
+    // cursors two strides ahead and the list slots they point to one ahead.
+    constexpr size_t kAhead = 32;
+    auto fill = [&](const Vertex* e, size_t ends, auto with_twins) {
       for (size_t i = 0; i + 1 < ends; i += 2) {
         if (i + 2 * kAhead + 1 < ends) {
           __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
@@ -189,17 +185,41 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
           const uint32_t a = cursor[e[i + kAhead]], b = cursor[e[i + kAhead + 1]];
           __builtin_prefetch(&adj[a], 1);
           __builtin_prefetch(&adj[b], 1);
-          __builtin_prefetch(&twin[a], 1);
-          __builtin_prefetch(&twin[b], 1);
+          if constexpr (decltype(with_twins)::value) {
+            __builtin_prefetch(&twin[a], 1);
+            __builtin_prefetch(&twin[b], 1);
+          }
         }
         const Vertex u = e[i], v = e[i + 1];
         assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
         const uint32_t pu = cursor[u]++, pv = cursor[v]++;
         adj[pu] = v;
         adj[pv] = u;
-        twin[pu] = pv;
-        twin[pv] = pu;
+        if constexpr (decltype(with_twins)::value) {
+          twin[pu] = pv;
+          twin[pv] = pu;
+        }
       }
+    };
+    auto fill_part = [&](const Edge_part& part, auto with_twins) {
+      if (!part.packed) return fill(part.ends, part.count, with_twins);
+      // unpacked a block at a time, the block's last ends prefetched less
+      constexpr size_t kBlock = 8192;
+      Vertex block[kBlock];
+      packed_edges::Unpacker unpack;
+      const uint8_t* p = part.packed;
+      for (size_t done = 0; done < part.count;) {
+        const size_t ends = std::min(kBlock, part.count - done);
+        for (size_t i = 0; i < ends; i += 2) p = unpack.next(p, block[i], block[i + 1]);
+        fill(block, ends, with_twins);
+        done += ends;
+      }
+    };
+    for (const Edge_part& part : parts) {
+      if (reverse_positions)
+        fill_part(part, std::true_type());
+      else
+        fill_part(part, std::false_type());
     }
   }
   // Neighbor weights, one pass over the lists. Every term is at most

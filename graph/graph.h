@@ -55,10 +55,12 @@ struct Default_init_allocator : std::allocator<T> {
 };
 using Entry_array = std::vector<uint32_t, Default_init_allocator<uint32_t>>;
 
-// Edge ends in file order (u1, v1, u2, v2, ...), one part of several.
+// Edge ends in file order (u1, v1, u2, v2, ...), one part of several:
+// plain, or packed (graph/packed_edges.h) when `packed` is set.
 struct Edge_part {
   const Vertex* ends;
   size_t count;  // entries, two per edge
+  const uint8_t* packed = nullptr;
 };
 
 // Set of the vertices still in the graph, removal in constant time by

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "graph/packed_edges.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
 
@@ -53,12 +54,61 @@ constexpr uint64_t kPieceBytes = uint64_t(1) << 21;
 constexpr uint64_t kParallelBytes = uint64_t(1) << 24;  // smaller files: one thread
 constexpr uint64_t kLineMargin = 4096;  // a plain line is shorter than this
 
+// Memory of the edge buffers straight from the system and back to it when
+// freed: in the arenas of the reading threads, the freed buffers would stay
+// with the process while the lists are laid out and searched.
+template <class T>
+struct Mapped_allocator {
+  using value_type = T;
+  Mapped_allocator() = default;
+  template <class U>
+  Mapped_allocator(const Mapped_allocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    void* p = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t count) noexcept { munmap(p, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const Mapped_allocator<U>&) const noexcept { return true; }
+  template <class U>
+  bool operator!=(const Mapped_allocator<U>&) const noexcept { return false; }
+};
+using Mapped_ends = std::vector<Vertex, Mapped_allocator<Vertex>>;
+using Mapped_bytes = std::vector<uint8_t, Mapped_allocator<uint8_t>>;
+
 struct Piece {
-  std::vector<Vertex> ends;
+  Mapped_ends ends;
+  // the ends packed (graph/packed_edges.h), `ends` then emptied, when that
+  // is smaller
+  Mapped_bytes packed;
+  size_t count = 0;  // ends, plain or packed
   uint64_t groups = 0, loops = 0, newlines = 0;
   uint64_t stop = UINT64_MAX;  // offset of the first line not read, if any
   bool failed_read = false;
 };
+
+// The edges of a piece as the layout takes them.
+struct Edge_buffer {
+  Mapped_ends ends;
+  Mapped_bytes packed;
+  size_t count = 0;
+};
+
+// Packs the piece's ends when that takes fewer bytes (`scratch`: room of
+// the thread, kept from piece to piece).
+void pack_piece(Piece& piece, std::vector<uint8_t>& scratch) {
+  piece.count = piece.ends.size();
+  if (piece.ends.empty()) return;
+  scratch.resize(std::max(scratch.size(), piece.count / 2 * packed_edges::kMaxEdgeBytes));
+  packed_edges::Packer pack;
+  uint8_t* p = scratch.data();
+  for (size_t i = 0; i < piece.count; i += 2) p = pack.add(p, piece.ends[i], piece.ends[i + 1]);
+  const size_t bytes = size_t(p - scratch.data());
+  if (bytes >= piece.count * sizeof(Vertex)) return;
+  piece.packed.assign(scratch.data(), p);
+  Mapped_ends().swap(piece.ends);
+}
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -234,7 +284,7 @@ struct Reader {
   // as they are plain; true when that reached the end of the file.
   // Otherwise the token reader stands at the first line not read (nothing
   // read when the rest of the current line is not blank, or a read failed).
-  bool read_edges_in_parallel(Vertex n, std::vector<std::vector<Vertex>>& parts, uint64_t& group) {
+  bool read_edges_in_parallel(Vertex n, std::vector<Edge_buffer>& parts, uint64_t& group) {
     const int fd = in.fd();
     const uint64_t size = in.file_size();
     const uint64_t here = in.bytes_consumed();
@@ -268,10 +318,12 @@ struct Reader {
         }
       } buffer;
       if (buffer.map == MAP_FAILED) throw std::bad_alloc();
+      std::vector<uint8_t> scratch;
       for (size_t i; (i = next.fetch_add(1)) < count;) {
         const uint64_t begin = start + uint64_t(i) * kPieceBytes;
         parse_piece(fd, begin, std::min(size, begin + kPieceBytes), size, i == 0, n, pieces[i],
                     static_cast<char*>(buffer.map));
+        pack_piece(pieces[i], scratch);
       }
     });
     uint64_t line = start_line, edges = 0, groups = 0, loops = 0, stop = UINT64_MAX;
@@ -282,11 +334,17 @@ struct Reader {
       groups += piece.groups;
       loops += piece.loops;
       line += piece.newlines;
-      edges += piece.ends.size() / 2;
+      edges += piece.count / 2;
       stop = piece.stop;
     }
     if (edges >= kMaxEdges) return false;  // the token reader says where
-    for (size_t i = 0; i < used; ++i) parts.push_back(std::move(pieces[i].ends));
+    for (size_t i = 0; i < used; ++i) {
+      Edge_buffer part;
+      part.ends.swap(pieces[i].ends);
+      part.packed.swap(pieces[i].packed);
+      part.count = pieces[i].count;
+      parts.push_back(std::move(part));
+    }
     group = groups;
     report.loops_dropped += loops;
     if (options.progress) options.progress(options.progress_context, stop == UINT64_MAX ? size : stop, size);
@@ -361,7 +419,7 @@ struct Reader {
     }
 
     std::vector<Vertex> ends;
-    std::vector<std::vector<Vertex>> parts;  // edges read in parallel, before `ends`
+    std::vector<Edge_buffer> parts;  // edges read in parallel, before `ends`
     uint64_t group = 0;  // edge groups read, loops included
     bool read_all = false;  // the parallel reading reached the end of the file
     if (!options.copy && in.file_size() >= kParallelBytes && loading_threads() > 1)
@@ -418,12 +476,13 @@ struct Reader {
     in.close();
 
     std::vector<Edge_part> edge_parts;
-    for (const std::vector<Vertex>& part : parts) edge_parts.push_back({part.data(), part.size()});
+    for (const Edge_buffer& part : parts)
+      edge_parts.push_back({part.ends.data(), part.count, part.packed.empty() ? nullptr : part.packed.data()});
     edge_parts.push_back({ends.data(), ends.size()});
     if (!graph.assign(n, std::move(weights), edge_parts, options.reverse_positions))
       return fail(last_line, "a vertex and its neighbors weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
-    std::vector<std::vector<Vertex>>().swap(parts);
+    std::vector<Edge_buffer>().swap(parts);
     graph.find_repeated_neighbors();
     return repeats_fit(last_line);
   }

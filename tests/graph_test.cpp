@@ -39,6 +39,14 @@ const char* const kPath = "c a comment\n\nc another\np edge 3 2\nv 1 10\nv 2 20\
 // Some tasks throw std::bad_alloc, on the calling thread or on helpers: it
 // reaches the caller, and only once no task runs any more (a helper still
 // writing into what the caller unwinds would be a use after free).
+// No tasks: nothing runs and no helper is started (a count of helpers
+// taken as tasks - 1 would wrap).
+TEST(ParallelTasks, NoTasksRunNothing) {
+  std::atomic<int> ran{0};
+  run_parallel(0, 8, [&](size_t) { ++ran; });
+  EXPECT_EQ(ran.load(), 0);
+}
+
 TEST(ParallelTasks, AThrowingTaskReachesTheCallerAfterEveryTaskHasEnded) {
   for (int round = 0; round < 20; ++round) {
     std::atomic<int> running{0}, ran{0};
