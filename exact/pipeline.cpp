@@ -318,7 +318,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   }
 
   // 2. The exact search on the rest.
-  const Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
+  Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
   Options o;
   o.threads = options.threads;
   o.deadline = options.deadline;
@@ -326,7 +326,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   o.lower_bound = h.weight;
   o.settings = options.settings;
   o.progress = options.progress;
-  const Result r = solve(csr.graph, o);
+  const Result r = solve(std::move(csr.graph), o);
   if (!r.ok) {
     out.ok = false;
     out.out_of_memory = r.out_of_memory;
