@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "graph/graph.h"
+#include "graph/packed_edges.h"
 #include "graph/reader.h"
 #include "reduce/reduce.h"
 #include "tests/test_util.h"
@@ -217,6 +218,61 @@ TEST(Reader, EmptyGraph) {
   EXPECT_EQ(graph.n, 0u);
   EXPECT_TRUE(graph.remaining_vertex.empty());
   EXPECT_EQ(graph.vertex_weight.size(), 1u);
+}
+
+// Packed edge ends come back as they went in, at the extremes of the
+// vertex numbers and in every order, and a store laid out from packed
+// parts, plain parts among them, is the store laid out from the plain ends.
+TEST(PackedEdges, RoundTripAndTheSameStoreAsPlainEnds) {
+  const Vertex top = Vertex((uint64_t(1) << 31) - 1);
+  std::mt19937_64 rng(7);
+  std::vector<Vertex> random_ends;
+  for (int i = 0; i < 2000; ++i) random_ends.push_back(Vertex(1 + rng() % 300));
+  const std::vector<std::vector<Vertex>> cases = {
+      {1, 2, 1, 3, 1, 4, 2, 3, 2, 9, 5, 6},  // a file's usual order
+      {9, 8, 9, 2, 7, 1, 3, 9, 3, 2},        // first ends falling, second ends jumping
+      {1, top, top, 1, top, top - 1, 1, 2, top, 1},
+      {5, 6, 5, 6, 6, 5, 5, 6},  // repeats
+      random_ends,
+  };
+  for (const std::vector<Vertex>& ends : cases) {
+    SCOPED_TRACE(ends.size());
+    std::vector<uint8_t> bytes(ends.size() / 2 * packed_edges::kMaxEdgeBytes);
+    packed_edges::Packer pack;
+    uint8_t* p = bytes.data();
+    for (size_t i = 0; i < ends.size(); i += 2) p = pack.add(p, ends[i], ends[i + 1]);
+    packed_edges::Unpacker unpack;
+    const uint8_t* q = bytes.data();
+    std::vector<Vertex> back(ends.size());
+    for (size_t i = 0; i < ends.size(); i += 2) q = unpack.next(q, back[i], back[i + 1]);
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(back, ends);
+  }
+  // the random ends without loops, as three parts: packed, plain, packed
+  std::vector<Vertex> ends;
+  for (size_t i = 0; i < random_ends.size(); i += 2)
+    if (random_ends[i] != random_ends[i + 1]) ends.insert(ends.end(), {random_ends[i], random_ends[i + 1]});
+  const size_t cut1 = ends.size() / 3 / 2 * 2, cut2 = 2 * cut1;
+  std::vector<std::vector<uint8_t>> packed(2, std::vector<uint8_t>(ends.size() * packed_edges::kMaxEdgeBytes));
+  auto pack_range = [&](std::vector<uint8_t>& to, size_t from, size_t end) {
+    packed_edges::Packer pack;
+    uint8_t* p = to.data();
+    for (size_t i = from; i < end; i += 2) p = pack.add(p, ends[i], ends[i + 1]);
+  };
+  pack_range(packed[0], 0, cut1);
+  pack_range(packed[1], cut2, ends.size());
+  const std::vector<Edge_part> parts = {{nullptr, cut1, packed[0].data()},
+                                        {ends.data() + cut1, cut2 - cut1},
+                                        {nullptr, ends.size() - cut2, packed[1].data()}};
+  for (bool reverse_positions : {true, false}) {
+    std::vector<Weight> w(301, 1);
+    Graph plain, from_parts;
+    ASSERT_TRUE(plain.assign(300, w, ends, reverse_positions));
+    ASSERT_TRUE(from_parts.assign(300, w, parts, reverse_positions));
+    plain.find_repeated_neighbors();
+    from_parts.find_repeated_neighbors();
+    expect_same_graph(from_parts, plain);
+  }
 }
 
 // A store laid out without reverse positions (the exact run's) holds what
