@@ -242,7 +242,7 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
     }
   });
   if (!fits) return false;
-  input_vertex.assign(slots, 0);
+  std::vector<int64_t>().swap(input_vertex);
   remaining_vertex.fill(n);
   return true;
 }

@@ -93,11 +93,14 @@ struct Graph {
   // 1 when the vertex's list held some neighbor more than once at loading
   // (a repeated edge line); 0 means every neighbor occurs once.
   std::vector<uint8_t> has_repeated;
-  // input vertex number of the vertex in slot v, 0 when it is v itself
+  // input vertex number of the vertex in slot v, 0 when it is v itself;
+  // empty when every vertex is itself (a graph as loaded)
   std::vector<int64_t> input_vertex;
   Remaining_vertex remaining_vertex;
 
-  int64_t input_number(Vertex v) const { return input_vertex[v] != 0 ? input_vertex[v] : int64_t(v); }
+  int64_t input_number(Vertex v) const {
+    return v < input_vertex.size() && input_vertex[v] != 0 ? input_vertex[v] : int64_t(v);
+  }
 
   uint32_t degree(Vertex v) const { return adj_len[v]; }
   Vertex* list(Vertex v) { return adj.data() + adj_begin[v]; }
