@@ -95,19 +95,26 @@ struct Edge_buffer {
   size_t count = 0;
 };
 
-// Packs the piece's ends when that takes fewer bytes (`scratch`: room of
-// the thread, kept from piece to piece).
-void pack_piece(Piece& piece, std::vector<uint8_t>& scratch) {
-  piece.count = piece.ends.size();
-  if (piece.ends.empty()) return;
-  scratch.resize(std::max(scratch.size(), piece.count / 2 * packed_edges::kMaxEdgeBytes));
+// Keeps the ends parsed into `ends` as the piece's: packed when that takes
+// fewer bytes, else as they are, each in a buffer of its size. `ends` and
+// `scratch` are the thread's, reused from piece to piece.
+struct Piece_scratch {
+  Mapped_ends ends;
+  Mapped_bytes bytes;
+};
+void keep_piece(Piece& piece, Piece_scratch& scratch) {
+  const Mapped_ends& ends = scratch.ends;
+  piece.count = ends.size();
+  if (ends.empty()) return;
+  if (scratch.bytes.size() < piece.count / 2 * packed_edges::kMaxEdgeBytes)
+    scratch.bytes.resize(piece.count / 2 * packed_edges::kMaxEdgeBytes);
   packed_edges::Packer pack;
-  uint8_t* p = scratch.data();
-  for (size_t i = 0; i < piece.count; i += 2) p = pack.add(p, piece.ends[i], piece.ends[i + 1]);
-  const size_t bytes = size_t(p - scratch.data());
-  if (bytes >= piece.count * sizeof(Vertex)) return;
-  piece.packed.assign(scratch.data(), p);
-  Mapped_ends().swap(piece.ends);
+  uint8_t* p = scratch.bytes.data();
+  for (size_t i = 0; i < piece.count; i += 2) p = pack.add(p, ends[i], ends[i + 1]);
+  if (size_t(p - scratch.bytes.data()) < piece.count * sizeof(Vertex))
+    piece.packed.assign(scratch.bytes.data(), p);
+  else
+    piece.ends.assign(ends.begin(), ends.end());
 }
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -137,7 +144,10 @@ inline bool plain_number(const char*& p, const char* e, uint64_t& x) {
 // Lines that begin in [begin, end) of the file; the first piece begins at
 // a line start, the others at the first line start at or after `begin`.
 // `b` has room for kPieceBytes + kLineMargin + 1 bytes.
-void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b) {
+// The ends go to `ends` (emptied first), the counts to `piece`.
+void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b,
+                 Mapped_ends& ends) {
+  ends.clear();
   const uint64_t from = first ? begin : begin - 1;
   const uint64_t to = std::min(size, end + kLineMargin);
   if (!read_at(fd, b, to - from, from)) {
@@ -153,7 +163,7 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
     if (!nl) return;  // a line from the piece before fills this one
     p = static_cast<const char*>(nl) + 1;
   }
-  piece.ends.reserve(size_t((end - begin) / 3 + 2));
+  ends.reserve(size_t((end - begin) / 3 + 2));
   while (p < last_start) {
     const char* const line = p;
     auto stop = [&] { piece.stop = from + uint64_t(line - b); };
@@ -181,8 +191,8 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
     if (u == v) {
       ++piece.loops;
     } else {
-      piece.ends.push_back(Vertex(u));
-      piece.ends.push_back(Vertex(v));
+      ends.push_back(Vertex(u));
+      ends.push_back(Vertex(v));
     }
     if (p < e) {
       ++piece.newlines;
@@ -318,12 +328,12 @@ struct Reader {
         }
       } buffer;
       if (buffer.map == MAP_FAILED) throw std::bad_alloc();
-      std::vector<uint8_t> scratch;
+      Piece_scratch scratch;
       for (size_t i; (i = next.fetch_add(1)) < count;) {
         const uint64_t begin = start + uint64_t(i) * kPieceBytes;
         parse_piece(fd, begin, std::min(size, begin + kPieceBytes), size, i == 0, n, pieces[i],
-                    static_cast<char*>(buffer.map));
-        pack_piece(pieces[i], scratch);
+                    static_cast<char*>(buffer.map), scratch.ends);
+        keep_piece(pieces[i], scratch);
       }
     });
     uint64_t line = start_line, edges = 0, groups = 0, loops = 0, stop = UINT64_MAX;
