@@ -5,8 +5,10 @@
 // vertex numbering and the weights that mwc-convert gives the same file:
 // loading the output of `mwc-convert [--format F] [--weights W] FILE` with
 // load_graph() (graph/reader.h) and read_graph(FILE, F, W) give equal
-// graphs (vertex for vertex, list for list, in the same order). The formats
-// and their rules are those of tools/convert/README.md; in short:
+// graphs (vertex for vertex, list for list, in the same order). Each format
+// is a row of the table of formats (formats/format_table.h), which names
+// its reader. The formats and their rules are those of
+// tools/convert/README.md; in short:
 //
 //   edgelist  two ids a line, '#' and '%' lines skipped, ids kept as they
 //             stand; a file that uses id 0 anywhere is 0-based and every id
@@ -45,10 +47,15 @@
 #include "graph/graph.h"
 #include "io/line_reader.h"
 
-enum class Format {
-  guess,     // from the file name, as guess_format() says; read_graph also
-             // looks at the first lines of a file the name calls an edge list
-             // (a problem line then "v" lines: the solver's format)
+// A format: a row of the table of formats (formats/format_table.h), whose
+// row k is Format(k + 1). The names below are those of the rows that code
+// refers to by name (the table checks that each is its row); a row needs
+// no name here to be read, listed and guessed.
+enum class Format : uint8_t {
+  guess,     // from the file, as read_graph() tells it: the first bytes
+             // when a format has magic bytes, then the name (guess_format),
+             // then, for a name that says edge list, the first lines (a
+             // problem line then "v" lines: the solver's format)
   edgelist,
   mtx,
   metis,
@@ -70,13 +77,14 @@ struct Weight_option {
 };
 
 // Format from the file name, the extension in any case, a last ".gz"
-// looked past: .mtx is Matrix Market; .graph or .metis METIS; .clq or
-// .dimacs DIMACS; anything else an edge list. Never guess nor solver: the
-// solver's format has no extension of its own and must be named.
+// looked past, by the extensions of the table's rows: .mtx is Matrix
+// Market; .graph or .metis METIS; .clq or .dimacs DIMACS; anything else an
+// edge list. Never guess nor solver: the solver's format has no extension
+// of its own and must be named.
 Format guess_format(const std::string& path);
 
-// The format of a name as the programs take it: "edgelist", "mtx",
-// "metis", "dimacs", "solver" (and "guess"). False for any other name.
+// The format of a name as the programs take it: a row's name ("edgelist",
+// "mtx", "metis", "dimacs", "solver") or "guess". False for any other name.
 bool format_from_name(const std::string& name, Format& out);
 const char* format_name(Format format);
 

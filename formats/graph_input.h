@@ -239,13 +239,8 @@ struct Graph_input {
   }
 };
 
-// Readers, one per format: they fill g from the whole file.
-void read_edgelist(Input_lines& in, Graph_input& g);
-void read_mtx(Input_lines& in, Graph_input& g);
-void read_metis(Input_lines& in, Graph_input& g);
-void read_dimacs(Input_lines& in, Graph_input& g);
-
-// Token parsing shared by the readers and the weights file.
+// Token parsing shared by the readers (one file a format, each a row of
+// format_table.cpp) and the weights file (tokens.cpp).
 [[noreturn]] void bad_id(const Input_lines& in, const Number& x);
 inline uint64_t parse_id(const Input_lines& in, const Number& x) {
   if (x.status != Uint_parse::ok) bad_id(in, x);
@@ -255,5 +250,23 @@ inline uint64_t parse_id(const Input_lines& in, const Number& x) {
 int64_t parse_weight(const Input_lines& in, const Number& x);
 // Adds w to a running sum, failing on the current line past 2^61.
 void add_weight(const Input_lines& in, int64_t& sum, int64_t w);
+// A count of a header ("a vertex count", for the message), any 64-bit value.
+uint64_t count_token(const Input_lines& in, const Number& x, const char* what);
+// Fails when a header's vertex count is beyond what the store holds.
+void check_vertex_count(const Input_lines& in, uint64_t n);
+// Room for the edges a header announces, without trusting its number: at
+// most a constant, the rest grows with the lines read.
+void reserve_hint(Graph_input& g, uint64_t m);
+// Whether [b, e) is `word` (lower case) in any case.
+bool equal_nocase(const char* b, const char* e, const char* word);
+
+// The next token of the line as a number; false (x untouched) when the
+// line has no more.
+inline bool next_number(Input_lines& in, Number& x) {
+  const char *b, *e;
+  if (!in.token(b, e)) return false;
+  x.read(b, e);
+  return true;
+}
 
 }  // namespace mwc_formats

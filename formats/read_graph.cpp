@@ -1,17 +1,20 @@
-// read_graph(): a graph file of any format into the graph store. The common
-// formats are settled (formats/settled.h) and laid out with Graph::assign,
-// edge by edge in the order mwc-convert writes them, so that the lists come
-// out as when its output is loaded; the solver's format goes to the graph
-// loader itself.
+// read_graph(): a graph file of any format into the graph store, by the
+// reader of its row (formats/format_table.h). The text formats are settled
+// (formats/settled.h) and laid out with Graph::assign, edge by edge in the
+// order mwc-convert writes them, so that the lists come out as when its
+// output is loaded; a format read as it stands (the solver's own) goes to
+// its row's reader.
 #include "formats/formats.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "formats/format_table.h"
 #include "formats/settled.h"
 #include "graph/reader.h"
 #include "io/line_reader.h"
@@ -31,33 +34,6 @@ constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 // own figure).
 constexpr uint64_t kBytesPerVertex = 96;
 
-bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
-  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
-  if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
-    error = name +
-            ": a file in the solver's format is read with its own weights (weights automatic or own)";
-    return false;
-  }
-  // what is read here is solved or handed on as the whole file: an edge
-  // line that cannot be read is an error, never the end of the edges
-  Load_options strict;
-  strict.strict = true;
-  strict.interrupt = interrupt;
-  strict.reverse_positions = reverse_positions;
-  const Load_report r = load_graph(path, out, strict);
-  if (r.status == Load_status::cannot_open) {
-    error = name + ": cannot open: " + r.error;
-    return false;
-  }
-  if (r.status != Load_status::ok) {
-    error = r.error;
-    return false;
-  }
-  if (warning) *warning = r.warning;
-  return true;
-}
-
 }  // namespace
 
 Format guess_format(const std::string& name) {
@@ -66,12 +42,8 @@ Format guess_format(const std::string& name) {
   if (path.size() > 3 && lower(path.substr(path.size() - 3)) == ".gz") path.resize(path.size() - 3);
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::edgelist;
-  const std::string ext = lower(path.substr(dot + 1));
-  if (ext == "mtx") return Format::mtx;
-  if (ext == "graph" || ext == "metis") return Format::metis;
-  if (ext == "clq" || ext == "dimacs") return Format::dimacs;
-  return Format::edgelist;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return format_of_extension("");
+  return format_of_extension(lower(path.substr(dot + 1)));
 }
 
 namespace {
@@ -84,14 +56,32 @@ std::string first_word(const char* b, const char* e) {
   return std::string(b, w);
 }
 
-// What the name alone says, looked at again in the file's first lines when
-// it says edge list: a file in the solver's format has no extension of its
-// own, but a problem line "p ..." followed by a vertex line "v ..." (or by
-// nothing) gives it away, where an edge list starts with numbers; "p" then
-// "e" or "n" is DIMACS. Lines before the problem line are skipped as the
-// solver's reader skips them, up to a bound. Standard input and other files
-// that cannot be read twice are left to the name.
+// The format a file's first bytes give away (a row's magic bytes), for a
+// regular file; false for any other file and when none matches.
+bool guess_by_magic(const std::string& path, Format& out) {
+  const size_t want = format_magic_bytes();
+  if (want == 0 || path == "-") return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string head(want, '\0');
+  head.resize(std::fread(&head[0], 1, want, f));
+  std::fclose(f);
+  return format_of_magic(head.data(), head.size(), out);
+}
+
+// What the first bytes say (a format with magic bytes), else what the name
+// says, looked at again in the file's first lines when it says edge list:
+// a file in the solver's format has no extension of its own, but a problem
+// line "p ..." followed by a vertex line "v ..." (or by nothing) gives it
+// away, where an edge list starts with numbers; "p" then "e" or "n" is
+// DIMACS. Lines before the problem line are skipped as the solver's reader
+// skips them, up to a bound. Standard input and other files that cannot be
+// read twice are left to the name.
 Format guess_file_format(const std::string& path) {
+  Format by_magic;
+  if (guess_by_magic(path, by_magic)) return by_magic;
   const Format by_name = guess_format(path);
   if (by_name != Format::edgelist || path == "-") return by_name;
   struct stat st;
@@ -114,31 +104,22 @@ Format guess_file_format(const std::string& path) {
   return problem_line && !in.failed() ? Format::solver : by_name;
 }
 
-const Format kNamed[] = {Format::guess, Format::edgelist, Format::mtx, Format::metis, Format::dimacs, Format::solver};
-}
+}  // namespace
 
 const char* format_name(Format format) {
-  switch (format) {
-    case Format::guess:
-      return "guess";
-    case Format::edgelist:
-      return "edgelist";
-    case Format::mtx:
-      return "mtx";
-    case Format::metis:
-      return "metis";
-    case Format::dimacs:
-      return "dimacs";
-    case Format::solver:
-      return "solver";
-  }
-  return "?";
+  if (format == Format::guess) return "guess";
+  const Format_row* row = format_row(format);
+  return row ? row->name : "?";
 }
 
 bool format_from_name(const std::string& name, Format& out) {
-  for (Format f : kNamed) {
-    if (name == format_name(f)) {
-      out = f;
+  if (name == "guess") {
+    out = Format::guess;
+    return true;
+  }
+  for (const Format_row& row : format_rows()) {
+    if (name == row.name) {
+      out = format_of(row);
       return true;
     }
   }
@@ -146,15 +127,16 @@ bool format_from_name(const std::string& name, Format& out) {
 }
 
 bool can_carry_weights(Format format) {
-  return format == Format::metis || format == Format::dimacs || format == Format::solver;
+  const Format_row* row = format_row(format);
+  return row && row->carries_weights;
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
   if (warning) warning->clear();
   if (format == Format::guess) format = guess_file_format(path);
-  if (format == Format::solver)
-    return read_solver_format(path, weights, out, error, warning, interrupt, reverse_positions);
+  const Format_row* row = format_row(format);
+  if (row && row->load) return row->load(path, weights, out, error, warning, interrupt, reverse_positions);
 
   Settled_graph s;
   Input_error fault;

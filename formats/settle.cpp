@@ -2,8 +2,10 @@
 // of 64-bit keys) and the choice of the weights, for read_settled().
 #include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
 
+#include "formats/format_table.h"
 #include "formats/graph_input.h"
 #include "formats/settled.h"
 
@@ -228,8 +230,9 @@ void file_weights(const Graph_input& g, Settled_graph& s, const std::string& pat
 }
 
 void settle(const std::string& path, const Settle_options& options, Settled_graph& s) {
-  Format format = options.format == Format::guess ? guess_format(path) : options.format;
-  if (format == Format::solver) fail(path, 0, "the solver's format is read by the graph loader, not settled");
+  const Format format = options.format == Format::guess ? guess_format(path) : options.format;
+  const Format_row* row = format_row(format);
+  if (!row || !row->settle) fail(path, 0, std::string(format_name(format)) + " files are read as they stand, not settled");
   const Weight_option& weights = options.weights;
   Graph_input g;
   g.renumber = options.renumber;
@@ -238,20 +241,7 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   {
     Input_lines in(path, options.interrupt);
     input_name = in.name();
-    switch (format) {
-      case Format::mtx:
-        read_mtx(in, g);
-        break;
-      case Format::metis:
-        read_metis(in, g);
-        break;
-      case Format::dimacs:
-        read_dimacs(in, g);
-        break;
-      default:
-        read_edgelist(in, g);
-        break;
-    }
+    row->settle(in, g);
   }
 
   Weight_source mode = weights.source;

@@ -27,6 +27,7 @@
 #include "exact/pipeline.h"
 #include "graph/from_arrays.h"
 #include "graph/graph.h"
+#include "formats/format_table.h"
 #include "formats/formats.h"
 #include "io/thread_start.h"
 
@@ -212,7 +213,7 @@ std::unique_ptr<Graph_handle> read_file(const std::string& path, const std::stri
                                         const std::string& weights_text) {
   Format format = Format::guess;
   if (!format_text.empty() && !format_from_name(format_text, format))
-    throw py::value_error("unknown format '" + format_text + "' (edgelist, mtx, metis, dimacs or solver)");
+    throw py::value_error("unknown format '" + format_text + "' (" + joined(format_names(), ", ", " or ") + ")");
   Weight_option weights;
   if (weights_text.empty()) weights.source = Weight_source::automatic;
   else if (weights_text == "own") weights.source = Weight_source::own;

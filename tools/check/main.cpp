@@ -23,6 +23,7 @@
 
 #include "driver/input_copy.h"
 #include "driver/signals.h"
+#include "formats/format_table.h"
 #include "formats/formats.h"
 #include "formats/settled.h"
 #include "graph/graph.h"
@@ -39,49 +40,56 @@ namespace {
 const char* const kUsage =
     "usage: mwc-check GRAPH SOLUTION [--kernel KERNEL] [--format F]   (SOLUTION - reads standard input)";
 
-const char* const kHelp =
-    "\n"
-    "Checks a clique claimed by any solver against the graph file: that every two of its\n"
-    "vertices are joined by an edge and that their weights add up to the claimed weight.\n"
-    "\n"
-    "  GRAPH      the graph file (gzip data is read decompressed); - reads standard input\n"
-    "  SOLUTION   the claim: mwc's output, mwc-exact's (text or --json), the weight alone on\n"
-    "             the first line and the vertex numbers after it, or a plain list of vertex\n"
-    "             numbers on one line (then only the clique is checked); - reads standard input\n"
-    "  --kernel KERNEL  SOLUTION numbers KERNEL's vertices (a kernel of mwc-reduce, or a\n"
-    "             graph of mwc-convert --renumber): they are mapped back through KERNEL's\n"
-    "             \"c v\" lines and checked against GRAPH\n"
-    "  --format F GRAPH's format: edgelist, mtx, metis, dimacs or solver (default: told from\n"
-    "             the name and the content)\n"
-    "\n"
-    "Standard output: \"verifying...\", then \"solution verified.\" (or the failure on\n"
-    "standard error). Exit status: 0 verified, 3 the check failed, 1 a file cannot be read\n"
-    "or understood, 2 bad command line.\n";
+std::string help_text() {
+  return "\n"
+         "Checks a clique claimed by any solver against the graph file: that every two of its\n"
+         "vertices are joined by an edge and that their weights add up to the claimed weight.\n"
+         "\n"
+         "  GRAPH      the graph file (gzip data is read decompressed); - reads standard input\n"
+         "  SOLUTION   the claim: mwc's output, mwc-exact's (text or --json), the weight alone on\n"
+         "             the first line and the vertex numbers after it, or a plain list of vertex\n"
+         "             numbers on one line (then only the clique is checked); - reads standard input\n"
+         "  --kernel KERNEL  SOLUTION numbers KERNEL's vertices (a kernel of mwc-reduce, or a\n"
+         "             graph of mwc-convert --renumber): they are mapped back through KERNEL's\n"
+         "             \"c v\" lines and checked against GRAPH\n" +
+         wrapped("  --format F ",
+                 "GRAPH's format: " + joined(format_names(), ", ", " or ") +
+                     " (default: told from the name and the content)",
+                 13, 90) +
+         "\n"
+         "Standard output: \"verifying...\", then \"solution verified.\" (or the failure on\n"
+         "standard error). Exit status: 0 verified, 3 the check failed, 1 a file cannot be read\n"
+         "or understood, 2 bad command line.\n";
+}
 
 struct Args {
   std::string graph, solution, kernel;
   Format format = Format::guess;  // until --format or the file tells
 };
 
-// GRAPH's format when --format does not give it. A name ending in .clq or
-// .dimacs is DIMACS (whose reader also takes the solver's format). A
-// regular file is then looked at, its first 64 KiB: a Matrix Market
-// header; else its first line that is not blank nor a comment ('#', '%', a
-// first token "c"): a problem line ("p") is the solver's format, a number
-// METIS when the name says so (.graph, .metis) and otherwise an edge list.
-// A file that can be read only once goes by its name (the solver's format
-// unless the extension is another format's).
+// GRAPH's format when --format does not give it. A regular file whose
+// first bytes are a format's magic bytes is in that format. A name ending
+// in .clq or .dimacs is DIMACS (whose reader also takes the solver's
+// format). A regular file is then looked at, its first 64 KiB: a Matrix
+// Market header; else its first line that is not blank nor a comment ('#',
+// '%', a first token "c"): a problem line ("p") is the solver's format, a
+// number METIS when the name says so (.graph, .metis) and otherwise an edge
+// list. A file that can be read only once goes by its name (the solver's
+// format unless the extension is another format's).
 Format tell_format(const std::string& path) {
   const Format named = guess_format(path);
-  if (named == Format::dimacs) return named;
   const Format unknown = named == Format::edgelist ? Format::solver : named;
   struct stat st;
-  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return unknown;
+  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return named == Format::dimacs ? named : unknown;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return unknown;
+  if (!f) return named == Format::dimacs ? named : unknown;
   std::string buf(size_t(1) << 16, '\0');
   buf.resize(std::fread(&buf[0], 1, buf.size(), f));
   std::fclose(f);
+  Format by_magic;
+  if (format_of_magic(buf.data(), buf.size(), by_magic)) return by_magic;
+  if (named == Format::dimacs) return named;
   const std::string_view head(buf);
   if (head.rfind("%%MatrixMarket", 0) == 0) return Format::mtx;
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -371,14 +379,15 @@ int main(int argc, char** argv) {
       a.kernel = value;
       have_kernel = true;
     } else if (!format_from_name(value, a.format) || a.format == Format::guess) {
-      return usage_error("--format " + quote(value) + " is not one of edgelist, mtx, metis, dimacs, solver");
+      return usage_error("--format " + quote(value) + " is not one of " + joined(format_names(), ", ", ", "));
     }
   }
   if (help && argc == 2) {
     Output_file out;
     std::string error;
     if (!out.open("-", {}, error)) return fail(error);
-    if (out.write(kUsage, std::strlen(kUsage)) && out.write("\n", 1)) out.write(kHelp, std::strlen(kHelp));
+    const std::string help = help_text();
+    if (out.write(kUsage, std::strlen(kUsage)) && out.write("\n", 1)) out.write(help.data(), help.size());
     if (!out.commit(error)) return fail(error);
     return 0;
   }

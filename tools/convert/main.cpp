@@ -4,46 +4,81 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "convert.hpp"
 #include "driver/signals.h"
+#include "formats/format_table.h"
 #include "io/numbers.h"
 #include "io/output_file.h"
 
 namespace {
 
-const char* const kUsage =
-    "usage: mwc-convert [--format edgelist|mtx|metis|dimacs] [--weights own|mod200|unit|file:PATH] "
-    "[--renumber] INPUT [OUTPUT]\n";
+// The formats mwc-convert reads: the rows of the table that are settled
+// (not the solver's own, which is read as DIMACS).
+bool settled_row(const Format_row& row) { return is_settled(row); }
+bool settled_with_weights(const Format_row& row) { return is_settled(row) && row.carries_weights; }
+bool settled_without_weights(const Format_row& row) { return is_settled(row) && !row.carries_weights; }
 
-const char* const kHelp =
-    "Converts a graph to the solver's input format (p edge N M, then N 'v I W' lines,\n"
-    "then M 'e U V' lines with U < V, sorted by U then V). Loops and repeated edges are\n"
-    "dropped and counted in a comment line. INPUT or OUTPUT '-' is standard input or\n"
-    "output; OUTPUT defaults to standard output.\n"
-    "\n"
-    "  --format F     edgelist, mtx (Matrix Market coordinate), metis, dimacs.\n"
-    "                 Default from the extension: .mtx; .graph or .metis; .clq or\n"
-    "                 .dimacs; anything else is an edge list.\n"
-    "  --weights W    Vertex weights. Without this option: the file's own weights if\n"
-    "                 it has them (METIS vertex weights, DIMACS 'n I W' lines), else mod200.\n"
-    "                   own       the file's own weights (an error if it has none)\n"
-    "                   mod200    (i mod 200) + 1 on the output number i\n"
-    "                   unit      all 1\n"
-    "                   file:PATH 'id weight' lines, ids as in INPUT\n"
-    "  --renumber     number vertices 1..n in order of first appearance and write\n"
-    "                 'c v NEW INPUT' for each before the problem line.\n"
-    "                 Without it ids are kept; an edge list using id 0 is shifted by one.\n"
-    "  -h, --help     this text.\n";
+// The rows' texts of a kind, in table order.
+std::vector<std::string> texts(bool (*keep)(const Format_row&), std::string (*text)(const Format_row&)) {
+  std::vector<std::string> out;
+  for (const Format_row& row : format_rows())
+    if (keep(row)) out.push_back(text(row));
+  return out;
+}
+
+std::string usage() {
+  return "usage: mwc-convert [--format " + joined(format_names(settled_row), "|", "|") +
+         "] [--weights own|mod200|unit|file:PATH] [--renumber] INPUT [OUTPUT]\n";
+}
+
+std::string help() {
+  const std::string names = joined(texts(settled_row,
+                                         [](const Format_row& r) {
+                                           return std::string(r.name) +
+                                                  (*r.note ? std::string(" (") + r.note + ")" : "");
+                                         }),
+                                   ", ", ", ");
+  const std::string extensions = joined(texts([](const Format_row& r) { return *r.extensions != '\0'; },
+                                              [](const Format_row& r) {
+                                                std::string e = ".";
+                                                for (const char* c = r.extensions; *c; ++c)
+                                                  e += *c == ' ' ? std::string(" or .") : std::string(1, *c);
+                                                return e;
+                                              }),
+                                        "; ", "; ");
+  const std::string own = joined(texts(settled_with_weights, [](const Format_row& r) { return std::string(r.own_weights); }),
+                                 ", ", ", ");
+  return "Converts a graph to the solver's input format (p edge N M, then N 'v I W' lines,\n"
+         "then M 'e U V' lines with U < V, sorted by U then V). Loops and repeated edges are\n"
+         "dropped and counted in a comment line. INPUT or OUTPUT '-' is standard input or\n"
+         "output; OUTPUT defaults to standard output.\n"
+         "\n"
+         "  --format F     " + names + ".\n" +
+         wrapped("                 ",
+                 "Default from the extension: " + extensions + "; anything else is " +
+                     format_row(format_of_extension(""))->title + ".",
+                 17, 80) +
+         "  --weights W    Vertex weights. Without this option: the file's own weights if\n"
+         "                 it has them (" + own + "), else mod200.\n"
+         "                   own       the file's own weights (an error if it has none)\n"
+         "                   mod200    (i mod 200) + 1 on the output number i\n"
+         "                   unit      all 1\n"
+         "                   file:PATH 'id weight' lines, ids as in INPUT\n"
+         "  --renumber     number vertices 1..n in order of first appearance and write\n"
+         "                 'c v NEW INPUT' for each before the problem line.\n"
+         "                 Without it ids are kept; an edge list using id 0 is shifted by one.\n"
+         "  -h, --help     this text.\n";
+}
 
 struct Usage_error {
   std::string message;
 };
 
-// The formats mwc-convert reads: any the formats library names but the
-// solver's own (which is read as DIMACS) and "guess".
 bool parse_format(const std::string& s, Format& f) {
-  return format_from_name(s, f) && f != Format::guess && f != Format::solver;
+  const Format_row* row = format_from_name(s, f) ? format_row(f) : nullptr;
+  return row && is_settled(*row);
 }
 
 mwc_convert::Options parse_args(int argc, char** argv) {
@@ -99,7 +134,10 @@ mwc_convert::Options parse_args(int argc, char** argv) {
   opt.output = positional[1];
   if (!format_given) opt.format = guess_format(opt.input);
   if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format))
-    throw Usage_error{"--weights own: edge lists and Matrix Market files carry no vertex weights"};
+    throw Usage_error{"--weights own: " +
+                      joined(texts(settled_without_weights, [](const Format_row& r) { return std::string(r.plural); }),
+                             ", ", " and ") +
+                      " carry no vertex weights"};
   return opt;
 }
 
@@ -114,7 +152,8 @@ int main(int argc, char** argv) {
       std::string error;
       bool ok = out.open("-", {}, error);
       if (ok) {
-        ok = out.write(kUsage, std::strlen(kUsage)) && out.write(kHelp, std::strlen(kHelp));
+        const std::string text = usage() + help();
+        ok = out.write(text.data(), text.size());
         ok = out.commit(error) && ok;
       }
       if (!ok) std::fprintf(stderr, "mwc-convert: %s\n", error.c_str());
@@ -125,7 +164,7 @@ int main(int argc, char** argv) {
   try {
     opt = parse_args(argc, argv);
   } catch (const Usage_error& e) {
-    std::fprintf(stderr, "mwc-convert: %s\n%s", e.message.c_str(), kUsage);
+    std::fprintf(stderr, "mwc-convert: %s\n%s", e.message.c_str(), usage().c_str());
     return 2;
   }
   opt.temp_files = &program_files();

@@ -6,29 +6,40 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/format_table.h"
 #include "io/numbers.h"
 
 namespace mwc_exact_tool {
 
-const char* const kUsage =
-    "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
-    "                 [--set NAME=VALUE]\n"
-    "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
-    "  --threads N     threads, 1 or more (default: all cores)\n"
-    "  --seed S        seed, 0..2^64-1 (default 1)\n"
-    "  --format F      edgelist, mtx, metis or dimacs, read as mwc-convert reads it\n"
-    "                  (default: the solver's own format)\n"
-    "  --json          one JSON object instead of the two lines\n"
-    "  --output FILE   write the result to FILE instead of standard output\n"
-    "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
-    "                  for developers (--set help lists them)";
+namespace {
+
+// What --format takes: the formats mwc-convert reads.
+bool settled_row(const Format_row& row) { return is_settled(row); }
+
+}  // namespace
+
+std::string usage() {
+  return "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
+         "                 [--set NAME=VALUE]\n"
+         "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
+         "  --threads N     threads, 1 or more (default: all cores)\n"
+         "  --seed S        seed, 0..2^64-1 (default 1)\n" +
+         wrapped("  --format F      ",
+                 joined(format_names(settled_row), ", ", " or ") +
+                     ", read as mwc-convert reads it (default: the solver's own format)",
+                 18, 80) +
+         "  --json          one JSON object instead of the two lines\n"
+         "  --output FILE   write the result to FILE instead of standard output\n"
+         "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
+         "                  for developers (--set help lists them)";
+}
 
 namespace {
 const std::string kHeuristic = "heuristic.";
 }  // namespace
 
 std::string help_text(const Arguments& args) {
-  if (!args.settings_help) return kUsage;
+  if (!args.settings_help) return usage();
   std::string list = exact::settings_help();
   list.pop_back();  // the usage has no newline at its end either
   std::string heuristic = construction_settings_help(exact::heuristic_construction(), kHeuristic);
@@ -105,8 +116,9 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
     } else if (name == "--seed") {
       if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
     } else if (name == "--format") {
-      if (value != "edgelist" && value != "mtx" && value != "metis" && value != "dimacs")
-        return "--format \"" + escaped_name(value) + "\" is not one of edgelist, mtx, metis, dimacs";
+      Format format;
+      if (!format_from_name(value, format) || !format_row(format) || !is_settled(*format_row(format)))
+        return "--format \"" + escaped_name(value) + "\" is not one of " + joined(format_names(settled_row), ", ", ", ");
       a.format = value;
     } else if (name == "--set") {
       if (value == "help") {

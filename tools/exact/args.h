@@ -24,7 +24,8 @@ struct Arguments {
   bool settings_help = false;  // --set help: print the settings instead of the usage
 };
 
-extern const char* const kUsage;
+// The usage line and the options, as --help prints them.
+std::string usage();
 
 // What --help or --set help prints.
 std::string help_text(const Arguments& args);

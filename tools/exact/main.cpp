@@ -62,7 +62,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "mwc-exact: %s\n%s\n", error.c_str(), kUsage);
+    std::fprintf(stderr, "mwc-exact: %s\n%s\n", error.c_str(), usage().c_str());
     return 2;
   }
   // The output is opened (and refused when it is the graph) before any work.

@@ -1,16 +1,21 @@
-// Fuzz target: the format readers (edge lists, Matrix Market, METIS,
-// DIMACS) and their settling, as mwc-convert and read_graph() use them.
-// Beyond "no crash", it holds them to their memory rule: the most bytes
-// allocated at once while reading stays under a constant plus a multiple of
-// the bytes read (the text after gzip), whatever the counts in a header,
-// the size of the vertex numbers or the length of a line. The accounting
-// lives in this binary only: the sanitizers' allocation hooks when built
-// with AddressSanitizer, a replaced operator new otherwise.
+// Fuzz target: every reader of the table of formats (formats/format_table.h),
+// as mwc-convert and read_graph() use them; a new row is fuzzed with no
+// change here. A text format goes through its reader and the settling, and
+// beyond "no crash" is held to the memory rule: the most bytes allocated at
+// once while reading stays under a constant plus a multiple of the bytes
+// read (the text after gzip), whatever the counts in a header, the size of
+// the vertex numbers or the length of a line. A format read as it stands
+// goes through read_graph(): a store that holds together, or one error
+// line. The accounting lives in this binary only: the sanitizers'
+// allocation hooks when built with AddressSanitizer, a replaced operator
+// new otherwise.
 //
-// Input: byte 0 chooses the reading (bits 0-1 the format: edgelist, mtx,
-// metis, dimacs; bit 2 renumbering; bits 3-4 the weights: automatic, own,
-// unit, file); the rest is the graph file, and with weights from a file,
-// what follows the first "\n~\n" in it is the weights file.
+// Input: byte 0 chooses the reading (bits 0-1 and, above them, bits 5-7 the
+// row of the table, modulo the number of rows: 0 edgelist, 1 mtx, 2 metis,
+// 3 dimacs, 4 solver, ...; bit 2 renumbering; bits 3-4 the weights:
+// automatic, own, unit, file); the rest is the graph file, and with
+// weights from a file, what follows the first "\n~\n" in it is the weights
+// file.
 #include <malloc.h>
 #include <zlib.h>
 
@@ -21,8 +26,12 @@
 #include <new>
 #include <string>
 
+#include "formats/format_table.h"
 #include "formats/settled.h"
+#include "graph/graph.h"
+#include "io/numbers.h"
 #include "tools/fuzz/fuzz_util.h"
+#include "tools/fuzz/store_check.h"
 
 using fuzz::check;
 
@@ -166,15 +175,31 @@ void check_settled(const Settled_graph& s) {
   }
 }
 
+// A format read into the store as it stands: a store that holds together,
+// or one error line naming the file.
+void check_read_as_it_stands(const Format_row& row, const std::string& path, const Weight_option& weights) {
+  Graph g;
+  std::string error, warning;
+  if (read_graph(path, format_of(row), weights, g, error, &warning)) {
+    fuzz::check_store(g);
+    check(warning.empty() || fuzz::one_line(warning), "warning is not one line");
+    return;
+  }
+  check(fuzz::one_line(error), "error is not one line");
+  check(error.find(escaped_name(path)) != std::string::npos, "error does not name the file");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const Format kFormats[] = {Format::edgelist, Format::mtx, Format::metis, Format::dimacs};
   static const Weight_source kWeights[] = {Weight_source::automatic, Weight_source::own, Weight_source::unit,
                                            Weight_source::file};
+  const Format_rows rows = format_rows();
+  const size_t row_count = size_t(rows.end() - rows.begin());
+  const Format_row& row = rows.begin()[((data[0] & 3) | (data[0] >> 5) << 2) % row_count];
   Settle_options options;
-  options.format = kFormats[data[0] & 3];
+  options.format = format_of(row);
   options.renumber = (data[0] >> 2) & 1;
   options.weights.source = kWeights[(data[0] >> 3) & 3];
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -193,6 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string& path = fuzz::write_scratch(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const size_t bytes = text_bytes(path) + weights_bytes;
+
+  if (!is_settled(row)) {
+    check_read_as_it_stands(row, path, options.weights);
+    return 0;
+  }
 
   start_counting();
   bool ok;
