@@ -28,8 +28,10 @@
 #include "construct/construct.h"
 #include "construct/rng.h"
 #include "construct/workspace.h"
+#include "graph/binary_file.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
+#include "io/output_file.h"
 #include "reduce/reduce.h"
 #include "verify/verify.h"
 
@@ -200,6 +202,40 @@ void bm_load(benchmark::State& state, std::string model) {
   state.counters["edges"] = double(entries / 2);
 }
 
+// load_graph on the binary graph file of the same graph (written once, from
+// the loaded store, beside the text); MB/s of the text it stands for, so
+// that the figure compares with load/MODEL.
+void bm_load_binary(benchmark::State& state, std::string model) {
+  const Bench_graph* bg = prepare(state, model);
+  if (bg == nullptr) return;
+  const std::string path = bg->path + ".mwcb";
+  {
+    Output_file out;
+    std::string error;
+    if (!out.open(path, {}, error) || !write_binary_graph(bg->loaded, Binary_source(), out, error) ||
+        !out.commit(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    temp_dir.files.push_back(path);
+  }
+  size_t entries = 0;
+  for (auto _ : state) {
+    Graph graph;
+    const Load_report r = load_graph(path, graph);
+    if (r.status != Load_status::ok) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    entries = graph.adj.size();
+    state.PauseTiming();
+    graph = Graph();  // freed outside the timing
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bg->bytes));
+  state.counters["edges"] = double(entries / 2);
+}
+
 // Tries from a fresh workspace on the unreduced graph, the pool and the
 // initial-weight cache handled as in the search loop. which: 0 = no bound
 // (every construction runs until the candidates run out), 2 = bound at W=best.
@@ -270,6 +306,9 @@ const char* const weight_name[] = {"W=0", "W=first", "W=best"};
 int register_all() {
   for (const std::string model : {"powerlaw", "rmat"}) {
     benchmark::RegisterBenchmark(("load/" + model).c_str(), bm_load, model)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("load_binary/" + model).c_str(), bm_load_binary, model)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     for (int which : {0, 2})

@@ -3,6 +3,7 @@
 #include "formats/format_table.h"
 
 #include "formats/graph_input.h"
+#include "graph/binary_file.h"
 
 // The readers, each in its own file.
 namespace mwc_formats {
@@ -13,6 +14,9 @@ void read_dimacs(Input_lines& in, Graph_input& g);    // dimacs.cpp
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
                         std::string* warning, Read_interrupt interrupt,
                         bool reverse_positions);  // solver_format.cpp
+bool read_binary_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
+                        std::string* warning, Read_interrupt interrupt,
+                        bool reverse_positions);  // binary_format.cpp
 }  // namespace mwc_formats
 
 namespace {
@@ -47,6 +51,11 @@ constexpr Format_row kRows[] = {
      true, "",
      {},
      nullptr, read_solver_format},
+    {"binary", "a binary graph file", "binary graph files",
+     "mwcb", "docs/binary-format.md",
+     true, "",
+     {"\x89MWCG\r\n\x1a", 8},  // kBinaryMagic of graph/binary_file.h
+     nullptr, read_binary_format},
 };
 constexpr size_t kCount = sizeof kRows / sizeof kRows[0];
 
@@ -65,6 +74,14 @@ static_assert(same(kRows[int(Format::metis) - 1].name, "metis"), "Format::metis 
 static_assert(same(kRows[int(Format::dimacs) - 1].name, "dimacs"), "Format::dimacs is not its row");
 static_assert(same(kRows[int(Format::solver) - 1].name, "solver"), "Format::solver is not its row");
 static_assert(kCount < 255, "Format holds a row number in a byte");
+
+constexpr bool is_binary_magic(std::string_view magic) {
+  if (magic.size() != sizeof kBinaryMagic) return false;
+  for (size_t i = 0; i < magic.size(); ++i)
+    if (static_cast<unsigned char>(magic[i]) != kBinaryMagic[i]) return false;
+  return true;
+}
+static_assert(is_binary_magic(kRows[kCount - 1].magic), "the binary row's magic bytes are not the file's");
 
 }  // namespace
 

@@ -83,6 +83,11 @@ struct Weight_option {
 // of its own and must be named.
 Format guess_format(const std::string& path);
 
+// The format as read_graph() takes it for Format::guess: the first bytes
+// when they are a format's magic bytes, then the name, and for a name that
+// says edge list the file's first lines too.
+Format guess_file_format(const std::string& path);
+
 // The format of a name as the programs take it: a row's name ("edgelist",
 // "mtx", "metis", "dimacs", "solver") or "guess". False for any other name.
 bool format_from_name(const std::string& name, Format& out);

@@ -79,6 +79,7 @@ bool guess_by_magic(const std::string& path, Format& out) {
 // DIMACS. Lines before the problem line are skipped as the solver's reader
 // skips them, up to a bound. Standard input and other files that cannot be
 // read twice are left to the name.
+}  // namespace
 Format guess_file_format(const std::string& path) {
   Format by_magic;
   if (guess_by_magic(path, by_magic)) return by_magic;
@@ -103,8 +104,6 @@ Format guess_file_format(const std::string& path) {
   }
   return problem_line && !in.failed() ? Format::solver : by_name;
 }
-
-}  // namespace
 
 const char* format_name(Format format) {
   if (format == Format::guess) return "guess";
@@ -134,7 +133,11 @@ bool can_carry_weights(Format format) {
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
   if (warning) warning->clear();
-  if (format == Format::guess) format = guess_file_format(path);
+  // a file with a format's magic bytes (a binary graph file) is of that
+  // format, whatever the name or the format asked for
+  Format by_magic;
+  if (guess_by_magic(path, by_magic)) format = by_magic;
+  else if (format == Format::guess) format = guess_file_format(path);
   const Format_row* row = format_row(format);
   if (row && row->load) return row->load(path, weights, out, error, warning, interrupt, reverse_positions);
 

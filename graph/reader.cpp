@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graph/binary_file.h"
 #include "graph/graph.h"
 #include "graph/packed_edges.h"
 #include "io/numbers.h"
@@ -201,6 +202,13 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
   }
 }
 
+// The binary file's reader lays the store out with its reverse positions
+// (it checks the file's lists by them); a loading without them drops them.
+Load_report without_reverse_positions(Load_report report, Graph& graph, const Load_options& options) {
+  if (!options.reverse_positions) Entry_array().swap(graph.twin);
+  return report;
+}
+
 struct Reader {
   const std::string& path;
   Graph& graph;
@@ -265,7 +273,10 @@ struct Reader {
         return fail(line, "vertex count " + std::to_string(n) + " is too large to allocate");
       Token edges;
       int64_t m;
-      if (in.next_in_line(edges) && parse_int64(edges.text, m) && m >= 0) announced_edges = m;
+      if (in.next_in_line(edges) && parse_int64(edges.text, m) && m >= 0) {
+        announced_edges = m;
+        report.declared_edges = uint64_t(m);
+      }
       in.skip_line();
       return true;
     }
@@ -377,6 +388,13 @@ struct Reader {
       report.status = Load_status::cannot_open;
       report.error = std::strerror(errno);
       return false;
+    }
+    if (in.stream() && is_binary_graph_head(in.head(), in.head_size())) {
+      // a binary graph file on a stream read only once (a regular one is
+      // told before the text reader opens it)
+      report = load_binary_stream(path, in.head(), in.head_size(), in.stream(), graph, options);
+      report = without_reverse_positions(report, graph, options);
+      return report.status == Load_status::ok;
     }
     in.copy_to(options.copy);
     in.interrupt_with(options.interrupt);
@@ -510,6 +528,8 @@ struct Reader {
 }  // namespace
 
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options) {
+  if (is_binary_graph_file(path))
+    return without_reverse_positions(load_binary_graph(path, graph, options), graph, options);
   Reader r{path, graph, options, Token_reader(), Load_report()};
   try {
     r.run();

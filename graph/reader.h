@@ -17,6 +17,7 @@ struct Load_report {
   std::string warning;  // one line or empty: the file was read, but not to its end, or
                         // its edge count differs from the problem line's
   uint64_t loops_dropped = 0;
+  uint64_t declared_edges = 0;  // the edge count of the problem line, 0 when it has none
   std::string copy_error;  // why the copy could not be written; empty when it was
   // bad_file: the format the file seems to be in instead, for a hint
   // (foreign_format_hint) after the error

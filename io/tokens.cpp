@@ -59,7 +59,12 @@ bool Token_reader::open(const std::string& path) {
   errno = 0;
   for (size_t got; head_len_ < 2 && (got = std::fread(head_ + head_len_, 1, 2 - head_len_, file_)) > 0;)
     head_len_ += got;
-  if (head_len_ < 2 && std::ferror(file_)) {
+  // 0x89 'M' begins the magic number of a binary graph file (graph/binary_file.h):
+  // its 8 bytes, for the graph reader to tell
+  if (head_len_ == 2 && head_[0] == 0x89 && head_[1] == 'M')
+    for (size_t got; head_len_ < 8 && (got = std::fread(head_ + head_len_, 1, 8 - head_len_, file_)) > 0;)
+      head_len_ += got;
+  if (head_len_ < 8 && std::ferror(file_)) {
     read_error_ = std::string("read error: ") + std::strerror(errno ? errno : EIO);
     eof_ = true;
   } else if (head_len_ == 2 && head_[0] == 0x1f && head_[1] == 0x8b) {

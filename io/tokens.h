@@ -77,6 +77,13 @@ class Token_reader {
   // Goes on reading at byte `offset` of a regular file, counting it as
   // line `line`; false when the file cannot seek.
   bool seek(uint64_t offset, uint64_t line);
+  // The first bytes of the file (of a binary graph file's magic number,
+  // when they begin like it), read by open() and not yet handed out, and
+  // the stream the rest comes from (null for gzip data): for a reader of
+  // another form of file that open() found on a stream read only once.
+  const unsigned char* head() const { return head_; }
+  size_t head_size() const { return head_len_ - head_pos_; }
+  std::FILE* stream() const { return gzip_ ? nullptr : file_; }
 
  private:
   bool next_impl(Token& t, bool stop_at_newline);
@@ -87,7 +94,7 @@ class Token_reader {
   std::FILE* file_ = nullptr;
   bool own_file_ = false;  // false for standard input
   Gzip_stream* gzip_ = nullptr;  // owned; set when the file is gzip data
-  unsigned char head_[2];  // the first bytes, read to tell gzip data
+  unsigned char head_[8];  // the first bytes, read to tell gzip data (or a binary graph file)
   size_t head_len_ = 0, head_pos_ = 0;
   std::string read_error_;
   std::FILE* copy_ = nullptr;

@@ -188,7 +188,7 @@ TEST(CheckProgram, Table) {
       {"-- ends the options", {"--", k4, "--kernel"}, "", 1, "", "mwc-check: cannot read solution file --kernel: No such file or directory\n"},
       {"unknown option", {k4, "-", "--kernal", "x"}, "", 2, "", "mwc-check: unknown option \"--kernal\"\n" + kUsage},
       {"unknown format", {k4, "-", "--format=csv"}, "", 2, "",
-       "mwc-check: --format \"csv\" is not one of edgelist, mtx, metis, dimacs, solver\n" + kUsage},
+       "mwc-check: --format \"csv\" is not one of edgelist, mtx, metis, dimacs, solver, binary\n" + kUsage},
       {"option without its value", {k4, "-", "--kernel"}, "", 2, "", "mwc-check: --kernel needs a value\n" + kUsage},
       {"kernel and solution both from standard input", {k4, "-", "--kernel", "-"}, "", 2, "",
        "mwc-check: only one of GRAPH, SOLUTION and KERNEL can be standard input (-)\n" + kUsage},

@@ -120,7 +120,7 @@ TEST(FormatTable, ListsAndWrappedLines) {
   EXPECT_EQ(joined({"a"}, ", ", " or "), "a");
   EXPECT_EQ(joined({"a", "b"}, ", ", " or "), "a or b");
   EXPECT_EQ(joined({"a", "b", "c"}, "|", "|"), "a|b|c");
-  EXPECT_EQ(joined(format_names(), ", ", ", "), "edgelist, mtx, metis, dimacs, solver");
+  EXPECT_EQ(joined(format_names(), ", ", ", "), "edgelist, mtx, metis, dimacs, solver, binary");
   EXPECT_EQ(joined(format_names(is_settled), ", ", " or "), "edgelist, mtx, metis or dimacs");
 
   const struct {

@@ -7,11 +7,13 @@
 // the loader reads it: lines up to the problem line "p FORMAT N", then
 // three-token groups, exactly N of them taken as vertex groups (tags not
 // examined), then edge groups until one cannot be read. An edge from a
-// vertex to itself joins nothing, as in the loader.
+// vertex to itself joins nothing, as in the loader. A binary graph file is
+// mapped and the lists of the clique's vertices read from it.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "graph/binary_file.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
 #include "verify/verify.h"
@@ -33,9 +35,66 @@ Verdict give_up(const std::string& what) {
   return v;
 }
 
+// A binary graph file: mapped, its header and checksum checked, then the
+// lists of the clique's vertices looked at.
+Verdict verify_binary(const std::string& path, const std::vector<int64_t>& clique, Weight clique_weight) {
+  Binary_graph_file file;
+  std::string error;
+  const Binary_graph_file::Status status = file.open(path, error);
+  if (status != Binary_graph_file::Status::ok) {
+    const std::string prefix = file.name() + ": ";
+    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    Verdict v = give_up(error);
+    v.cannot_open = status == Binary_graph_file::Status::cannot_open;
+    return v;
+  }
+  const int64_t n = int64_t(file.header().n);
+  for (int64_t v : clique)
+    if (v < 1 || v > n) return give_up("clique vertex " + std::to_string(v) + " is not in the file");
+  Weight sum = 0;
+  bool wrapped = false;
+  for (int64_t v : clique) wrapped |= __builtin_add_overflow(sum, Weight(file.weights()[v - 1]), &sum);
+  if (wrapped || sum != clique_weight) {
+    Verdict v;
+    v.kind = Verdict::wrong_weight;
+    return v;
+  }
+  // joined[x * k + y]: the list of the x-th distinct member holds the y-th
+  std::vector<int64_t> members(clique);
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const size_t k = members.size();
+  std::vector<uint8_t> joined(clique.size() >= 2 ? k * k : 0, 0);
+  if (clique.size() >= 2) {
+    for (size_t x = 0; x < k; ++x) {
+      const uint64_t from = file.offsets()[members[x] - 1], to = file.offsets()[members[x]];
+      for (uint64_t p = from; p < to; ++p) {
+        const int64_t y = int64_t(file.neighbors()[p]) + 1;
+        const auto it = std::lower_bound(members.begin(), members.end(), y);
+        if (it != members.end() && *it == y) joined[x * k + size_t(it - members.begin())] = 1;
+      }
+    }
+  }
+  auto index_of = [&](int64_t v) { return size_t(std::lower_bound(members.begin(), members.end(), v) - members.begin()); };
+  for (size_t i = 0; i < clique.size(); ++i) {
+    for (size_t j = i + 1; j < clique.size(); ++j) {
+      const size_t x = index_of(clique[i]), y = index_of(clique[j]);
+      if (x == y || !joined[x * k + y] || !joined[y * k + x]) {
+        Verdict v;
+        v.kind = Verdict::not_adjacent;
+        v.u = clique[i];
+        v.v = clique[j];
+        return v;
+      }
+    }
+  }
+  return Verdict();
+}
+
 }  // namespace
 
 Verdict verify_simple(const std::string& path, const std::vector<int64_t>& clique, Weight clique_weight) {
+  if (is_binary_graph_file(path)) return verify_binary(path, clique, clique_weight);
   Token_reader in;
   if (!in.open(path)) {
     Verdict v = give_up(std::strerror(errno));

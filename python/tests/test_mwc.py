@@ -233,6 +233,40 @@ def test_read_guesses_the_format_by_name_then_by_content():
             mwc.read(write(d, "x.txt", "1 2 3\np edge 2 1\nv 1 1\n"))
 
 
+def binary_graph(n, lists, weights, declared=0):
+    """The binary graph file of docs/binary-format.md, 0-based lists."""
+    import struct
+    import zlib
+    offsets = [0]
+    for l in lists:
+        offsets.append(offsets[-1] + len(l))
+    body = struct.pack("<%dQ" % (n + 1), *offsets)
+    body += struct.pack("<%dI" % offsets[-1], *[x for l in lists for x in l])
+    body += struct.pack("<%dq" % n, *weights)
+    head = b"\x89MWCG\r\n\x1a" + struct.pack("<IIQQQQIQI", 1, 64, n, offsets[-1] // 2, declared, 0,
+                                                  zlib.crc32(body), 0, 0)
+    return head + body
+
+
+def test_read_takes_a_binary_graph_file_by_its_content():
+    with tempfile.TemporaryDirectory() as d:
+        # the triangle 1 2 3 and the edge 3 4, weights 5 6 7 8
+        data = binary_graph(4, [[1, 2], [0, 2], [0, 1, 3], [2]], [5, 6, 7, 8], declared=4)
+        path = os.path.join(d, "g.txt")  # any name
+        with open(path, "wb") as f:
+            f.write(data)
+        g = mwc.read(path)
+        assert (g.n, g.m, g.warning) == (4, 4, None)
+        assert mwc.max_weight_clique(g) == ([1, 2, 3], 18)
+        assert mwc.max_weight_clique(mwc.read(path, weights="own"))[1] == 18
+        with pytest.raises(ValueError, match="weights automatic or own"):
+            mwc.read(path, weights="unit")
+        with open(path, "wb") as f:
+            f.write(data[:-1])
+        with pytest.raises(ValueError, match="binary graph file cut short"):
+            mwc.read(path)
+
+
 def test_the_module_shows_only_its_own_names():
     public = sorted(name for name in dir(mwc) if not name.startswith("_"))
     assert public == sorted(mwc.__all__)

@@ -26,6 +26,7 @@
 #include "formats/format_table.h"
 #include "formats/formats.h"
 #include "formats/settled.h"
+#include "graph/binary_file.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
@@ -77,6 +78,7 @@ struct Args {
 // list. A file that can be read only once goes by its name (the solver's
 // format unless the extension is another format's).
 Format tell_format(const std::string& path) {
+  if (is_binary_graph_file(path)) return Format::solver;  // loaded as mwc loads it
   const Format named = guess_format(path);
   const Format unknown = named == Format::edgelist ? Format::solver : named;
   struct stat st;
@@ -395,7 +397,8 @@ int main(int argc, char** argv) {
     return usage_error("expected 2 arguments, got " + std::to_string(files.size() + (help ? 1 : 0)));
   a.graph = files[0];
   a.solution = files[1];
-  if (a.format == Format::guess) a.format = tell_format(a.graph);
+  // a binary graph file is told by its content, whatever --format says
+  if (a.format == Format::guess || is_binary_graph_file(a.graph)) a.format = tell_format(a.graph);
   const int from_stdin = (a.graph == "-") + (a.solution == "-") + (have_kernel && a.kernel == "-");
   if (from_stdin > 1) return usage_error("only one of GRAPH, SOLUTION and KERNEL can be standard input (-)");
 

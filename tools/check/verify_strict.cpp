@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 
+#include "graph/binary_file.h"
 #include "graph/graph.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
@@ -125,11 +126,25 @@ Strict_verdict check(const std::string& path, const Graph& graph, std::vector<in
     return fail("wrong answer: violate clique property",
                 "the clique lists " + std::to_string(k) + " vertices, the graph has " + std::to_string(n));
 
-  Token_reader in;
-  if (!in.open(path)) return {Strict_verdict::cannot_open, ""};
   Joined_pairs joined{clique, {}};
-  read_edges(in, joined);
-  in.close();
+  if (is_binary_graph_file(path)) {
+    // the lists of the clique's vertices, from the mapped file (its
+    // checksum checked again)
+    Binary_graph_file file;
+    std::string error;
+    if (file.open(path, error) != Binary_graph_file::Status::ok) return {Strict_verdict::cannot_open, ""};
+    for (size_t i = 0; i < k; ++i) {
+      if (i > 0 && clique[i] == clique[i - 1]) continue;
+      const uint64_t x = uint64_t(clique[i]) - 1;
+      for (uint64_t p = file.offsets()[x]; p < file.offsets()[x + 1]; ++p)
+        joined.record(clique[i], int64_t(file.neighbors()[p]) + 1);
+    }
+  } else {
+    Token_reader in;
+    if (!in.open(path)) return {Strict_verdict::cannot_open, ""};
+    read_edges(in, joined);
+    in.close();
+  }
   std::vector<uint64_t>& keys = joined.keys;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());

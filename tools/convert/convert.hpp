@@ -10,8 +10,15 @@
 
 namespace mwc_convert {
 
+// What is written: the solver's text format, or the binary graph file
+// (docs/binary-format.md); by default the binary file for an OUTPUT named
+// *.mwcb and the text format for any other.
+enum class Output_format { by_name, text, binary };
+
 struct Options {
   Format format = Format::guess;  // edgelist, mtx, metis, dimacs, or from the name
+  bool format_given = false;      // --format was given
+  Output_format to = Output_format::by_name;
   Weight_option weights;
   bool renumber = false;
   std::string input;   // "-" = standard input
@@ -29,5 +36,8 @@ struct Options {
 // error when the graph is written but may not be what was meant (an edge
 // list whose kept ids leave many vertices isolated), and cleared otherwise.
 bool convert(const Options& options, std::string& error, std::string* note = nullptr);
+
+// Whether `options` asks for the binary graph file.
+bool writes_binary(const Options& options);
 
 }  // namespace mwc_convert

@@ -9,6 +9,7 @@
 #include "convert.hpp"
 #include "driver/signals.h"
 #include "formats/format_table.h"
+#include "graph/binary_file.h"
 #include "io/numbers.h"
 #include "io/output_file.h"
 
@@ -30,7 +31,7 @@ std::vector<std::string> texts(bool (*keep)(const Format_row&), std::string (*te
 
 std::string usage() {
   return "usage: mwc-convert [--format " + joined(format_names(settled_row), "|", "|") +
-         "] [--weights own|mod200|unit|file:PATH] [--renumber] INPUT [OUTPUT]\n";
+         "] [--weights own|mod200|unit|file:PATH] [--renumber] [--to text|binary] INPUT [OUTPUT]\n";
 }
 
 std::string help() {
@@ -54,8 +55,9 @@ std::string help() {
          "then M 'e U V' lines with U < V, sorted by U then V). Loops and repeated edges are\n"
          "dropped and counted in a comment line. INPUT or OUTPUT '-' is standard input or\n"
          "output; OUTPUT defaults to standard output.\n"
-         "\n"
-         "  --format F     " + names + ".\n" +
+         "\n" +
+         wrapped("  --format F     ", names + "; and solver for a binary output (told by the first lines otherwise).",
+                 17, 80) +
          wrapped("                 ",
                  "Default from the extension: " + extensions + "; anything else is " +
                      format_row(format_of_extension(""))->title + ".",
@@ -69,6 +71,13 @@ std::string help() {
          "  --renumber     number vertices 1..n in order of first appearance and write\n"
          "                 'c v NEW INPUT' for each before the problem line.\n"
          "                 Without it ids are kept; an edge list using id 0 is shifted by one.\n"
+         "  --to T         text (the solver's format) or binary (the binary graph file of\n"
+         "                 docs/binary-format.md, which every program reads as it reads\n"
+         "                 the text it came from, and maps instead of parsing). Default:\n"
+         "                 binary for an OUTPUT named *.mwcb, else text. A file in the\n"
+         "                 solver's format goes to the binary file as mwc loads it (its\n"
+         "                 repeated edges, its order); a binary INPUT (told by its first\n"
+         "                 bytes) converts back to text that loads to the same graph.\n"
          "  -h, --help     this text.\n";
 }
 
@@ -76,9 +85,12 @@ struct Usage_error {
   std::string message;
 };
 
+// The formats mwc-convert reads: the settled rows; and the solver's own
+// for a binary output (for a text output it is read as DIMACS, which
+// normalises it).
 bool parse_format(const std::string& s, Format& f) {
   const Format_row* row = format_from_name(s, f) ? format_row(f) : nullptr;
-  return row && is_settled(*row);
+  return row && (is_settled(*row) || f == Format::solver);
 }
 
 mwc_convert::Options parse_args(int argc, char** argv) {
@@ -92,10 +104,10 @@ mwc_convert::Options parse_args(int argc, char** argv) {
     std::string value;
     bool takes_value = false;
     std::string name = a;
-    if (!options_done && (a.rfind("--format", 0) == 0 || a.rfind("--weights", 0) == 0)) {
+    if (!options_done && (a.rfind("--format", 0) == 0 || a.rfind("--weights", 0) == 0 || a.rfind("--to", 0) == 0)) {
       size_t eq = a.find('=');
       name = a.substr(0, eq);
-      if (name == "--format" || name == "--weights") {
+      if (name == "--format" || name == "--weights" || name == "--to") {
         takes_value = true;
         if (eq != std::string::npos) {
           value = a.substr(eq + 1);
@@ -108,6 +120,10 @@ mwc_convert::Options parse_args(int argc, char** argv) {
     if (takes_value && name == "--format") {
       if (!parse_format(value, opt.format)) throw Usage_error{"unknown format " + quote(value)};
       format_given = true;
+    } else if (takes_value && name == "--to") {
+      if (value == "text") opt.to = mwc_convert::Output_format::text;
+      else if (value == "binary") opt.to = mwc_convert::Output_format::binary;
+      else throw Usage_error{"unknown output format " + quote(value) + " (text or binary)"};
     } else if (takes_value && name == "--weights") {
       if (value == "own") opt.weights.source = Weight_source::own;
       else if (value == "mod200") opt.weights.source = Weight_source::mod200;
@@ -132,8 +148,17 @@ mwc_convert::Options parse_args(int argc, char** argv) {
   if (positionals == 0) throw Usage_error{"no INPUT given"};
   opt.input = positional[0];
   opt.output = positional[1];
+  opt.format_given = format_given;
   if (!format_given) opt.format = guess_format(opt.input);
-  if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format))
+  if (opt.format == Format::solver && !mwc_convert::writes_binary(opt))
+    throw Usage_error{"--format solver is for a binary output (a text output reads such a file as dimacs)"};
+  if (opt.renumber && mwc_convert::writes_binary(opt))
+    throw Usage_error{"--renumber writes its map as comment lines of the text format: not with a binary output"};
+  // a binary file, or the solver's format read for one, carries weights whatever its name
+  const bool store_input = is_binary_graph_file(opt.input) ||
+                           (mwc_convert::writes_binary(opt) && !format_given &&
+                            guess_file_format(opt.input) == Format::solver);
+  if (opt.weights.source == Weight_source::own && !can_carry_weights(opt.format) && !store_input)
     throw Usage_error{"--weights own: " +
                       joined(texts(settled_without_weights, [](const Format_row& r) { return std::string(r.plural); }),
                              ", ", " and ") +

@@ -1,0 +1,37 @@
+// The binary graph file (docs/binary-format.md, graph/binary_file.h): read
+// into the store as it stands, with its own weights. Told by its magic
+// number, which its row of the table carries.
+#include <string>
+
+#include "formats/formats.h"
+#include "graph/binary_file.h"
+#include "graph/reader.h"
+#include "io/numbers.h"
+
+namespace mwc_formats {
+
+bool read_binary_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
+                        std::string* warning, Read_interrupt, bool reverse_positions) {
+  const std::string name = path == "-" ? std::string("<stdin>") : escaped_name(path);
+  if (weights.source != Weight_source::automatic && weights.source != Weight_source::own) {
+    error = name + ": a binary graph file is read with its own weights (weights automatic or own)";
+    return false;
+  }
+  // the whole file is read (or mapped) at once, so there is no read to
+  // interrupt in between
+  const Load_report r = load_binary_graph(path, out);
+  if (r.status == Load_status::cannot_open) {
+    error = name + ": cannot open: " + r.error;
+    return false;
+  }
+  if (r.status != Load_status::ok) {
+    error = r.error;
+    return false;
+  }
+  // laid out with its reverse positions, which its reader checks the lists by
+  if (!reverse_positions) Entry_array().swap(out.twin);
+  if (warning) *warning = r.warning;
+  return true;
+}
+
+}  // namespace mwc_formats
