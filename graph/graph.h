@@ -15,9 +15,9 @@
 //  5. for every entry e of a remaining vertex's list, twin[e] is the entry
 //     of the same edge in the other end's list (twin[twin[e]] == e), so a
 //     deletion finds v in N(u) in constant time (checked there by assert).
-//     A store laid out without these reverse positions (twin empty: a
-//     quarter less memory while loading, a half less after) is read, never
-//     deleted from, until add_reverse_positions() gives it them.
+//     A store laid out without these reverse positions (twin empty: 8
+//     bytes an edge less, half the lists' memory) is read, never deleted
+//     from, until add_reverse_positions() gives it them.
 #pragma once
 
 #include <cstddef>
