@@ -10,7 +10,7 @@ set(allowed_solver "solver;construct;reduce;graph;io")
 set(allowed_verify "verify;graph;io")
 set(allowed_formats "formats;graph;io")
 set(allowed_local "local;graph;io")
-set(allowed_exact "exact;solver;construct;reduce;graph;io")
+set(allowed_exact "exact;solver;construct;local;reduce;graph;io")
 set(allowed_driver "driver;solver;verify;construct;reduce;graph;io")
 
 set(failed FALSE)

@@ -25,6 +25,7 @@ bool must_stop(Worker& wk) {
   sh.nodes.fetch_add(wk.nodes, std::memory_order_relaxed);
   if (sh.progress) sh.progress->nodes.store(sh.nodes.load(std::memory_order_relaxed), std::memory_order_relaxed);
   wk.nodes = 0;
+  if (sh.interleaved) local_turn(*sh.interleaved);
   if ((sh.stop && sh.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() >= sh.deadline) {
     sh.aborted.store(true);
     sh.share_cv.notify_all();
@@ -49,6 +50,7 @@ void offer_clique(Worker& wk, const Subproblem& sub, const std::vector<uint32_t>
   assert(check == weight);
   (void)check;
   sh.best.store(weight);
+  note_improvement(sh, weight);
   if (sh.progress) sh.progress->best.store(weight);
 }
 

@@ -41,6 +41,13 @@ struct Progress {
   std::atomic<uint64_t> nodes{0};
 };
 
+// A heavier best clique: when (seconds since the start of the call) and
+// its weight.
+struct Improvement {
+  double seconds = 0;
+  Weight weight = 0;
+};
+
 struct Options {
   int threads = 1;  // 0: all cores
   // The search stops at this time (wall clock) or when *stop becomes true,
@@ -55,6 +62,7 @@ struct Options {
   std::vector<uint32_t> initial_clique;
   Progress* progress = nullptr;  // optional
   Settings settings;             // how the search goes (settings.h), not the optimum it proves
+  uint64_t seed = 1;             // of the local searches beside the branch and bound
 };
 
 struct Result {
@@ -74,6 +82,10 @@ struct Result {
   int threads = 1;
   double seconds = 0;
   double kernel_seconds = 0;     // of which building the kernel
+  std::vector<Improvement> history;  // every raise of the best weight, in order
+  int64_t local_moves = 0;       // of the local searches on the kernel
+  uint64_t local_found = 0;      // their cliques that raised the incumbent
+  uint64_t local_offered = 0;    // incumbents of the branch and bound handed to them
 };
 
 // Checks the graph against the rules of Csr_graph; returns "" or the first

@@ -8,9 +8,10 @@
 // subproblems of the dense core find the heavy cliques sooner than the
 // heuristic's tries on a graph that size would.
 //
-// The heuristic phase runs Solver searches in rounds of tries, each looking
-// only for cliques heavier than the best so far (the greedy one to begin
-// with), and each improvement is followed by its reduction pass, so the
+// The heuristic phase runs a local search first (local/: on dense graphs
+// its clique is far heavier than the tries'), then Solver searches in
+// rounds of tries, each looking only for cliques heavier than the best so
+// far (the greedy one or the local search's to begin with), and each improvement is followed by its reduction pass, so the
 // first solver's graph shrinks to the vertices that can lie in a heavier
 // clique. Once that remainder is small enough for every other thread to
 // have a copy (threads x remainder within the size of the whole graph), the
@@ -35,6 +36,7 @@
 #include "exact/greedy_start.h"
 #include "graph/kernel.h"
 #include "io/thread_start.h"
+#include "local/local_search.h"
 #include "solver/solver.h"
 
 namespace exact {
@@ -49,7 +51,19 @@ struct Shared_best {
   std::mutex mutex;
   std::vector<int64_t> clique;  // input vertex numbers
   std::string fault;            // a clique that failed its check
+  std::chrono::steady_clock::time_point started;  // of the run
+  std::vector<Improvement> history;
+  Progress* progress = nullptr;
 };
+
+// A new best clique (vertices of g, checked), under best.mutex.
+void take_best(Shared_best& best, std::vector<int64_t>& input, Weight weight) {
+  best.clique.swap(input);
+  best.weight.store(weight);
+  best.history.push_back(
+      {std::chrono::duration<double>(std::chrono::steady_clock::now() - best.started).count(), weight});
+  if (best.progress) best.progress->best.store(weight);
+}
 
 // Every new best clique of a search, checked in its graph before the
 // reduction that follows it can delete its vertices, then offered.
@@ -68,8 +82,7 @@ void offer_improvement(void* context, const Solver& solver) {
     return;
   }
   if (solver.workspace.solution_weight <= best.weight.load()) return;
-  best.clique.swap(input);
-  best.weight.store(solver.workspace.solution_weight);
+  take_best(best, input, solver.workspace.solution_weight);
 }
 
 constexpr int64_t max_heuristic_tries = 1024;
@@ -137,14 +150,68 @@ struct Heuristic_result {
   Weight weight = 0;
   std::vector<int64_t> clique;  // input vertex numbers
   int64_t tries = 0;
+  int64_t local_moves = 0;
+  uint64_t local_found = 0;  // 1 when the local search raised the best
   std::string fault;
+  std::vector<Improvement> history;
 };
 
+// The local search on what the tries left of the graph, for at most `moves`
+// moves or until `until`; a heavier clique than the phase's best is checked
+// and taken. With no time limit the moves alone end it: a run repeats itself.
+void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t seed,
+                 std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop, Heuristic_result& h) {
+  if (moves == 0 || g.remaining_vertex.empty()) return;
+  Local_limit limit;
+  limit.moves = moves;
+  if (until != std::chrono::steady_clock::time_point::max()) {
+    limit.seconds = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+    if (limit.seconds <= 0) return;
+  }
+  // in slices, until the moves since its last clique heavier than the
+  // phase's best are thrice those before it (or 4096 moves, 16 per vertex
+  // on a small graph, bring none): on an easy graph it ends soon after its
+  // best clique
+  Local_search search(g, Local_settings(), seed);
+  const Weight known = best.weight.load();
+  const int64_t at_least = std::min<int64_t>(4096, 16 * int64_t(g.remaining_vertex.size()));
+  for (;;) {
+    const std::vector<Local_improvement>& history = search.history();
+    const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
+    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, at_least));
+    if (search.moves() >= until_moves) break;
+    Local_limit slice = limit;
+    slice.moves = until_moves;
+    if (search.run(slice, stop) != Local_stop::limit) break;
+    if (limit.seconds >= 0 && search.seconds() >= limit.seconds) break;
+  }
+  h.local_moves = search.moves();
+  if (search.best_weight() <= best.weight.load()) return;
+  const std::vector<uint32_t> clique(search.best().begin(), search.best().end());
+  std::string why;
+  if (!check_clique(g, clique, search.best_weight(), why)) {
+    std::lock_guard<std::mutex> lock(best.mutex);
+    if (best.fault.empty()) best.fault = "the local search's clique fails its check: " + why;
+    return;
+  }
+  std::vector<int64_t> input;
+  for (Vertex v : clique) input.push_back(g.input_number(v));
+  std::lock_guard<std::mutex> lock(best.mutex);
+  if (search.best_weight() <= best.weight.load()) return;
+  take_best(best, input, search.best_weight());
+  h.local_found = 1;
+}
+
 Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, int threads, uint64_t seed,
-                                 std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop) {
+                                 std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop,
+                                 const Settings& settings, std::chrono::steady_clock::time_point started,
+                                 Progress* progress) {
   Heuristic_result h = first;
   if (main.graph.remaining_vertex.empty()) return h;
   Shared_best best;
+  best.started = started;
+  best.history = first.history;
+  best.progress = progress;
   main.on_improvement = offer_improvement;
   main.on_improvement_context = &best;
   main.begin();
@@ -192,6 +259,10 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   // The helpers end by their own counts or the phase's time; whatever this
   // thread throws waits for them.
   try {
+    // the local search first: on dense graphs its clique is far heavier,
+    // and the tries then look only for heavier ones still
+    if (settings.local_search && !(stop && stop->load()))
+      local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
     h.tries = search_rounds(main, best, until, stop, hand_over);
   } catch (...) {
     for (std::thread& t : helpers) t.join();
@@ -202,6 +273,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   h.weight = best.weight.load();
   h.clique = best.clique;
   h.fault = best.fault;
+  h.history = best.history;
   if (h.weight > main.best_solution_weight) reduce_to(main, h.weight);
   return h;
 }
@@ -277,6 +349,8 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
     if (weight > 0) {
       first.weight = weight;
       for (Vertex v : start) first.clique.push_back(solver.graph.input_number(v));
+      first.history.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), weight});
+      if (options.progress) options.progress->best.store(weight);
       peel = peel_store(solver.graph, weight);
       if (peel.vertices == solver.graph.remaining_vertex.size()) {
         peel = Peel();  // nothing peeled: the search works on the graph itself
@@ -293,10 +367,14 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   // reading only gets its reverse positions here (a part kept by the peel
   // has them already)
   if (heuristic) solver.graph.add_reverse_positions();
-  const Heuristic_result h =
-      heuristic ? heuristic_phase(solver, first, threads, options.seed, until, options.stop) : first;
+  const Heuristic_result h = heuristic ? heuristic_phase(solver, first, threads, options.seed, until, options.stop,
+                                                         options.settings, started, options.progress)
+                                       : first;
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
+  out.local_moves = h.local_moves;
+  out.local_found = h.local_found;
+  out.history = h.history;
   if (!h.fault.empty()) {
     out.ok = false;
     out.error = h.fault;
@@ -326,6 +404,8 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   o.lower_bound = h.weight;
   o.settings = options.settings;
   o.progress = options.progress;
+  o.seed = options.seed;
+  const double exact_started = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const Result r = solve(std::move(csr.graph), o);
   if (!r.ok) {
     out.ok = false;
@@ -341,6 +421,11 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   out.kernel_vertices = r.kernel_vertices;
   out.kernel_edges = r.kernel_edges;
   out.nodes = r.nodes;
+  out.local_moves += r.local_moves;
+  out.local_found += r.local_found;
+  for (const Improvement& i : r.history)
+    if (out.history.empty() || i.weight > out.history.back().weight)
+      out.history.push_back({exact_started + i.seconds, i.weight});
 
   // 3. The clique, checked against the graph: the exact search's in the
   // reduced graph (which keeps every edge between remaining vertices); the

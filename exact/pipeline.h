@@ -1,8 +1,8 @@
 // The proven optimum of a loaded graph, from start to end: a greedy clique
 // by degree and a peel of every vertex that cannot lie in a heavier one; the
-// heuristic search (solver/) on what is left for a better lower bound, when
-// that is small enough for its tries to pay; the exact search (solve) on
-// the rest; the clique checked against the graph and mapped back to input
+// local search (local/) and the heuristic search (solver/) on what is left
+// for a better lower bound, when that is small enough for them to pay; the
+// exact search (solve, with a local search beside it) on the rest; the clique checked against the graph and mapped back to input
 // vertex numbers. What mwc-exact and the Python package run.
 #pragma once
 
@@ -67,6 +67,10 @@ struct Pipeline_result {
   uint32_t kernel_vertices = 0;  // handed to the branch and bound
   uint64_t kernel_edges = 0;
   uint64_t nodes = 0;
+  // every raise of the best weight (seconds since the call began), in order
+  std::vector<Improvement> history;
+  int64_t local_moves = 0;   // of the local searches, heuristic phase and beside the branch and bound
+  uint64_t local_found = 0;  // cliques of the local searches that raised the best so far
 };
 
 // The time `seconds` after `from`: `from` itself for 0 or less, and

@@ -21,7 +21,16 @@ namespace exact {
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
   X(double, tighten_seconds, 0.1, "after an early stop, seconds spent lowering the bounds of unstarted parts")  \
-  X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off")
+  X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
+  X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
+  X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
+  X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
+  X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
+  X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \
+  X(double, local_share, 0.25, "one thread, time limit: seconds of local search this x sqrt(search seconds)") \
+  X(uint32_t, local_threads_per, 6, "more threads: one local search thread per this many (at least one)")      \
+  X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")  \
+  X(double, local_delay_more, 1, "more threads: seconds between the starts of the local search threads")
 
 struct Settings {
 #define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;

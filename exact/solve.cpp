@@ -12,6 +12,7 @@
 #include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/kernel.h"
+#include "exact/portfolio.h"
 #include "io/thread_start.h"
 
 namespace exact {
@@ -174,6 +175,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   // The incumbent: the given clique, or the heaviest vertex when it is at
   // least as heavy as the lower bound.
   Shared sh;
+  sh.started = started;
   sh.best.store(options.lower_bound);
   sh.best_clique = options.initial_clique;
   if (sh.best_clique.empty() && g.n > 0) {
@@ -200,7 +202,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     return r;
   }
   if (release) {
-    // the search reads the kernel only
+    // the searches read the kernel (and g.n and g.weights) only
     std::vector<uint32_t>().swap(release->neighbors);
     std::vector<uint64_t>().swap(release->offsets);
   }
@@ -243,7 +245,25 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     }
   }
   if (options.stop && options.stop->load()) sh.aborted.store(true);
+  // The local search beside the branch and bound: with one thread in
+  // turns, else on threads of its own besides the workers.
+  std::unique_ptr<Portfolio> portfolio;
+  if (sh.settings.local_search && !sh.aborted.load()) {
+    const uint32_t per = std::max(sh.settings.local_threads_per, 1u);
+    const int searches = threads == 1 ? 1 : int(std::max(1u, uint32_t(threads) / per));
+    try {
+      portfolio = std::make_unique<Portfolio>(sh, g, options.seed, searches, threads > 1);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   if (threads == 1) {
+    if (portfolio) {
+      sh.interleaved = portfolio.get();
+      try {
+        portfolio->first_moves(sh.settings.local_first_moves);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     run_worker_caught(workers[0]);
   } else {
     std::vector<std::thread> pool;
@@ -265,6 +285,12 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     run_worker_caught(workers[0]);  // this thread is worker 0
     for (std::thread& t : pool) t.join();
   }
+  if (portfolio) {
+    portfolio->finish();
+    r.local_moves = portfolio->moves();
+    r.local_found = portfolio->found();
+    r.local_offered = portfolio->offered();
+  }
   r.threads = threads;
   if (sh.failed.load()) std::rethrow_exception(sh.failure);
 
@@ -283,6 +309,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     }
   r.proven = open == 0;
   r.upper_bound = upper;
+  r.history = sh.history;
   r.subproblems = kernel.n;
   if (sh.progress) {
     sh.progress->upper_bound.store(upper);

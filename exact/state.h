@@ -34,6 +34,7 @@ struct Kernel {
 };
 
 struct Subproblem;
+class Portfolio;
 
 // A node whose remaining branches any thread may take: branch i is
 // branch[i] with the candidates P & adj(branch[i]) minus branch[i..].
@@ -76,8 +77,13 @@ struct Shared {
   std::exception_ptr failure;
 
   std::atomic<Weight> best{0};     // weight of the best clique
-  std::mutex best_mutex;           // guards best_clique
-  std::vector<uint32_t> best_clique;  // kernel vertices
+  std::mutex best_mutex;           // guards best_clique and history
+  std::vector<uint32_t> best_clique;  // vertices of the input graph
+  std::chrono::steady_clock::time_point started;
+  std::vector<Improvement> history;
+  // With one thread: the local search that takes turns at the looks at the
+  // clock (portfolio.h).
+  Portfolio* interleaved = nullptr;
 
   // Subproblems are taken in order through `next_subproblem`; each is
   // position i of the kernel order.
@@ -98,6 +104,14 @@ struct Shared {
   std::atomic<int> busy{0};
   std::atomic<uint64_t> nodes{0};
 };
+
+// Gives the local search a turn (portfolio.cpp).
+void local_turn(Portfolio& portfolio);
+
+// Records a raise of the best weight; the caller holds best_mutex.
+inline void note_improvement(Shared& sh, Weight weight) {
+  sh.history.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - sh.started).count(), weight});
+}
 
 // Bit set helpers over arrays of 64-bit words.
 inline void set_bit(uint64_t* s, uint32_t i) { s[i >> 6] |= uint64_t(1) << (i & 63); }

@@ -286,7 +286,10 @@ bool Local_search::move() {
 
   switch (kind) {
     case none:
+      // a start with no move from it (an isolated vertex) counts as a
+      // move, so that a move limit ends a run on any graph
       restart();
+      ++moves_;
       return !live_.empty();
     case add:
       join(in);

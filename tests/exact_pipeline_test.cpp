@@ -65,7 +65,50 @@ TEST_P(Pipeline_random, EqualsBruteForce) {
     }
     EXPECT_EQ(sum, r.weight);
     EXPECT_TRUE(std::is_sorted(r.clique.begin(), r.clique.end()));
+    for (size_t i = 1; i < r.history.size(); ++i) EXPECT_GT(r.history[i].weight, r.history[i - 1].weight);
+    if (r.weight > 0) {
+      ASSERT_FALSE(r.history.empty());
+      EXPECT_EQ(r.history.back().weight, r.weight);
+    }
   }
+}
+
+// The heuristic phase's local search runs on the peeled part as a store of
+// its own (numbered anew) and the exact search's beside the branch and
+// bound on the kernel (numbered anew again): on graphs where their cliques
+// win, each must come back in the input's numbers. The fringe of light
+// vertices makes the peel and the kernel renumber.
+TEST(Pipeline, LocalSearchCliquesMapBack) {
+  int found = 0;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Random_graph t = random_graph({40, 4, 0.7, 0.2, 0, 1, 300}, seed);
+    Graph graph;
+    load_text(t.text, graph);
+    exact::Pipeline_options o;
+    o.threads = 1;
+    o.seed = seed;
+    // few and poor tries, so that the local searches find the heavy cliques
+    o.heuristic.min_samples = o.heuristic.max_samples = 0;
+    o.heuristic.start_draws = 0;
+    o.settings.check_every = 1;
+    o.settings.local_heuristic_moves = seed % 2 ? 3000 : 0;
+    o.settings.local_first_moves = seed % 2 ? 0 : 3000;
+    const exact::Pipeline_result r = exact::solve_graph(std::move(graph), o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.proven);
+    EXPECT_EQ(r.weight, brute_force(t));
+    Weight sum = 0;
+    for (size_t i = 0; i < r.clique.size(); ++i) {
+      ASSERT_GE(r.clique[i], 1);
+      ASSERT_LE(r.clique[i], int64_t(t.n));
+      sum += t.weight[size_t(r.clique[i])];
+      for (size_t j = 0; j < i; ++j) EXPECT_TRUE(t.adj[size_t(r.clique[i])][size_t(r.clique[j])]);
+    }
+    EXPECT_EQ(sum, r.weight);
+    found += r.local_found > 0;
+  }
+  EXPECT_GE(found, 1);  // the path taken (deterministic: one thread, no deadline)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Pipeline_random,

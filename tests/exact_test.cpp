@@ -119,10 +119,14 @@ Csr_graph random_graph(const Random_case& c, uint64_t seed) {
 class Exact_random : public ::testing::TestWithParam<Random_case> {};
 
 // Every combination of the switches of settings.h (a bound, a reduction or
-// an order off), by the seed, on one or four threads; every third with the
-// limits as tight as they go (the MaxSAT-style step given up at its first
-// failure, no domination, the clock read at every node, no node shared
-// below the root).
+// an order off, the local search beside the branch and bound or not), by
+// the seed, on one or four threads; every third with the limits as tight
+// as they go (the MaxSAT-style step given up at its first failure, no
+// domination, the clock read at every node, no node shared below the
+// root). The local search, where on, takes part from the start: on every
+// other seed it has the first moves (its cliques arrive first), else the
+// branch and bound's cliques come first and are handed to it; with four
+// threads, four local search threads from the start.
 exact::Settings combination(uint64_t seed) {
   exact::Settings s = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
   if (seed % 3 == 0) {
@@ -131,6 +135,11 @@ exact::Settings combination(uint64_t seed) {
     s.check_every = 1;
     s.share_max_depth = 0;
   }
+  s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
+  s.local_after_checks = uint32_t(seed % 5);
+  s.local_turn_moves = uint32_t(1 + seed % 7 * 20);
+  s.local_threads_per = 1;
+  s.local_delay = s.local_delay_more = 0;
   return s;
 }
 
@@ -317,6 +326,124 @@ TEST(Exact, IndependentRuns) {
   EXPECT_EQ(rb.weight, brute_force(b));
   const exact::Result again = exact::solve(a, exact::Options());
   EXPECT_EQ(again.clique, ra.clique);
+}
+
+// A graph whose heavy cliques lie in a dense core, with light vertices
+// around it that the kernel deletes: the kernel's numbering differs from
+// the graph's, so a clique of the local search (in kernel numbers) must be
+// mapped back to be right.
+Csr_graph core_and_fringe(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  const uint32_t n = 60;
+  std::vector<Weight> w(n);
+  // core: every third vertex, density 0.85, weights 20..219; fringe: weight 1
+  for (uint32_t v = 0; v < n; ++v) w[v] = v % 3 == 0 ? Weight(20 + rng() % 200) : 1;
+  for (uint32_t u = 0; u < n; ++u)
+    for (uint32_t v = u + 1; v < n; ++v) {
+      const bool core = u % 3 == 0 && v % 3 == 0;
+      if (rng() % 100 < (core ? 85u : 5u)) edges.push_back({u, v});
+    }
+  return from_edges(n, edges, w);
+}
+
+// The local search and the branch and bound side by side: the local
+// search's cliques first (it has moves before the search starts), or the
+// branch and bound's first (offered to the local search when its turns
+// come), on one thread and several; always the optimum, a clique of the
+// graph in its own numbers.
+TEST(Exact, PortfolioBothOrders) {
+  struct Case {
+    const char* what;
+    uint32_t first_moves, after_checks;
+    int threads;
+  };
+  const Case cases[] = {{"local search first", 5000, 0, 1},
+                        {"branch and bound first", 0, 3, 1},
+                        {"threads", 0, 0, 4}};
+  for (const Case& c : cases)
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      const Csr_graph g = core_and_fringe(seed);
+      exact::Options o;
+      o.threads = c.threads;
+      o.seed = seed;
+      o.settings.check_every = 1;
+      o.settings.local_first_moves = c.first_moves;
+      o.settings.local_after_checks = c.after_checks;
+      o.settings.local_turn_moves = 50;
+      o.settings.local_threads_per = 2;
+      o.settings.local_delay = o.settings.local_delay_more = 0;
+      const exact::Result r = exact::solve(g, o);
+      expect_valid(g, r);
+      EXPECT_TRUE(r.proven);
+      EXPECT_EQ(r.weight, brute_force(g));
+      EXPECT_LT(r.kernel_vertices, g.n);
+      if (c.first_moves > 0) {
+        // the optimum by the local search alone, before any node
+        EXPECT_GE(r.local_found, 1u);
+        ASSERT_FALSE(r.history.empty());
+        EXPECT_EQ(r.history.front().weight, r.weight);
+      }
+      if (c.threads == 1 && c.first_moves == 0) {
+        EXPECT_GE(r.local_offered, 1u);
+      }
+      EXPECT_GT(r.local_moves, 0);
+      for (size_t i = 1; i < r.history.size(); ++i) EXPECT_GT(r.history[i].weight, r.history[i - 1].weight);
+      if (!r.history.empty()) EXPECT_EQ(r.history.back().weight, r.weight);
+    }
+}
+
+// One thread without a deadline: the turns of the local search fall at the
+// same nodes, so the same clique, node count and history every run.
+TEST(Exact, PortfolioOneThreadRepeats) {
+  const Csr_graph g = random_graph({50, 0.9, "spread"}, 17);
+  exact::Options o;
+  o.threads = 1;
+  o.settings.check_every = 8;
+  o.settings.local_after_checks = 2;
+  o.settings.local_turn_moves = 30;
+  const exact::Result a = exact::solve(g, o), b = exact::solve(g, o);
+  expect_valid(g, a);
+  EXPECT_EQ(a.weight, brute_force(g));
+  EXPECT_GT(a.local_moves, 0);
+  EXPECT_EQ(a.clique, b.clique);
+  EXPECT_EQ(a.nodes, b.nodes);
+  EXPECT_EQ(a.local_moves, b.local_moves);
+  ASSERT_EQ(a.history.size(), b.history.size());
+  for (size_t i = 0; i < a.history.size(); ++i) EXPECT_EQ(a.history[i].weight, b.history[i].weight);
+}
+
+// Stopped in the middle (from another thread, while both run): a clique of
+// the graph, a bound at or above the optimum, never a wrong proof.
+TEST(Exact, PortfolioStopInTheMiddle) {
+  const Csr_graph g = random_graph({64, 0.95, "spread"}, 23);
+  const Weight opt = brute_force(g);
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    std::atomic<bool> stop{false};
+    exact::Options o;
+    o.threads = threads;
+    o.stop = &stop;
+    o.settings.check_every = 1;
+    o.settings.local_after_checks = 0;
+    o.settings.local_turn_moves = 100;
+    o.settings.local_threads_per = 1;
+    o.settings.local_delay = o.settings.local_delay_more = 0;
+    o.settings.maxsat = false;  // a longer search, to stop it inside
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      stop = true;
+    });
+    const exact::Result r = exact::solve(g, o);
+    stopper.join();
+    expect_valid(g, r);
+    EXPECT_LE(r.weight, opt);
+    EXPECT_GE(r.upper_bound, opt);
+    if (r.proven) {
+      EXPECT_EQ(r.weight, opt);
+    }
+  }
 }
 
 // The CSR from the store: repeated edge lines merged, lists ascending,

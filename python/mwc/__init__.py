@@ -35,16 +35,19 @@ class Result:
     proven       True when no clique of the graph weighs more
     upper_bound  no clique weighs more than this (== weight when proven)
     seconds      wall-clock seconds of the solve
+    history      every raise of the best weight: (seconds, weight) pairs,
+                 seconds since the solve began, weights rising
     """
 
-    __slots__ = ("clique", "weight", "proven", "upper_bound", "seconds")
+    __slots__ = ("clique", "weight", "proven", "upper_bound", "seconds", "history")
 
-    def __init__(self, clique, weight, proven, upper_bound, seconds):
+    def __init__(self, clique, weight, proven, upper_bound, seconds, history=()):
         self.clique = clique
         self.weight = weight
         self.proven = proven
         self.upper_bound = upper_bound
         self.seconds = seconds
+        self.history = list(history)
 
     def __repr__(self):
         return (f"Result(clique={self.clique!r}, weight={self.weight}, proven={self.proven}, "
@@ -136,9 +139,11 @@ def _from_networkx(G, weight):
     return graph, nodes
 
 
-def _run(graph, consume, unit, labels, time_limit, threads, seed):
+def _run(graph, consume, unit, labels, time_limit, threads, seed, progress=None):
     time_limit, threads, seed = _settings(time_limit, threads, seed)
-    r = _mwc.solve(graph, consume, unit, time_limit, threads, seed)
+    if progress is not None and not callable(progress):
+        raise TypeError("progress must be a callable taking (best, upper_bound), or None")
+    r = _mwc.solve(graph, consume, unit, time_limit, threads, seed, progress)
     clique = r["clique"]
     if labels is None:
         clique = list(clique)
@@ -146,12 +151,12 @@ def _run(graph, consume, unit, labels, time_limit, threads, seed):
         clique = [v - 1 for v in clique]
     else:
         clique = [labels[v - 1] for v in clique]
-    return Result(clique, r["weight"], r["proven"], r["upper_bound"], r["seconds"])
+    return Result(clique, r["weight"], r["proven"], r["upper_bound"], r["seconds"], r["history"])
 
 
-def solve(G, weight="weight", *, time_limit=None, threads=None, seed=1):
+def solve(G, weight="weight", *, time_limit=None, threads=None, seed=1, progress=None):
     """Solves G and returns a Result (clique, weight, proven, upper_bound,
-    seconds).
+    seconds, history).
 
     G is a networkx graph (undirected; any hashable node labels) or an
     mwc.Graph from mwc.read. weight names the node attribute that holds the
@@ -159,13 +164,17 @@ def solve(G, weight="weight", *, time_limit=None, threads=None, seed=1):
     from mwc.read has its file's weights (weight="weight") or 1 (None).
     time_limit: seconds of wall clock, None for no limit (the result is then
     proven). threads: None for all cores. seed: the search's generator.
+    progress: None, or a callable that is called as progress(best, upper_bound)
+    in the calling thread, about ten times a second while either changes
+    (the bound is 0 until the exact search has one); an exception it raises
+    stops the solve and is raised from solve.
     """
     if isinstance(G, Graph):
         if weight is not None and weight != "weight":
             raise ValueError("a graph from mwc.read has its file's weights: weight must be 'weight' or None")
-        return _run(G, False, weight is None, None, time_limit, threads, seed)
+        return _run(G, False, weight is None, None, time_limit, threads, seed, progress)
     graph, nodes = _from_networkx(G, weight)
-    return _run(graph, True, False, nodes, time_limit, threads, seed)
+    return _run(graph, True, False, nodes, time_limit, threads, seed, progress)
 
 
 def max_weight_clique(G, weight="weight", *, time_limit=None, threads=None, seed=1):
@@ -213,7 +222,7 @@ def _buffer(values, what, pairs=False):
     return out
 
 
-def solve_arrays(n, edges, weights=None, *, time_limit=None, threads=None, seed=1):
+def solve_arrays(n, edges, weights=None, *, time_limit=None, threads=None, seed=1, progress=None):
     """Solves the graph on vertices 0..n-1 with the given edges and returns
     a Result whose clique lists 0-based vertex indices.
 
@@ -227,7 +236,7 @@ def solve_arrays(n, edges, weights=None, *, time_limit=None, threads=None, seed=
     if weights is not None:
         weights = _buffer(weights, "weights")
     graph = _built(_mwc.from_arrays(n, edges, weights))
-    return _run(graph, True, False, "index", time_limit, threads, seed)
+    return _run(graph, True, False, "index", time_limit, threads, seed, progress)
 
 
 def read(path, format=None, weights=None):

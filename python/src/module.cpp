@@ -267,10 +267,15 @@ Graph unit_weights(const Graph& g) {
 }
 
 // Runs the solve in a worker thread while this thread, without the GIL,
-// wakes every 100 ms to let Python's signal handlers run.
-exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
+// wakes every 100 ms to let Python's signal handlers run, and to call
+// `progress` (when not None) with the best weight and the bound when either
+// has changed; an exception it raises stops the solve as a signal's does.
+exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options, const py::object& progress) {
   std::atomic<bool> stop{false};
   options.stop = &stop;
+  exact::Progress live;
+  options.progress = &live;
+  exact::Weight shown_best = -1, shown_bound = -1;
   exact::Pipeline_result result;
   std::exception_ptr failure;
   std::mutex mutex;
@@ -306,6 +311,18 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
           PyErr_Fetch(&type, &value, &trace);
           stop.store(true);
         }
+        const exact::Weight best = live.best.load(), bound = live.upper_bound.load();
+        if (type == nullptr && !progress.is_none() && (best != shown_best || bound != shown_bound)) {
+          shown_best = best;
+          shown_bound = bound;
+          try {
+            progress(best, bound);
+          } catch (py::error_already_set& e) {
+            e.restore();
+            PyErr_Fetch(&type, &value, &trace);
+            stop.store(true);
+          }
+        }
       }
       lock.lock();
     }
@@ -321,7 +338,8 @@ exact::Pipeline_result run_solve(Graph graph, exact::Pipeline_options options) {
 }
 
 // time_limit: seconds (None: none); threads: 0 for all cores.
-py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_limit, int threads, uint64_t seed) {
+py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_limit, int threads, uint64_t seed,
+               py::object progress) {
   if (handle.consumed) throw py::value_error("this graph has been handed to a solve already");
   exact::Pipeline_options options;
   options.threads = threads;
@@ -343,7 +361,7 @@ py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_li
     handle.graph = Graph();
     handle.consumed = true;
   }
-  const exact::Pipeline_result r = run_solve(std::move(graph), options);
+  const exact::Pipeline_result r = run_solve(std::move(graph), options, progress);
   if (r.out_of_memory) raise_memory_error(r.error);
   if (!r.ok) throw std::runtime_error("internal error: " + r.error);
   py::dict out;
@@ -352,6 +370,9 @@ py::dict solve(Graph_handle& handle, bool consume, bool unit, py::object time_li
   out["proven"] = r.proven;
   out["upper_bound"] = r.upper_bound;
   out["seconds"] = r.seconds;
+  py::list history;
+  for (const exact::Improvement& i : r.history) history.append(py::make_tuple(i.seconds, i.weight));
+  out["history"] = history;
   return out;
 }
 
@@ -376,5 +397,5 @@ PYBIND11_MODULE(_mwc, m) {
   m.def("from_adjacency", &from_adjacency, py::arg("degrees"), py::arg("neighbors"), py::arg("weights"));
   m.def("read", &read_file, py::arg("path"), py::arg("format"), py::arg("weights"));
   m.def("solve", &solve, py::arg("graph"), py::arg("consume"), py::arg("unit_weights"), py::arg("time_limit"),
-        py::arg("threads"), py::arg("seed"));
+        py::arg("threads"), py::arg("seed"), py::arg("progress"));
 }

@@ -353,6 +353,30 @@ def test_time_limit_gives_the_best_found_and_a_bound():
     assert r.weight == sum(int(weights[v]) for v in r.clique)
 
 
+def test_progress_and_history_follow_the_best_weight():
+    n, edges, weights = hard_arrays()
+    seen = []
+    r = mwc.solve_arrays(n, edges, weights, time_limit=0.5, threads=1,
+                         progress=lambda best, bound: seen.append((best, bound)))
+    assert seen and seen == sorted(seen, key=lambda p: p[0])
+    assert all(best <= r.weight for best, _ in seen)
+    assert all(bound == 0 or bound >= r.weight for _, bound in seen)
+    assert r.history and r.history[-1][1] == r.weight
+    assert [w for _, w in r.history] == sorted({w for _, w in r.history})
+    assert all(0 <= s <= r.seconds for s, _ in r.history)
+
+    class Enough(Exception):
+        pass
+
+    def stop(best, bound):
+        raise Enough()
+
+    with pytest.raises(Enough):
+        mwc.solve_arrays(n, edges, weights, time_limit=20, threads=1, progress=stop)
+    with pytest.raises(TypeError, match="progress must be a callable"):
+        mwc.solve_arrays(n, edges, weights, progress=3)
+
+
 def test_a_time_limit_beyond_the_clock_is_no_limit():
     # Each solve runs until the signal stops it: a limit that overflowed the
     # deadline would end it at once, before the signal.

@@ -40,6 +40,14 @@ std::string format_json(const exact::Pipeline_result& r, double run_seconds) {
   s += ",\"branch_nodes\":" + std::to_string(r.nodes);
   s += ",\"heuristic_weight\":" + std::to_string(r.heuristic_weight);
   s += ",\"heuristic_tries\":" + std::to_string(r.heuristic_tries);
+  s += ",\"local_moves\":" + std::to_string(r.local_moves);
+  s += ",\"local_found\":" + std::to_string(r.local_found);
+  s += ",\"history\":[";
+  for (size_t i = 0; i < r.history.size(); ++i) {
+    std::snprintf(seconds, sizeof seconds, "%.6f", r.history[i].seconds);
+    s += std::string(i ? ",[" : "[") + seconds + "," + std::to_string(r.history[i].weight) + "]";
+  }
+  s += "]";
   return s + "}\n";
 }
 

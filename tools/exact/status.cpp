@@ -1,6 +1,7 @@
 // Status line: when standard error is a terminal, one line there is
-// rewritten four times a second with the phase, or during the search the
-// best weight, the bound and the share of the top-level subproblems done;
+// rewritten four times a second with the phase and the best weight so far,
+// or during the search the best weight (the local search's cliques too),
+// the bound and the share of the top-level subproblems done;
 // it is erased before the result is written. Nothing about the run depends
 // on it.
 #include "tools/exact/status.h"
@@ -55,7 +56,15 @@ void Status_line::loop() {
   while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return closing_; })) {
     // drawn without allocating: the line goes on when memory runs short
     char line[512];
-    if (progress_) {
+    if (progress_ && progress_->subproblems_total.load() == 0) {
+      // before the exact search: the phase and the best weight so far
+      const long long best = (long long)progress_->best.load();
+      if (text_.empty() && best == 0) continue;
+      if (best > 0)
+        std::snprintf(line, sizeof line, "%s: best %lld", text_.c_str(), best);
+      else
+        std::snprintf(line, sizeof line, "%s", text_.c_str());
+    } else if (progress_) {
       const uint64_t total = progress_->subproblems_total.load();
       const double share = total ? 100.0 * double(progress_->subproblems_done.load()) / double(total) : 100.0;
       std::snprintf(line, sizeof line, "search: best %lld, bound %lld, subproblems %.1f%% done, %llu nodes",

@@ -8,7 +8,12 @@
 //            and ties), 2 the bytes << 47 (near the library's limit on
 //            their sum); bit 2 set: edge bits inverted (dense graphs)
 //   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
-//            3 the heaviest vertex with it as the initial clique
+//            3 the heaviest vertex with it as the initial clique; bit 2: the
+//            local search (when its switch is on) has moves before the
+//            branch and bound (its cliques arrive first), else the branch
+//            and bound's come first; bits 3-4: the looks at the clock (one
+//            per node) before the local search's turns; bit 5: one local
+//            search thread per search thread, from the start
 //   n bytes  the weights
 //   then     one bit per pair u < v, in order: the edge u-v (0 past the end)
 // The result must be a clique of the graph with its weight, proven, and the
@@ -78,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = 1 + threads_byte % 4;
   const exact::Settings settings = exact::switches_off(uint32_t(threads_byte >> 2));
   const uint8_t weights = in.byte();
-  const uint8_t bound = in.byte() % 4;
+  const uint8_t bound_byte = in.byte();
+  const uint8_t bound = bound_byte % 4;
   std::vector<Weight> w(n);
   for (Weight& x : w) {
     const uint8_t b = in.byte();
@@ -116,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exact::Options o;
   o.threads = threads;
   o.settings = settings;
+  o.settings.check_every = 1;
+  o.settings.local_first_moves = bound_byte & 4 ? 500 : 0;
+  o.settings.local_after_checks = uint32_t(bound_byte >> 3 & 3);
+  o.settings.local_turn_moves = 16;
+  if (bound_byte & 32) {
+    o.settings.local_threads_per = 1;
+    o.settings.local_delay = o.settings.local_delay_more = 0;
+  }
   if (bound == 1) o.lower_bound = optimum;
   if (bound == 2) o.lower_bound = std::max<Weight>(0, optimum - 1);
   if (bound == 3 && n > 0) {
@@ -138,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!r.clique.empty() || bound != 1) check(sum == r.weight, "clique weight differs from the result's");
   check(n == 0 || !r.clique.empty() || bound == 1 || bound == 2, "no clique returned");
   check(r.improved == (r.weight > o.lower_bound), "improved flag wrong");
+  for (size_t i = 0; i < r.history.size(); ++i)
+    check(r.history[i].weight > (i ? r.history[i - 1].weight : o.lower_bound), "history not rising");
+  check(r.history.empty() || r.history.back().weight == r.weight, "history does not end at the result");
 
   // The whole run, on the graph as a store (vertex v is v + 1 there).
   std::vector<int64_t> store_weights(w.begin(), w.end()), ends;

@@ -1,0 +1,225 @@
+// The local search (local/) beside the branch and bound, on the kernel.
+//
+// The branch and bound proves, but on dense graphs it finds heavy cliques
+// slowly; the local search finds them fast and proves nothing. Side by side
+// each hands the other what it has: a clique of the local search heavier
+// than the incumbent becomes the incumbent (so the branch and bound prunes
+// against it at once), and an incumbent heavier than the local search's best
+// is offered to it (the search goes on from there, and sets aside what
+// cannot lie in a heavier clique).
+//
+// The local search runs on the kernel turned into a graph store of its own
+// (slot v + 1 for kernel vertex v); its cliques map back through the
+// kernel's `original` to the vertices of the graph the search was given.
+// With one thread it takes turns at the branch and bound's looks at the
+// clock. Without a deadline the turns are counted in moves, from a fixed
+// number of looks on: they fall at the same nodes every run, so the run
+// repeats itself (on easy graphs the proof is over before they begin). With
+// a deadline the run cannot repeat itself anyway, and the turns give the
+// local search its time after a short delay. Either way its share shrinks
+// as the square root: most of it early, when a heavier incumbent prunes
+// most, and little of a long proof's time. With
+// more threads it runs on threads of its own, after the same delay, which
+// lets the easy proofs end without it.
+#include "exact/portfolio.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "io/thread_start.h"
+
+namespace exact {
+
+bool kernel_store(const Kernel& k, Graph& store) {
+  const uint32_t n = k.n;
+  const size_t slots = size_t(n) + 1;
+  store = Graph();
+  store.n = n;
+  store.vertex_weight.assign(slots, 0);
+  store.vertex_neighbor_weight.assign(slots, 0);
+  store.adj_len.assign(slots, 0);
+  for (uint32_t v = 0; v < n; ++v) {
+    store.vertex_weight[v + 1] = k.weight[v];
+    store.adj_len[v + 1] += uint32_t(k.begin[v + 1] - k.begin[v]);
+    for (uint64_t e = k.begin[v]; e < k.begin[v + 1]; ++e) ++store.adj_len[k.earlier[e] + 1];
+  }
+  if (2 * k.edges() >= (uint64_t(1) << 32)) return false;
+  store.adj_begin.assign(slots + 1, 0);
+  for (size_t v = 0; v < slots; ++v) store.adj_begin[v + 1] = store.adj_begin[v] + store.adj_len[v];
+  store.adj_len_loaded = store.adj_len;
+  store.adj.resize(2 * k.edges());
+  std::vector<uint32_t> at(store.adj_begin.begin(), store.adj_begin.end() - 1);
+  for (uint32_t v = 0; v < n; ++v)
+    for (uint64_t e = k.begin[v]; e < k.begin[v + 1]; ++e) {
+      const uint32_t u = k.earlier[e];
+      store.adj[at[v + 1]++] = u + 1;
+      store.adj[at[u + 1]++] = v + 1;
+    }
+  for (Vertex v = 1; v <= n; ++v) {
+    Weight sum = 0;
+    for (const Vertex *p = store.list(v), *end = p + store.adj_len[v]; p != end; ++p) sum += store.vertex_weight[*p];
+    if (store.vertex_weight[v] + sum > kMaxWeightSum) return false;
+    store.vertex_neighbor_weight[v] = sum;
+  }
+  store.input_vertex.assign(slots, 0);
+  store.remaining_vertex.fill(n);
+  return true;
+}
+
+Portfolio::Portfolio(Shared& sh, const Csr_graph& g, uint64_t seed, int searches, bool threaded)
+    : sh_(sh), g_(g), seed_(seed), searches_(std::max(searches, 1)), started_(std::chrono::steady_clock::now()) {
+  runners_.resize(size_t(searches_));
+  if (!threaded) return;
+  // The threads only help: those that cannot be had are left out.
+  for (int i = 0; i < searches_ && room_for_a_thread(); ++i) {
+    try {
+      threads_.emplace_back([this, i] {
+        gate_.enter();
+        thread_body(size_t(i));
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  gate_.wait_for(int(threads_.size()));
+  gate_.open();
+}
+
+Portfolio::~Portfolio() { finish(); }
+
+bool Portfolio::ready() {
+  std::lock_guard<std::mutex> lock(build_mutex_);
+  if (built_) return usable_;
+  built_ = true;
+  const Kernel& K = *sh_.kernel;
+  if (K.n == 0 || !kernel_store(K, store_)) return false;
+  kernel_of_.assign(g_.n, 0);
+  for (uint32_t v = 0; v < K.n; ++v) kernel_of_[K.original[v]] = v + 1;
+  usable_ = true;
+  return true;
+}
+
+// The incumbent to the local search when it is heavier than what the search
+// has seen, and the search's best to the incumbent when that is heavier.
+void Portfolio::exchange(Runner& r) {
+  const Weight best = sh_.best.load();
+  if (best > r.search.best_weight() && best > r.taken) {
+    r.taken = best;
+    {
+      std::lock_guard<std::mutex> lock(sh_.best_mutex);
+      r.clique = sh_.best_clique;
+    }
+    // the given clique or the heaviest vertex may lie outside the kernel
+    r.slots.clear();
+    for (uint32_t v : r.clique)
+      if (kernel_of_[v] != 0) r.slots.push_back(kernel_of_[v]);
+    if (r.slots.size() == r.clique.size() && !r.slots.empty()) {
+      r.search.offer(r.slots);
+      offered_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  const Weight found = r.search.best_weight();
+  if (found <= sh_.best.load()) return;
+  r.clique.clear();
+  for (Vertex s : r.search.best()) r.clique.push_back(sh_.kernel->original[s - 1]);
+  std::lock_guard<std::mutex> lock(sh_.best_mutex);
+  if (found <= sh_.best.load()) return;
+  sh_.best_clique.swap(r.clique);
+  sh_.best.store(found);
+  note_improvement(sh_, found);
+  if (sh_.progress) sh_.progress->best.store(found);
+  found_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Portfolio::turn(Runner& r, uint32_t moves, const std::atomic<bool>* stop) {
+  exchange(r);
+  const Local_stop why = r.search.run({r.search.moves() + int64_t(moves), -1}, stop);
+  (void)why;  // every vertex set aside proves nothing the branch and bound does not
+  exchange(r);
+}
+
+void Portfolio::first_moves(uint32_t moves) {
+  if (moves == 0 || !ready()) return;
+  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+  turn(*runners_[0], moves, sh_.stop);
+  first_ = runners_[0]->search.moves();
+}
+
+void Portfolio::take_turn() {
+  const Settings& s = sh_.settings;
+  if (sh_.deadline == std::chrono::steady_clock::time_point::max()) {
+    // by counts: the turns fall at the same nodes every run; past
+    // local_after_checks looks, the moves so far follow the square root
+    // of the looks, a share that shrinks as a long proof goes on
+    ++checks_;
+    if (checks_ <= s.local_after_checks || s.local_turn_moves == 0) return;
+    const double root = std::sqrt(double(checks_)) - std::sqrt(double(s.local_after_checks));
+    const int64_t due = int64_t(double(s.local_turn_moves) * root) + first_;
+    const int64_t made = runners_[0] ? runners_[0]->search.moves() : 0;
+    if (due <= made || !ready()) return;
+    if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+    turn(*runners_[0], uint32_t(std::min<int64_t>(due - made, 1 << 20)), sh_.stop);
+    return;
+  }
+  // by the clock: after the delay, seconds of local search that follow
+  // the square root of the seconds of search, in turns of at most 20 ms
+  const double since =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() - s.local_delay;
+  if (since <= 0 || s.local_share <= 0) return;
+  const double used = runners_[0] ? runners_[0]->search.seconds() : 0;
+  const double owed = std::min(s.local_share * std::sqrt(since) - used, 0.02);
+  if (owed <= 0 || !ready()) return;
+  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+  Runner& r = *runners_[0];
+  exchange(r);
+  r.search.run({-1, r.search.seconds() + owed}, sh_.stop);
+  exchange(r);
+}
+
+void Portfolio::thread_body(size_t i) {
+  try {
+    {
+      std::unique_lock<std::mutex> lock(wait_mutex_);
+      // the first after the delay, the others later still: a proof that
+      // ends soon has at most one beside it
+      const double delay = sh_.settings.local_delay + double(i) * sh_.settings.local_delay_more;
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(std::min(delay, 1e6)));
+      wait_cv_.wait_until(lock, until, [this] { return stop_.load(); });
+    }
+    if (stop_.load() || sh_.aborted.load() || !ready()) return;
+    runners_[i] = std::make_unique<Runner>(store_, seed_ + i);
+    Runner& r = *runners_[i];
+    // slices of a few thousand moves: the incumbent goes both ways between them
+    while (!stop_.load() && !sh_.aborted.load()) turn(r, 4096, &stop_);
+    exchange(r);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
+void Portfolio::finish() {
+  {
+    std::lock_guard<std::mutex> lock(wait_mutex_);
+    stop_.store(true);
+  }
+  wait_cv_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+void local_turn(Portfolio& portfolio) { portfolio.take_turn(); }
+
+int64_t Portfolio::moves() const {
+  int64_t m = 0;
+  for (const std::unique_ptr<Runner>& r : runners_)
+    if (r) m += r->search.moves();
+  return m;
+}
+
+}  // namespace exact
