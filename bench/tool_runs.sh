@@ -6,7 +6,8 @@
 #   bench/tool_runs.sh [--build DIR] [--repeat N]
 #
 # mwc-gen: uniform 10^6 vertices / 10^7 edges, powerlaw 10^6 / 10^7 (2.3),
-# rmat 20 / 10^7 and rmat 20 / 15.7 * 10^6 (0.57 0.19 0.19), seed 1.
+# rmat 20 / 10^7 and rmat 20 / 15.7 * 10^6 (0.57 0.19 0.19), seed 1; then
+# powerlaw and rmat / 10^7 streamed (--stream), as text and as binary files.
 # mwc-convert: an edge list of 10^7 random lines on 10^6 vertices (the
 # uniform graph's edges, 0-based "u v" lines), ids kept and --renumber, and
 # the same list gzip-compressed (gzip -6). Defaults: --build build,
@@ -21,7 +22,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "tool_runs.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -57,6 +58,10 @@ timed "gen uniform 1e6 1e7" "$gen" uniform 1000000 10000000 --seed 1 -o "$work/u
 timed "gen powerlaw 1e6 1e7 2.3" "$gen" powerlaw 1000000 10000000 2.3 --seed 1 -o "$work/out.txt"
 timed "gen rmat 20 1e7" "$gen" rmat 20 10000000 0.57 0.19 0.19 --seed 1 -o "$work/out.txt"
 timed "gen rmat 20 15.7e6" "$gen" rmat 20 15700000 0.57 0.19 0.19 --seed 1 -o "$work/out.txt"
+timed "gen powerlaw 1e6 1e7 2.3 --stream" "$gen" powerlaw 1000000 10000000 2.3 --stream --seed 1 -o "$work/out.txt"
+timed "gen rmat 20 1e7 --stream" "$gen" rmat 20 10000000 0.57 0.19 0.19 --stream --seed 1 -o "$work/out.txt"
+timed "gen powerlaw 1e6 1e7 2.3 --stream, binary" "$gen" powerlaw 1000000 10000000 2.3 --stream --seed 1 -o "$work/out.mwcb"
+timed "gen rmat 20 1e7 --stream, binary" "$gen" rmat 20 10000000 0.57 0.19 0.19 --stream --seed 1 -o "$work/out.mwcb"
 
 awk '$1 == "e" {print $2 - 1, $3 - 1}' "$work/uniform.txt" > "$work/edges.txt"
 gzip -6 -c "$work/edges.txt" > "$work/edges.txt.gz"

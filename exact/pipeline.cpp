@@ -339,23 +339,32 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   bool search_phase = true;
   {
     std::vector<Vertex> start;
-    const Weight weight = greedy_start(solver.graph, options.greedy_starts, start);
-    std::string why;
-    if (!check_clique(solver.graph, start, weight, why)) {
-      out.ok = false;
-      out.error = "the first greedy clique fails its check: " + why;
-      return out;
+    Weight weight = 0;
+    if (options.first.given) {
+      weight = options.first.weight;  // checked by the caller
+    } else {
+      weight = greedy_start(solver.graph, options.greedy_starts, start);
+      std::string why;
+      if (!check_clique(solver.graph, start, weight, why)) {
+        out.ok = false;
+        out.error = "the first greedy clique fails its check: " + why;
+        return out;
+      }
     }
     if (weight > 0) {
       first.weight = weight;
-      for (Vertex v : start) first.clique.push_back(solver.graph.input_number(v));
+      if (options.first.given)
+        first.clique = options.first.clique;
+      else
+        for (Vertex v : start) first.clique.push_back(solver.graph.input_number(v));
       first.history.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), weight});
       if (options.progress) options.progress->best.store(weight);
       peel = peel_store(solver.graph, weight);
-      if (peel.vertices == solver.graph.remaining_vertex.size()) {
+      const bool all_kept = peel.vertices == solver.graph.remaining_vertex.size();
+      if (all_kept && !options.first.part) {
         peel = Peel();  // nothing peeled: the search works on the graph itself
       } else if (peel.entries <= options.heuristic_max_entries) {
-        solver.graph = store_part(solver.graph, peel);
+        if (!all_kept) solver.graph = store_part(solver.graph, peel);
         peel = Peel();
       } else {
         search_phase = false;

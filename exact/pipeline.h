@@ -49,6 +49,16 @@ struct Pipeline_options {
   // has at most this many list entries; a larger one goes straight to the
   // exact search.
   uint64_t heuristic_max_entries = uint64_t(1) << 23;
+  // A first clique found beforehand, used instead of the greedy one: its
+  // weight and its input vertex numbers. With `part` set the graph is what
+  // a peel against it left of a larger graph, and the run goes on as it
+  // would on that larger graph once peeled (the bounded-memory run).
+  struct First_clique {
+    bool given = false;
+    Weight weight = 0;
+    std::vector<int64_t> clique;
+    bool part = false;
+  } first;
 };
 
 struct Pipeline_result {

@@ -445,6 +445,11 @@ struct Reader {
       total += weights[v];  // each term is at most 2^61, the total checked at every step
       if (total > kMaxWeightSum) return fail(in.line(), "the vertex weights add up to more than 2^61");
     }
+    report.announced_edges = announced_edges;
+    if (options.header_only) {
+      *options.header_only = std::move(weights);
+      return true;
+    }
 
     std::vector<Vertex> ends;
     std::vector<Edge_buffer> parts;  // edges read in parallel, before `ends`

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "graph/foreign_format.h"
 #include "graph/graph.h"
@@ -22,6 +23,8 @@ struct Load_report {
   // bad_file: the format the file seems to be in instead, for a hint
   // (foreign_format_hint) after the error
   Foreign_format looks_like = Foreign_format::none;
+  // the edge count of the problem line, -1 when it gives none
+  int64_t announced_edges = -1;
 };
 
 struct Load_options {
@@ -40,6 +43,10 @@ struct Load_options {
   // false: the store is laid out without `twin`, for a run that only reads
   // it (the exact run): 4 bytes less a list entry (graph.h, invariant 5)
   bool reverse_positions = true;
+  // When set, the reading ends after the vertex lines (checked as always):
+  // their weights go here (n + 1 slots) and the graph is left as it was.
+  // For readers of the edges in passes of their own.
+  std::vector<Weight>* header_only = nullptr;
 };
 
 // Reads the file ("-": standard input) into `graph`, which it replaces. A

@@ -165,6 +165,15 @@ bool Output_file::flush() {
   return errno_ == 0;
 }
 
+int Output_file::descriptor() {
+  if (!flush()) return -1;
+  return fileno(file_);
+}
+
+void Output_file::record_write_error(int err) {
+  if (errno_ == 0) errno_ = err != 0 ? err : EIO;
+}
+
 bool Output_file::commit(std::string& error) {
   if (kind_ == Kind::none) return fail(Output_failure::cannot_write, "no output open", error);
   errno = 0;

@@ -62,6 +62,14 @@ class Output_file {
   // target is left as it was. Also done on destruction without commit().
   void discard();
 
+  // For writes at offsets (pwrite), from several threads at once when their
+  // ranges are disjoint: the file's descriptor, with what the C library
+  // holds handed to the system first; -1 when nothing is open or a write
+  // has failed. A failure of such a write is told with record_write_error
+  // (its errno), after which commit() fails with that reason.
+  int descriptor();
+  void record_write_error(int err);
+
   // The path as given, or "standard output".
   const std::string& name() const { return name_; }
   bool is_stdout() const { return kind_ == Kind::standard_output; }

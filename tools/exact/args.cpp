@@ -20,7 +20,7 @@ bool settled_row(const Format_row& row) { return is_settled(row); }
 
 std::string usage() {
   return "usage: mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]\n"
-         "                 [--set NAME=VALUE]\n"
+         "                 [--memory LIMIT] [--set NAME=VALUE]\n"
          "  --time SECONDS  wall-clock limit, fractions allowed (default: none)\n"
          "  --threads N     threads, 1 or more (default: all cores)\n"
          "  --seed S        seed, 0..2^64-1 (default 1)\n" +
@@ -30,6 +30,9 @@ std::string usage() {
                  18, 80) +
          "  --json          one JSON object instead of the two lines\n"
          "  --output FILE   write the result to FILE instead of standard output\n"
+         "  --memory LIMIT  hold at most about LIMIT bytes (suffix K, M or G: 2^10, 2^20, 2^30): the file is\n"
+         "                  read in passes, and only what may hold the optimum is loaded (default: the\n"
+         "                  whole file, or passes within 3/4 of the memory available when it looks larger)\n"
          "  --set NAME=VALUE  a setting of the exact search, or (heuristic.NAME) of its heuristic phase,\n"
          "                  for developers (--set help lists them)";
 }
@@ -69,6 +72,23 @@ bool parse_seconds(const char* s, double& out) {
   return true;
 }
 
+// Bytes, with an optional K, M or G (powers of 2^10); at least 1.
+bool parse_bytes(const std::string& s, uint64_t& out) {
+  std::string digits = s;
+  unsigned shift = 0;
+  if (!digits.empty()) {
+    const char last = digits.back();
+    if (last == 'K' || last == 'k') shift = 10;
+    if (last == 'M' || last == 'm') shift = 20;
+    if (last == 'G' || last == 'g') shift = 30;
+    if (shift) digits.pop_back();
+  }
+  uint64_t v = 0;
+  if (parse_uint64(digits, v) != Uint_parse::ok || v == 0 || v > (UINT64_MAX >> shift)) return false;
+  out = v << shift;
+  return true;
+}
+
 }  // namespace
 
 std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
@@ -100,7 +120,7 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       continue;
     }
     if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format" &&
-        name != "--set")
+        name != "--set" && name != "--memory")
       return "unknown option \"" + escaped_name(name) + "\"";
     if (!has_value) {
       if (i + 1 >= argc) return name + " needs a value";
@@ -115,6 +135,9 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
       a.threads = int(t);
     } else if (name == "--seed") {
       if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
+    } else if (name == "--memory") {
+      if (!parse_bytes(value, a.memory))
+        return "--memory \"" + escaped_name(value) + "\" is not a number of bytes (1 or more, with K, M or G)";
     } else if (name == "--format") {
       Format format;
       if (!format_from_name(value, format) || !format_row(format) || !is_settled(*format_row(format)))
@@ -148,6 +171,8 @@ std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
     }
   }
   if (!have_graph) return "no graph file given";
+  if (a.memory && !a.format.empty()) return "--memory reads the solver's format and the binary graph file, not --format";
+  if (a.memory && a.graph_file == "-") return "--memory reads the file more than once: it cannot be standard input";
   return "";
 }
 

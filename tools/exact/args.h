@@ -19,6 +19,10 @@ struct Arguments {
   std::string output;      // empty: standard output
   std::string format;      // empty: the solver's own format
   bool help = false;
+  // --memory: bytes the run may hold, the file then read in passes; 0:
+  // not given (the file is loaded whole unless it looks larger than the
+  // memory available)
+  uint64_t memory = 0;
   exact::Settings settings;    // --set name=value, for developers
   Construction_settings heuristic = exact::heuristic_construction();  // --set heuristic.name=value
   bool settings_help = false;  // --set help: print the settings instead of the usage

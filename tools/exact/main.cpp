@@ -1,9 +1,12 @@
 // mwc-exact GRAPH [--time SECONDS] [--threads N] [--seed S] [--format F] [--json] [--output FILE]
+//           [--memory LIMIT]
 //
 // Proves the maximum weight clique of a graph file: a short heuristic phase
 // for a lower bound (which also reduces the graph), then the exact search on
 // what is left. The clique is checked against the graph before it is
-// written.
+// written. With --memory, or when the file looks larger than the memory
+// available, the file is read in passes and only its kernel is loaded
+// (exact/bounded.h).
 //
 // Exit status: 0 the run ended (proven or at its time limit), 1 the file
 // cannot be read or is malformed, or a write failed, 2 bad command line, 3
@@ -20,12 +23,14 @@
 #include <string>
 
 #include "driver/signals.h"
+#include "exact/bounded.h"
 #include "exact/pipeline.h"
 #include "formats/formats.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
 #include "io/output_file.h"
+#include "stream/memory.h"
 #include "tools/exact/args.h"
 #include "tools/exact/report.h"
 #include "tools/exact/status.h"
@@ -45,6 +50,59 @@ bool write_all(std::FILE* f, const std::string& text, std::string& why) {
     return false;
   }
   return true;
+}
+
+// The result to the output, and the exit status.
+int finish(const Arguments& args, const exact::Pipeline_result& r, std::chrono::steady_clock::time_point started,
+           Output_file& out, Stop_signals& signals) {
+  // seconds of the whole program, loading included
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::string why;
+  const std::string text = args.json ? format_json(r, seconds) : format_text(r);
+  out.write(text.data(), text.size());  // a failure here is reported by the commit
+  if (!out.commit(why)) return fail(why);
+  const int stopped_by = signals.caught.load();
+  return stopped_by != 0 ? 128 + stopped_by : 0;
+}
+
+// The run on the file read in passes, holding about `memory` bytes. The
+// passes are part of the search: the first SIGINT or SIGTERM stops them,
+// and the best clique found by then is the result.
+int run_bounded(const Arguments& args, uint64_t memory, std::chrono::steady_clock::time_point deadline,
+                std::chrono::steady_clock::time_point started, Output_file& out, Status_line& status,
+                Stop_signals& signals) {
+  arm_stop_signals();
+  status.phase("reading " + escaped_name(args.graph_file) + " in passes");
+  stream::Pass_progress passes;
+  exact::Progress progress;
+  status.follow_passes(&passes);
+  status.follow(&progress);
+  exact::Bounded_options options;
+  options.pipeline.threads = args.threads;
+  options.pipeline.deadline = deadline;
+  options.pipeline.stop = &signals.requested;
+  options.pipeline.seed = args.seed;
+  options.pipeline.progress = &progress;
+  options.pipeline.settings = args.settings;
+  options.pipeline.heuristic = args.heuristic;
+  options.memory_limit = memory;
+  options.passes = &passes;
+  const exact::Bounded_result b = exact::solve_file_bounded(args.graph_file, options);
+  status.close();
+  if (b.cannot_open) return fail("cannot open graph file " + escaped_name(args.graph_file) + ": " + b.file_error);
+  if (!b.file_error.empty()) {
+    const std::string hint =
+        foreign_format_hint(Foreign_format(b.looks_like), args.graph_file, "mwc-exact", true);
+    return fail(hint.empty() ? b.file_error : b.file_error + "\nmwc-exact: " + hint);
+  }
+  if (!b.warning.empty()) std::fprintf(stderr, "mwc-exact: warning: %s\n", b.warning.c_str());
+  const exact::Pipeline_result& r = b.result;
+  if (r.out_of_memory) return fail("out of memory");
+  if (!r.ok) {
+    std::fprintf(stderr, "mwc-exact: internal error: %s\n", r.error.c_str());
+    return 3;
+  }
+  return finish(args, r, started, out, signals);
 }
 
 // The whole program but for running out of memory outside the loaders and
@@ -74,6 +132,19 @@ int run(int argc, char** argv) {
                                             : exact::deadline_after(started, args.time_limit);
 
   Status_line status;
+  // A file that looks larger than the memory available is read in passes
+  // within 3/4 of it.
+  uint64_t memory = args.memory;
+  if (memory == 0 && args.format.empty() && args.graph_file != "-") {
+    const stream::Memory_need need = stream::memory_need(args.graph_file);
+    if (need.need && need.available && need.need > need.available) {
+      memory = need.available / 4 * 3;
+      std::fprintf(stderr, "mwc-exact: %s needs about %llu bytes loaded whole, more than the %llu available: read in passes within %llu\n",
+                   escaped_name(args.graph_file).c_str(), (unsigned long long)need.need,
+                   (unsigned long long)need.available, (unsigned long long)memory);
+    }
+  }
+  if (memory) return run_bounded(args, memory, deadline, started, out, status, signals);
   status.phase("loading " + escaped_name(args.graph_file));
   Graph graph;
   if (args.format.empty()) {
@@ -125,14 +196,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "mwc-exact: internal error: %s\n", r.error.c_str());
     return 3;
   }
-  // seconds of the whole program, loading included
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::string why;
-  const std::string text = args.json ? format_json(r, seconds) : format_text(r);
-  out.write(text.data(), text.size());  // a failure here is reported by the commit
-  if (!out.commit(why)) return fail(why);
-  const int stopped_by = signals.caught.load();
-  return stopped_by != 0 ? 128 + stopped_by : 0;
+  return finish(args, r, started, out, signals);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Status line: when standard error is a terminal, one line there is
 // rewritten four times a second with the phase and the best weight so far,
 // or during the search the best weight (the local search's cliques too),
-// the bound and the share of the top-level subproblems done;
-// it is erased before the result is written. Nothing about the run depends
+// the bound and the share of the top-level subproblems done; while a file
+// is read in passes, the pass, its share of the file, the best weight and
+// the vertices left; it is erased before the result is written. Nothing about the run depends
 // on it.
 #include "tools/exact/status.h"
 
@@ -36,6 +37,11 @@ void Status_line::follow(const exact::Progress* progress) {
   progress_ = progress;
 }
 
+void Status_line::follow_passes(const stream::Pass_progress* passes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  passes_ = passes;
+}
+
 void Status_line::close() {
   if (!enabled_) return;
   {
@@ -56,7 +62,14 @@ void Status_line::loop() {
   while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return closing_; })) {
     // drawn without allocating: the line goes on when memory runs short
     char line[512];
-    if (progress_ && progress_->subproblems_total.load() == 0) {
+    if (passes_ && !passes_->finished.load()) {
+      const uint64_t total = passes_->total.load();
+      char share[32] = "";
+      if (total) std::snprintf(share, sizeof share, ", %.0f%%", 100.0 * double(passes_->bytes.load()) / double(total));
+      std::snprintf(line, sizeof line, "pass %u%s%s: best %lld, %llu vertices left", passes_->pass.load(),
+                    passes_->in_memory.load() ? " (in memory)" : "", share, (long long)passes_->best.load(),
+                    (unsigned long long)passes_->left.load());
+    } else if (progress_ && progress_->subproblems_total.load() == 0) {
       // before the exact search: the phase and the best weight so far
       const long long best = (long long)progress_->best.load();
       if (text_.empty() && best == 0) continue;

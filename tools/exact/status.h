@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "exact/exact.h"
+#include "stream/source.h"
 
 namespace mwc_exact_tool {
 
@@ -21,6 +22,8 @@ class Status_line {
   void phase(const std::string& text);
   // From now on the line shows the search's live figures.
   void follow(const exact::Progress* progress);
+  // Until they are over, the line shows the passes over the file.
+  void follow_passes(const stream::Pass_progress* passes);
   // Erases the line and stops redrawing it.
   void close();
 
@@ -33,6 +36,7 @@ class Status_line {
   bool shown_ = false;
   std::string text_;
   const exact::Progress* progress_ = nullptr;
+  const stream::Pass_progress* passes_ = nullptr;
   std::thread thread_;
 };
 

@@ -5,7 +5,7 @@
 #   tools/fuzz/run.sh [--ci] [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60; --ci: 20). TARGETs: load binary verify solution
-# tokens args run exact formats (default: all; solution only when tools/check
+# tokens args run exact formats passes (default: all; solution only when tools/check
 # has its reader). Exits 1 if any target crashes, hangs or fails a check; the input
 # that did it is printed and kept (see README.md).
 #
@@ -31,7 +31,7 @@ for a in "$@"; do
   esac
 done
 [ -n "$seconds" ] || seconds=$([ "$ci" = 1 ] && echo 20 || echo 60)
-all_targets=(load binary verify solution tokens args run exact formats)
+all_targets=(load binary verify solution tokens args run exact formats passes)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
   [ -f "$here/${t}_fuzz.cpp" ] || { echo "run.sh: no fuzz target '$t' (have: ${all_targets[*]})" >&2; exit 2; }

@@ -1,0 +1,277 @@
+// The bounded-memory exact run; see bounded.h.
+//
+// The passes give the first clique and the kernel exactly as the in-memory
+// run computes them (the same greedy walks, the same peel), and the kernel
+// is then loaded the way the in-memory run holds it after its peel:
+//  - a small kernel (at most heuristic_max_entries list entries), or a
+//    graph nothing could be peeled from, as a graph store numbered and
+//    ordered as store_part numbers and orders it (each edge from its lower
+//    end, the edges of one end in file order), handed to solve_graph with
+//    the first clique given, so that the heuristic phase and the search
+//    run on the same graph as in memory;
+//  - a large one straight as the exact search's CSR (csr_from_store's:
+//    ascending vertex numbers, lists ascending and free of repeats), the
+//    search started from the first clique, as in memory.
+// With one thread the output is then the in-memory run's, clique and all;
+// with more the weight and the proof are (the clique may be another
+// optimum, as between two in-memory runs). The clique is checked against
+// the kernel's edges, which are the file's edges among its vertices.
+#include "exact/bounded.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "exact/exact.h"
+#include "stream/passes.h"
+
+namespace exact {
+
+namespace {
+
+// The kept vertex numbers 1..k of the file's vertices (0: not kept).
+std::vector<Vertex> numbering(const stream::Kernel_edges& k) {
+  std::vector<Vertex> id(size_t(k.n) + 1, 0);
+  for (size_t i = 0; i < k.kept.size(); ++i) id[k.kept[i]] = Vertex(i + 1);
+  return id;
+}
+
+// Every pair of the clique (CSR vertices) joined, weights adding up.
+bool check_clique(const Csr_graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why) {
+  Weight sum = 0;
+  for (uint32_t v : clique) {
+    if (v >= g.n) {
+      why = "vertex " + std::to_string(v) + " is not in the kernel";
+      return false;
+    }
+    sum += g.weights[v];
+    for (uint32_t u : clique)
+      if (u != v && !std::binary_search(g.neighbors.begin() + long(g.offsets[v]),
+                                        g.neighbors.begin() + long(g.offsets[v + 1]), u)) {
+        why = "two of its vertices are not adjacent";
+        return false;
+      }
+  }
+  if (sum != weight) {
+    why = "its weights add up to " + std::to_string(sum) + ", not " + std::to_string(weight);
+    return false;
+  }
+  return true;
+}
+
+Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
+                           std::chrono::steady_clock::time_point started) {
+  Pipeline_result out;
+  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
+  if (!k.first_clique.empty()) out.history.push_back({since(k.first_found), k.first_weight});
+  std::vector<Vertex> id = numbering(k);
+  Csr_graph c;
+  c.n = uint32_t(k.kept.size());
+  c.weights = k.kept_weight;
+  c.offsets.assign(size_t(c.n) + 1, 0);
+  for (size_t i = 0; i < k.ends.size(); ++i) ++c.offsets[id[k.ends[i]]];
+  for (uint32_t i = 0; i < c.n; ++i) c.offsets[i + 1] += c.offsets[i];
+  // offsets[i + 1] is now the end of list i: filled from the back
+  c.neighbors.resize(c.offsets[c.n]);
+  for (size_t i = 0; i < k.ends.size(); i += 2) {
+    const uint32_t a = id[k.ends[i]] - 1, b = id[k.ends[i + 1]] - 1;
+    c.neighbors[--c.offsets[a + 1]] = b;
+    c.neighbors[--c.offsets[b + 1]] = a;
+  }
+  std::vector<Vertex>().swap(k.ends);
+  std::vector<Vertex>().swap(id);
+  // offsets[i + 1] is the start of list i now; shift, sort, merge repeats
+  for (uint32_t i = 0; i < c.n; ++i) c.offsets[i] = c.offsets[i + 1];
+  c.offsets[c.n] = c.neighbors.size();
+  uint64_t write = 0;
+  for (uint32_t i = 0; i < c.n; ++i) {
+    const uint64_t begin = c.offsets[i], end = c.offsets[i + 1];
+    std::sort(c.neighbors.begin() + long(begin), c.neighbors.begin() + long(end));
+    c.offsets[i] = write;
+    for (uint64_t e = begin; e < end; ++e)
+      if (e == begin || c.neighbors[e] != c.neighbors[e - 1]) c.neighbors[write++] = c.neighbors[e];
+  }
+  c.offsets[c.n] = write;
+  c.neighbors.resize(write);
+  c.neighbors.shrink_to_fit();
+
+  // a bound on every clique: the first, or one within the kernel
+  Weight bound = k.first_weight;
+  for (uint32_t i = 0; i < c.n; ++i) {
+    Weight s = c.weights[i];
+    for (uint64_t e = c.offsets[i]; e < c.offsets[i + 1]; ++e) s += c.weights[c.neighbors[e]];
+    bound = std::max(bound, s);
+  }
+  out.heuristic_weight = k.first_weight;
+  if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
+    out.weight = k.first_weight;
+    out.upper_bound = bound;
+    out.proven = bound == out.weight;
+    out.kernel_vertices = c.n;
+    for (Vertex v : k.first_clique) out.clique.push_back(v);
+    return out;
+  }
+  Options o;
+  o.threads = options.threads;
+  o.deadline = options.deadline;
+  o.stop = options.stop;
+  o.lower_bound = k.first_weight;
+  o.settings = options.settings;
+  o.progress = options.progress;
+  o.seed = options.seed;
+  const double exact_started = since(std::chrono::steady_clock::now());
+  const Result r = solve(c, o);
+  if (!r.ok) {
+    out.ok = false;
+    out.out_of_memory = r.out_of_memory;
+    out.error = r.error;
+    return out;
+  }
+  out.weight = r.weight;
+  out.proven = r.proven;
+  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, bound);
+  if (out.upper_bound == out.weight) out.proven = true;
+  out.threads = r.threads;
+  out.kernel_vertices = r.kernel_vertices;
+  out.kernel_edges = r.kernel_edges;
+  out.nodes = r.nodes;
+  out.local_moves += r.local_moves;
+  out.local_found += r.local_found;
+  for (const Improvement& i : r.history)
+    if (out.history.empty() || i.weight > out.history.back().weight)
+      out.history.push_back({exact_started + i.seconds, i.weight});
+  if (!r.clique.empty()) {
+    std::string why;
+    if (!check_clique(c, r.clique, r.weight, why)) {
+      out.ok = false;
+      out.error = "the clique found fails its check: " + why;
+      return out;
+    }
+    for (uint32_t v : r.clique) out.clique.push_back(k.kept[v]);
+  } else {
+    if (k.first_weight != r.weight) {
+      out.ok = false;
+      out.error = "no clique of weight " + std::to_string(r.weight);
+      return out;
+    }
+    for (Vertex v : k.first_clique) out.clique.push_back(v);
+  }
+  return out;
+}
+
+Pipeline_result search_store(stream::Kernel_edges& k, const Pipeline_options& options, std::string& file_error) {
+  const Vertex count = Vertex(k.kept.size());
+  std::vector<Vertex> id = numbering(k);
+  // each edge from its lower end, the edges of one end in file order
+  std::vector<uint64_t> start(size_t(count) + 2, 0);
+  for (size_t i = 0; i < k.ends.size(); i += 2) ++start[std::min(id[k.ends[i]], id[k.ends[i + 1]]) + 1];
+  for (Vertex i = 1; i <= count; ++i) start[i + 1] += start[i];
+  std::vector<Vertex> ends(k.ends.size());
+  for (size_t i = 0; i < k.ends.size(); i += 2) {
+    const Vertex a = id[k.ends[i]], b = id[k.ends[i + 1]];
+    const uint64_t at = 2 * start[std::min(a, b)]++;
+    ends[at] = std::min(a, b);
+    ends[at + 1] = std::max(a, b);
+  }
+  std::vector<Vertex>().swap(k.ends);
+  std::vector<Vertex>().swap(id);
+  std::vector<Weight> weights(size_t(count) + 1, 0);
+  for (Vertex i = 1; i <= count; ++i) weights[i] = k.kept_weight[i - 1];
+  Graph g;
+  if (!g.assign(count, std::move(weights), ends)) {
+    file_error = "a vertex and its neighbors weigh more than 2^61 together";
+    return Pipeline_result();
+  }
+  std::vector<Vertex>().swap(ends);
+  g.find_repeated_neighbors();
+  {
+    Vertex v, u;
+    uint32_t m;
+    if (!g.repeated_edges_fit(v, u, m)) {
+      file_error = "edge " + std::to_string(k.kept[v - 1]) + " " + std::to_string(k.kept[u - 1]) + " given " +
+                   std::to_string(m) + " times: " + std::to_string(m) + " x the weight of the other neighbors of " +
+                   std::to_string(k.kept[u - 1]) + " is above 2^61";
+      return Pipeline_result();
+    }
+  }
+  g.input_vertex.assign(size_t(count) + 1, 0);
+  for (Vertex i = 1; i <= count; ++i) g.input_vertex[i] = k.kept[i - 1] == i ? 0 : int64_t(k.kept[i - 1]);
+  Pipeline_options o = options;
+  o.first.given = true;
+  o.first.weight = k.first_weight;
+  o.first.clique.assign(k.first_clique.begin(), k.first_clique.end());
+  o.first.part = k.peeled;
+  return solve_graph(std::move(g), o);
+}
+
+}  // namespace
+
+Bounded_result solve_file_bounded(const std::string& path, const Bounded_options& options) {
+  const auto started = std::chrono::steady_clock::now();
+  Bounded_result b;
+  Pipeline_result& out = b.result;
+  const int threads = options.pipeline.threads > 0 ? options.pipeline.threads
+                                                   : int(std::max(1u, std::thread::hardware_concurrency()));
+  try {
+    stream::Pass_options p;
+    p.threads = unsigned(threads);
+    p.memory_limit = options.memory_limit;
+    p.greedy_starts = options.pipeline.greedy_starts;
+    p.stop = options.pipeline.stop;
+    p.deadline = options.pipeline.deadline;
+    p.progress = options.passes;
+    stream::Kernel_edges k = stream::find_kernel(path, p);
+    b.warning = k.warning;
+    b.passes = k.passes;
+    if (!k.ok && !k.stopped) {
+      b.cannot_open = k.cannot_open;
+      b.file_error = k.error;
+      b.looks_like = k.looks_like;
+      return b;
+    }
+    const uint64_t n = k.n, edges = k.edges;
+    if (k.stopped) {
+      out.weight = k.first_clique.empty() ? 0 : k.first_weight;
+      for (Vertex v : k.first_clique) out.clique.push_back(v);
+      out.upper_bound = std::max(k.bound, out.weight);
+      out.proven = out.upper_bound == out.weight;
+      out.heuristic_weight = out.weight;
+      if (!k.first_clique.empty())
+        out.history.push_back({std::chrono::duration<double>(k.first_found - started).count(), k.first_weight});
+    } else if (!k.peeled || k.ends.size() <= options.pipeline.heuristic_max_entries) {
+      std::string error;
+      // its times from the start of this run, the passes included
+      const double before = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      out = search_store(k, options.pipeline, error);
+      for (Improvement& i : out.history) i.seconds += before;
+      if (!error.empty()) {
+        b.file_error = escaped_name(path) + ": " + error;
+        return b;
+      }
+    } else {
+      out = search_csr(k, options.pipeline, started);
+    }
+    if (!out.ok) return b;
+    if (k.stopped) out.threads = threads;
+    out.graph_vertices = n;
+    out.graph_edges = edges;
+  } catch (const std::bad_alloc&) {
+    out = Pipeline_result();
+    out.ok = false;
+    out.out_of_memory = true;
+    out.error = "out of memory";
+    return b;
+  } catch (const std::length_error&) {
+    out = Pipeline_result();
+    out.ok = false;
+    out.out_of_memory = true;
+    out.error = "out of memory";
+    return b;
+  }
+  std::sort(out.clique.begin(), out.clique.end());
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return b;
+}
+
+}  // namespace exact

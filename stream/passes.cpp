@@ -1,0 +1,663 @@
+// The kernel of a graph file by passes over its edges, holding per-vertex
+// state only until what is left fits in the memory given.
+//
+// 1. Degrees and neighbor weight sums, one pass (threads add into shared
+//    arrays with relaxed atomic adds: the sums do not depend on the order).
+// 2. The first clique, as the in-memory run finds it (exact/greedy_start):
+//    walks from the vertices of highest degree, each step taking the
+//    candidate of highest degree. A walk from hub h only ever looks at
+//    edges among N(h), so one pass collects the hubs' lists and a second
+//    the edges among each hub's neighbors (a 16-bit mask a vertex says
+//    whose neighbor it is); the walks then run in memory and give the
+//    same clique as in memory. Hubs whose neighborhoods hold too many
+//    edges for the memory given are walked one at a time, and one that
+//    still does not fit is left out (the clique is then only a lower
+//    bound of another value: the proof stands on any).
+// 3. The peel: a vertex v with w(v) + nw(v) <= W (nw over the neighbors
+//    not yet peeled) lies in no clique heavier than the first, W. Each
+//    pass recomputes the sums of the vertices left and peels, until a pass
+//    peels nothing; the greatest set in which every vertex passes the test
+//    is unique, so this ends on the same vertices as the in-memory peel.
+//    The first pass whose edges among the vertices left fit in the memory
+//    given also keeps them, and the passes go on over those in memory.
+//
+// What is left (vertices, weights, the edges among them in file order) is
+// what the exact search needs; the rest of the graph is read, never held.
+#include "stream/passes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <memory>
+
+#include "io/numbers.h"
+
+namespace stream {
+
+namespace {
+
+template <class T>
+inline void add(T& x, T d) {
+  __atomic_fetch_add(&x, d, __ATOMIC_RELAXED);
+}
+
+template <class Obj>
+Edge_sink sink_of(Obj& o) {
+  Edge_sink s;
+  s.take = [](void* c, unsigned worker, size_t range, const Vertex* e, size_t count) {
+    static_cast<Obj*>(c)->take(worker, range, e, count);
+  };
+  s.context = &o;
+  return s;
+}
+
+constexpr unsigned kHubsAtOnce = 16;  // bits of a mask
+constexpr size_t kPad = 8;            // counters of a worker, a cache line apart
+
+struct Induced_edge {
+  Vertex u, v;
+  uint16_t hubs;
+};
+
+struct Run {
+  const Pass_options& o;
+  Kernel_edges& out;
+  std::unique_ptr<Edge_source> src;
+  unsigned threads = 1;
+  Pass_control control;
+  std::vector<Weight> w;
+  std::vector<uint32_t> deg;
+  std::vector<Weight> sum;
+  std::vector<uint8_t> kept;
+  Vertex n = 0;
+
+  // A pass that, when the source asks for it, starts again from `reset`.
+  template <class Obj, class Reset>
+  bool pass(Obj& obj, Reset&& reset) {
+    const Edge_sink sink = sink_of(obj);
+    if (o.progress) {
+      o.progress->pass.fetch_add(src->memory.empty() || src->text || src->binary ? 1 : 0);
+      o.progress->bytes.store(0);
+      o.progress->total.store(src->bytes());
+    }
+    for (;;) {
+      std::string error;
+      if (src->pass(sink, threads, control, error)) return true;
+      if (!src->again) {
+        if (error == "interrupted") {
+          out.stopped = true;
+        } else {
+          out.error = error;
+        }
+        return false;
+      }
+      reset();
+      if (o.progress) o.progress->bytes.store(0);
+    }
+  }
+
+  bool degree_pass() {
+    struct Body {
+      Run& r;
+      std::vector<uint64_t> edges;
+      void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+        uint32_t* deg = r.deg.data();
+        Weight* sum = r.sum.data();
+        const Weight* w = r.w.data();
+        for (size_t i = 0; i < count; i += 2) {
+          const Vertex u = e[i], v = e[i + 1];
+          add(deg[u], 1u);
+          add(deg[v], 1u);
+          add(sum[u], w[v]);
+          add(sum[v], w[u]);
+        }
+        edges[worker * kPad] += count / 2;
+      }
+    } body{*this, std::vector<uint64_t>(threads * kPad, 0)};
+    auto reset = [&] {
+      std::fill(deg.begin(), deg.end(), 0);
+      std::fill(sum.begin(), sum.end(), 0);
+      std::fill(body.edges.begin(), body.edges.end(), 0);
+    };
+    if (!pass(body, reset)) return false;
+    ++out.passes;
+    for (uint64_t e : body.edges) out.edges += e;
+    out.warning = src->warning;
+    for (Vertex v = 1; v <= n; ++v)
+      if (sum[v] > kMaxWeightSum - w[v]) {
+        out.error = src->name + (src->text ? ":" + std::to_string(src->last_line) : std::string()) +
+                    ": a vertex and its neighbors weigh more than 2^61 together";
+        return false;
+      }
+    return true;
+  }
+
+  bool higher(Vertex a, Vertex b) const { return deg[a] != deg[b] ? deg[a] > deg[b] : a < b; }
+
+  // The lists of the hubs (each neighbor once, ascending).
+  bool hub_lists(const std::vector<Vertex>& hubs, std::vector<std::vector<Vertex>>& lists) {
+    std::vector<uint8_t> hub_of(size_t(n) + 1, 0);
+    for (size_t i = 0; i < hubs.size(); ++i) hub_of[hubs[i]] = uint8_t(i + 1);
+    const size_t k = hubs.size();
+    struct Body {
+      const std::vector<uint8_t>& hub_of;
+      size_t k;
+      std::vector<std::vector<Vertex>> parts;  // worker * k + hub
+      void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+        for (size_t i = 0; i < count; i += 2) {
+          const Vertex u = e[i], v = e[i + 1];
+          if (hub_of[u]) parts[worker * k + hub_of[u] - 1].push_back(v);
+          if (hub_of[v]) parts[worker * k + hub_of[v] - 1].push_back(u);
+        }
+      }
+    } body{hub_of, k, std::vector<std::vector<Vertex>>(threads * k)};
+    if (!pass(body, [&] {
+          for (auto& p : body.parts) p.clear();
+        }))
+      return false;
+    ++out.passes;
+    lists.assign(k, {});
+    for (size_t h = 0; h < k; ++h) {
+      for (unsigned t = 0; t < threads; ++t) {
+        std::vector<Vertex>& p = body.parts[t * k + h];
+        lists[h].insert(lists[h].end(), p.begin(), p.end());
+        std::vector<Vertex>().swap(p);
+      }
+      std::sort(lists[h].begin(), lists[h].end());
+      lists[h].erase(std::unique(lists[h].begin(), lists[h].end()), lists[h].end());
+    }
+    return true;
+  }
+
+  // The edges among the neighbors of each hub, as long as they fit in
+  // `cap` records; false with `overflow` set when they do not.
+  bool induced_edges(const std::vector<std::vector<Vertex>>& lists, uint64_t cap, std::vector<Induced_edge>& edges,
+                     bool& overflow) {
+    std::vector<uint16_t> mask(size_t(n) + 1, 0);
+    for (size_t h = 0; h < lists.size(); ++h)
+      for (Vertex c : lists[h]) mask[c] = uint16_t(mask[c] | (1u << h));
+    struct Body {
+      const std::vector<uint16_t>& mask;
+      uint64_t cap;
+      std::vector<std::vector<Induced_edge>> parts;
+      uint64_t held = 0;
+      bool overflow = false;
+      void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+        std::vector<Induced_edge>& part = parts[worker];
+        for (size_t i = 0; i < count; i += 2) {
+          const Vertex u = e[i], v = e[i + 1];
+          const uint16_t m = uint16_t(mask[u] & mask[v]);
+          if (!m) continue;
+          if (__atomic_add_fetch(&held, uint64_t(1), __ATOMIC_RELAXED) > cap) {
+            __atomic_store_n(&overflow, true, __ATOMIC_RELAXED);
+            continue;
+          }
+          part.push_back({u, v, m});
+        }
+      }
+    } body{mask, cap, std::vector<std::vector<Induced_edge>>(threads)};
+    if (!pass(body, [&] {
+          for (auto& p : body.parts) p.clear();
+          body.held = 0;
+          body.overflow = false;
+        }))
+      return false;
+    ++out.passes;
+    overflow = body.overflow;
+    edges.clear();
+    if (overflow) return true;
+    for (auto& p : body.parts) {
+      edges.insert(edges.end(), p.begin(), p.end());
+      std::vector<Induced_edge>().swap(p);
+    }
+    return true;
+  }
+
+  // The greedy walk from hub `h` (bit `bit` of the records), as
+  // greedy_start walks it; the clique is checked against the records read
+  // from the file before it counts.
+  Weight walk(Vertex h, const std::vector<Vertex>& cand_all, const std::vector<Induced_edge>& edges, unsigned bit,
+              std::vector<Vertex>& clique) {
+    const size_t c = cand_all.size();
+    auto local = [&](Vertex v) { return size_t(std::lower_bound(cand_all.begin(), cand_all.end(), v) - cand_all.begin()); };
+    std::vector<uint64_t> begin(c + 1, 0);
+    for (const Induced_edge& e : edges)
+      if (e.hubs >> bit & 1) {
+        ++begin[local(e.u) + 1];
+        ++begin[local(e.v) + 1];
+      }
+    for (size_t i = 0; i < c; ++i) begin[i + 1] += begin[i];
+    std::vector<uint32_t> adj(begin[c]);
+    std::vector<uint64_t> fill(begin.begin(), begin.end() - 1);
+    for (const Induced_edge& e : edges)
+      if (e.hubs >> bit & 1) {
+        const size_t a = local(e.u), b = local(e.v);
+        adj[fill[a]++] = uint32_t(b);
+        adj[fill[b]++] = uint32_t(a);
+      }
+    for (size_t i = 0; i < c; ++i) std::sort(adj.begin() + long(begin[i]), adj.begin() + long(begin[i + 1]));
+    std::vector<uint32_t> stamp(c, 0), cand(c);
+    for (size_t i = 0; i < c; ++i) cand[i] = uint32_t(i);
+    uint32_t now = 0;
+    clique.assign(1, h);
+    std::vector<uint32_t> taken;
+    Weight weight = w[h];
+    while (!cand.empty()) {
+      const uint32_t v = *std::min_element(cand.begin(), cand.end(),
+                                           [&](uint32_t a, uint32_t b) { return higher(cand_all[a], cand_all[b]); });
+      clique.push_back(cand_all[v]);
+      taken.push_back(v);
+      weight += w[cand_all[v]];
+      ++now;
+      for (uint64_t p = begin[v]; p < begin[v + 1]; ++p) stamp[adj[p]] = now;
+      size_t keep = 0;
+      for (uint32_t x : cand)
+        if (stamp[x] == now && x != v) cand[keep++] = x;
+      cand.resize(keep);
+    }
+    // every pair of the walk's vertices joined by an edge of the file
+    for (size_t i = 0; i < taken.size(); ++i)
+      for (size_t j = i + 1; j < taken.size(); ++j)
+        if (!std::binary_search(adj.begin() + long(begin[taken[i]]), adj.begin() + long(begin[taken[i] + 1]), taken[j]))
+          return -1;
+    return weight;
+  }
+
+  // The same walks when the edges among N(h) do not fit, for up to 16 hubs
+  // at once: each pass collects, for every walk, the lists (among its
+  // candidates) of its highest candidates, as many as `cap` records allow,
+  // at least one; the walk then goes on in memory while its next vertex is
+  // one of those (the highest candidate left is one while any of them is
+  // left). Returns false when a pass fails.
+  bool walk_by_passes(const std::vector<Vertex>& hubs, std::vector<std::vector<Vertex>>& cand, uint64_t cap,
+                      std::vector<std::vector<Vertex>>& cliques, std::vector<Weight>& weights) {
+    const size_t k = hubs.size();
+    cliques.assign(k, {});
+    weights.assign(k, 0);
+    for (size_t j = 0; j < k; ++j) {
+      cliques[j].assign(1, hubs[j]);
+      weights[j] = w[hubs[j]];
+    }
+    std::vector<uint16_t> in_cand(size_t(n) + 1, 0), probe(size_t(n) + 1, 0);
+    auto by_degree = [&](Vertex a, Vertex b) { return higher(a, b); };
+    for (;;) {
+      bool any = false;
+      std::vector<std::vector<Vertex>> probes(k);
+      const uint64_t share = std::max<uint64_t>(cap / std::max<size_t>(k, 1), 1);
+      for (size_t j = 0; j < k; ++j) {
+        if (cand[j].empty()) continue;
+        any = true;
+        std::sort(cand[j].begin(), cand[j].end(), by_degree);
+        uint64_t used = 0;
+        for (Vertex c : cand[j]) {
+          const uint64_t cost = std::min<uint64_t>(deg[c], cand[j].size());
+          if (!probes[j].empty() && used + cost > share) break;
+          probes[j].push_back(c);
+          used += cost;
+        }
+        for (Vertex c : cand[j]) in_cand[c] = uint16_t(in_cand[c] | (1u << j));
+        for (Vertex c : probes[j]) probe[c] = uint16_t(probe[c] | (1u << j));
+      }
+      if (!any) return true;
+      struct Body {
+        const std::vector<uint16_t>& in_cand;
+        const std::vector<uint16_t>& probe;
+        std::vector<std::vector<Induced_edge>> parts;
+        void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+          for (size_t i = 0; i < count; i += 2) {
+            const Vertex u = e[i], v = e[i + 1];
+            const uint16_t a = uint16_t(probe[u] & in_cand[v]), b = uint16_t(probe[v] & in_cand[u]);
+            if (a) parts[worker].push_back({u, v, a});
+            if (b) parts[worker].push_back({v, u, b});
+          }
+        }
+      } body{in_cand, probe, std::vector<std::vector<Induced_edge>>(threads)};
+      if (!pass(body, [&] {
+            for (auto& p : body.parts) p.clear();
+          }))
+        return false;
+      ++out.passes;
+      for (size_t j = 0; j < k; ++j) {
+        for (Vertex c : cand[j]) in_cand[c] = 0;
+        for (Vertex c : probes[j]) probe[c] = 0;
+      }
+      // each walk's probe lists: (probe, neighbor) pairs, sorted
+      for (size_t j = 0; j < k; ++j) {
+        if (cand[j].empty()) continue;
+        std::vector<std::pair<Vertex, Vertex>> lists;
+        for (const auto& part : body.parts)
+          for (const Induced_edge& e : part)
+            if (e.hubs >> j & 1) lists.push_back({e.u, e.v});
+        std::sort(lists.begin(), lists.end());
+        std::vector<Vertex> probed(probes[j]);
+        std::sort(probed.begin(), probed.end());
+        // cand[j] is in degree order: its first element is the walk's next vertex
+        while (!cand[j].empty() && std::binary_search(probed.begin(), probed.end(), cand[j].front())) {
+          const Vertex v = cand[j].front();
+          cliques[j].push_back(v);
+          weights[j] += w[v];
+          auto from = std::lower_bound(lists.begin(), lists.end(), std::make_pair(v, Vertex(0)));
+          std::vector<Vertex> nv;
+          for (; from != lists.end() && from->first == v; ++from) nv.push_back(from->second);
+          std::sort(nv.begin(), nv.end());
+          size_t keep = 0;
+          for (Vertex c : cand[j])
+            if (c != v && std::binary_search(nv.begin(), nv.end(), c)) cand[j][keep++] = c;
+          cand[j].resize(keep);  // still in degree order
+        }
+      }
+    }
+  }
+
+  bool first_clique() {
+    const uint32_t starts = std::min<uint64_t>(o.greedy_starts, n);
+    if (starts == 0) return true;
+    // the vertices of highest degree, ties by number
+    std::vector<Vertex> hubs;
+    for (Vertex v = 1; v <= n; ++v) {
+      if (hubs.size() == starts && !higher(v, hubs.back())) continue;
+      auto at = std::lower_bound(hubs.begin(), hubs.end(), v, [&](Vertex a, Vertex b) { return higher(a, b); });
+      hubs.insert(at, v);
+      if (hubs.size() > starts) hubs.pop_back();
+    }
+    const uint64_t held = state_bytes(n);
+    const uint64_t room = o.memory_limit > held ? o.memory_limit - held : 0;
+    const uint64_t cap = std::max<uint64_t>(room / 4 / sizeof(Induced_edge), 1 << 16);
+    Weight best = -1;
+    std::vector<Vertex> clique;
+    // the group's walks a few steps a pass, in the group's order
+    auto by_passes = [&](const std::vector<Vertex>& group, std::vector<std::vector<Vertex>>& lists) {
+      std::vector<std::vector<Vertex>> cliques;
+      std::vector<Weight> weights;
+      if (!walk_by_passes(group, lists, cap, cliques, weights)) return false;
+      for (size_t i = 0; i < group.size(); ++i)
+        if (weights[i] > best) {
+          best = weights[i];
+          out.first_clique = cliques[i];
+          out.first_weight = best;
+        }
+      return true;
+    };
+    auto walk_group = [&](const std::vector<Vertex>& group, bool& overflow) {
+      std::vector<std::vector<Vertex>> lists;
+      if (!hub_lists(group, lists)) return false;
+      // the edges among the neighbors, at most: when even that fits, or
+      // may, one pass collects them; otherwise the walks go by passes
+      uint64_t most = 0;
+      for (const std::vector<Vertex>& list : lists)
+        for (Vertex c : list) most += std::min<uint64_t>(deg[c], list.size());
+      if (most / 2 > 4 * cap) {
+        overflow = true;
+        return by_passes(group, lists);
+      }
+      std::vector<Induced_edge> edges;
+      if (!induced_edges(lists, cap, edges, overflow)) return false;
+      if (overflow) return by_passes(group, lists);
+      for (size_t i = 0; i < group.size(); ++i) {
+        const Weight weight = walk(group[i], lists[i], edges, unsigned(i), clique);
+        if (weight > best) {
+          best = weight;
+          out.first_clique = clique;
+          out.first_weight = weight;
+        }
+      }
+      return true;
+    };
+    for (size_t first = 0; first < hubs.size(); first += kHubsAtOnce) {
+      const std::vector<Vertex> group(hubs.begin() + long(first), hubs.begin() + long(std::min(hubs.size(), first + kHubsAtOnce)));
+      bool overflow = false;
+      if (!walk_group(group, overflow)) return false;
+    }
+    if (best < 0) {  // no walk (cannot happen with a vertex): the heaviest vertex
+      Vertex top = 1;
+      for (Vertex v = 2; v <= n; ++v)
+        if (w[v] > w[top]) top = v;
+      best = w[top];
+      out.first_clique.assign(1, top);
+    }
+    out.first_weight = best;
+    out.first_found = std::chrono::steady_clock::now();
+    if (o.progress) o.progress->best.store(best);
+    return true;
+  }
+
+  Weight bound_now() const {
+    Weight bound = out.first_weight;
+    for (Vertex v = 1; v <= n; ++v)
+      if (kept[v]) bound = std::max(bound, w[v] + sum[v]);
+    return bound;
+  }
+
+  bool peel() {
+    const Weight W = out.first_weight;
+    uint64_t left = 0;
+    for (Vertex v = 1; v <= n; ++v) {
+      kept[v] = w[v] + sum[v] > W;
+      left += kept[v];
+    }
+    if (left < n) out.peeled = true;
+    if (o.progress) o.progress->left.store(left);
+    uint64_t entries_bound = 2 * out.edges;  // list entries among the vertices left, at most
+    const uint64_t held = state_bytes(n);
+    bool in_memory = false;
+    std::vector<Vertex> ends;
+    // list entries among the vertices left in each range at the last pass:
+    // where a range's edges go in `ends` when they are kept
+    std::vector<uint64_t> range_bound;
+    for (bool last = false;;) {
+      if (left == 0) {
+        ends.clear();
+        break;
+      }
+      // the edges kept (4 bytes an entry) and later, beside them, the
+      // search's graph built from them (as much again)
+      const bool collect =
+          !in_memory && !range_bound.empty() && (last || held + 8 * entries_bound <= o.memory_limit);
+      if (last && held + 8 * entries_bound > o.memory_limit)
+        out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
+                      std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
+      const Weight bound = bound_now();
+      struct Body {
+        Run& r;
+        bool collect;
+        std::vector<uint64_t> entries;
+        std::vector<uint64_t> per_range;  // entries of each range
+        Vertex* ends;                     // when collecting: a range's edges from start[range]
+        std::vector<uint64_t> start;
+        void take(unsigned worker, size_t range, const Vertex* e, size_t count) {
+          const uint8_t* kept = r.kept.data();
+          const Weight* w = r.w.data();
+          Weight* sum = r.sum.data();
+          uint64_t held = 0;
+          for (size_t i = 0; i < count; i += 2) {
+            const Vertex u = e[i], v = e[i + 1];
+            if (!kept[u] || !kept[v]) continue;
+            add(sum[u], w[v]);
+            add(sum[v], w[u]);
+            held += 2;
+            if (collect) {
+              // within the count of the pass before: the vertices left are fewer
+              Vertex* at = ends + start[range] + per_range[range] + held - 2;
+              at[0] = u;
+              at[1] = v;
+            }
+          }
+          entries[worker * kPad] += held;
+          per_range[range] += held;
+        }
+      } body{*this, collect, std::vector<uint64_t>(threads * kPad, 0), {}, nullptr, {}};
+      if (collect) {
+        body.start.assign(range_bound.size() + 1, 0);
+        for (size_t i = 0; i < range_bound.size(); ++i) body.start[i + 1] = body.start[i] + range_bound[i];
+        ends.assign(size_t(body.start.back()), 0);
+        body.ends = ends.data();
+      }
+      auto reset = [&] {
+        for (Vertex v = 1; v <= n; ++v) sum[v] = 0;
+        std::fill(body.entries.begin(), body.entries.end(), 0);
+        body.per_range.assign(std::max<size_t>(src->ranges(), 1), 0);
+      };
+      // the ranges of a text file are known after its first pass, which was before
+      reset();
+      const bool file = !in_memory;
+      if (!pass(body, reset)) {
+        if (out.stopped) out.bound = bound;
+        return false;
+      }
+      if (file) ++out.passes;
+      uint64_t entries = 0;
+      for (uint64_t e : body.entries) entries += e;
+      entries_bound = entries;
+      if (!collect) range_bound = body.per_range;
+      uint64_t removed = 0;
+      for (Vertex v = 1; v <= n; ++v)
+        if (kept[v] && w[v] + sum[v] <= W) {
+          kept[v] = 0;
+          ++removed;
+        }
+      left -= removed;
+      if (removed) out.peeled = true;
+      if (o.progress) o.progress->left.store(left);
+      if (collect) {
+        // the ranges' edges moved together, in range order
+        size_t write = 0;
+        for (size_t i = 0; i + 1 < body.start.size(); ++i) {
+          assert(body.per_range[i] <= range_bound[i]);
+          std::memmove(ends.data() + write, ends.data() + body.start[i], sizeof(Vertex) * size_t(body.per_range[i]));
+          write += size_t(body.per_range[i]);
+        }
+        ends.resize(write);
+        std::vector<uint64_t>().swap(range_bound);
+        in_memory = true;
+        src = memory_source(n, {}, {});
+        if (o.progress) o.progress->in_memory.store(true);
+      }
+      if (in_memory) {
+        drop_peeled(ends);
+        if (removed == 0) break;
+        src->memory.swap(ends);
+        if (!continue_in_memory(W, left, removed)) return false;
+        ends.swap(src->memory);
+        break;
+      }
+      if (removed == 0) last = true;  // one more pass keeps the edges
+    }
+    out.ends.swap(ends);
+    return true;
+  }
+
+  // Passes over the edges in memory (the source holds them) until nothing
+  // more is peeled; the edges of peeled vertices are dropped between passes.
+  bool continue_in_memory(Weight W, uint64_t& left, uint64_t removed) {
+    while (removed != 0 && left != 0) {
+      for (Vertex v = 1; v <= n; ++v) sum[v] = 0;
+      struct Body {
+        Run& r;
+        void take(unsigned, size_t, const Vertex* e, size_t count) {
+          const Weight* w = r.w.data();
+          Weight* sum = r.sum.data();
+          for (size_t i = 0; i < count; i += 2) {
+            add(sum[e[i]], w[e[i + 1]]);
+            add(sum[e[i + 1]], w[e[i]]);
+          }
+        }
+      } body{*this};
+      const Weight bound = bound_now();
+      if (!pass(body, [&] {})) {
+        if (out.stopped) out.bound = bound;
+        return false;
+      }
+      removed = 0;
+      for (Vertex v = 1; v <= n; ++v)
+        if (kept[v] && w[v] + sum[v] <= W) {
+          kept[v] = 0;
+          ++removed;
+        }
+      left -= removed;
+      if (o.progress) o.progress->left.store(left);
+      drop_peeled(src->memory);
+    }
+    return true;
+  }
+
+  // Keeps the edges whose ends are both left.
+  void drop_peeled(std::vector<Vertex>& ends) const {
+    size_t keep = 0;
+    for (size_t i = 0; i < ends.size(); i += 2)
+      if (kept[ends[i]] && kept[ends[i + 1]]) {
+        ends[keep++] = ends[i];
+        ends[keep++] = ends[i + 1];
+      }
+    ends.resize(keep);
+  }
+
+  Weight bound_of_all() const {
+    Weight bound = 0;
+    for (Vertex v = 1; v <= n; ++v) bound = std::max(bound, w[v] + sum[v]);
+    return bound;
+  }
+};
+
+}  // namespace
+
+// weight 8, sum 8, degree 4, kept 1, and during the walks two masks 2 + 2
+uint64_t state_bytes(uint64_t n) { return 25 * (n + 1); }
+
+namespace {
+Kernel_edges find(const std::string& path, const Pass_options& options) {
+  Kernel_edges out;
+  Open_result opened = open_source(path);
+  if (!opened.source) {
+    out.cannot_open = opened.cannot_open;
+    out.error = opened.error;
+    out.looks_like = opened.looks_like;
+    return out;
+  }
+  Run r{options, out, std::move(opened.source), 1, Pass_control(), {}, {}, {}, {}, 0};
+  r.threads = std::max(1u, options.threads);
+  r.control.stop = options.stop;
+  r.control.deadline = options.deadline;
+  r.control.progress = options.progress;
+  r.n = out.n = r.src->n;
+  r.w = std::move(r.src->weights);
+  const uint64_t need = state_bytes(r.n);
+  if (need > options.memory_limit) {
+    out.error = "the passes need " + std::to_string(need) + " bytes for the state of " + std::to_string(r.n) +
+                " vertices, more than the memory given (" + std::to_string(options.memory_limit) + " bytes)";
+    return out;
+  }
+  Weight total = 0;
+  for (Vertex v = 1; v <= r.n; ++v) total += r.w[v];
+  out.bound = total;
+  r.deg.assign(size_t(r.n) + 1, 0);
+  r.sum.assign(size_t(r.n) + 1, 0);
+  r.kept.assign(size_t(r.n) + 1, 0);
+  if (options.progress) options.progress->left.store(r.n);
+  if (!r.degree_pass()) return out;
+  out.bound = r.bound_of_all();
+  if (!r.first_clique()) return out;
+  out.bound = std::max(out.bound, out.first_weight);
+  if (!r.peel()) return out;
+  std::vector<uint32_t>().swap(r.deg);
+  std::vector<Weight>().swap(r.sum);
+  for (Vertex v = 1; v <= r.n; ++v)
+    if (r.kept[v]) {
+      out.kept.push_back(v);
+      out.kept_weight.push_back(r.w[v]);
+    }
+  out.ok = true;
+  return out;
+}
+}  // namespace
+
+Kernel_edges find_kernel(const std::string& path, const Pass_options& options) {
+  struct Done {
+    Pass_progress* p;
+    ~Done() {
+      if (p) p->finished.store(true);
+    }
+  } done{options.progress};
+  return find(path, options);
+}
+
+}  // namespace stream

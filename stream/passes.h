@@ -1,0 +1,65 @@
+// The kernel of a graph file found in passes over it, in memory that does
+// not grow with its edges (see passes.cpp): a first clique by greedy walks
+// from the largest hubs, and the peel of every vertex that cannot lie in a
+// heavier one, pass after pass, until the edges left fit in the memory
+// given, and then in memory until nothing more goes.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/graph.h"
+#include "stream/source.h"
+
+namespace stream {
+
+struct Pass_options {
+  unsigned threads = 1;
+  // Bytes the run may hold: the vertices' state (25 bytes a vertex) and,
+  // once they fit, the edges left (8 bytes an edge) with room for as much
+  // again (the search's graph is built beside them).
+  uint64_t memory_limit = uint64_t(1) << 33;
+  // The greedy walks start from this many vertices of highest degree
+  // (ties by vertex number), as the in-memory run's do.
+  uint32_t greedy_starts = 16;
+  const std::atomic<bool>* stop = nullptr;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  Pass_progress* progress = nullptr;
+};
+
+struct Kernel_edges {
+  bool ok = false;
+  bool cannot_open = false;  // with ok false: the file cannot be opened (error says why)
+  std::string error;         // one line, when not ok
+  int looks_like = 0;        // with a bad text file: the format it seems to be in (Foreign_format)
+  std::string warning;       // about the file, one line or empty
+  // Stopped (flag or deadline) before the kernel was complete: the first
+  // clique found so far (maybe none) and `bound` hold; the rest is empty.
+  bool stopped = false;
+  Weight bound = 0;
+
+  Vertex n = 0;
+  uint64_t edges = 0;  // of the file, repeats counted, loops not
+  uint32_t passes = 0; // over the file
+  // The first clique: vertices 1..n (the binary file's 0..n-1 shifted by one).
+  Weight first_weight = 0;
+  std::vector<Vertex> first_clique;
+  std::chrono::steady_clock::time_point first_found;  // when the walks ended
+  // What may hold a heavier clique: vertices ascending, their weights, and
+  // the edges among them (ends, vertex numbers of the file, file order,
+  // repeats kept); `entries` is twice the edges.
+  std::vector<Vertex> kept;
+  std::vector<Weight> kept_weight;
+  std::vector<Vertex> ends;
+  bool peeled = false;  // some vertex was peeled: `kept` is not the whole graph
+};
+
+Kernel_edges find_kernel(const std::string& path, const Pass_options& options);
+
+// Bytes of per-vertex state the passes hold for n vertices.
+uint64_t state_bytes(uint64_t n);
+
+}  // namespace stream
