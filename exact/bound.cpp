@@ -21,6 +21,8 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   cc.split.assign(words, 0);
   cc.extra.clear();
   cc.extra.reserve(most);
+  cc.extra_from.assign(most, 0);
+  cc.column.assign(most, 0);
   b.split.use.assign(most, 0);
   Maxsat_scratch& m = b.maxsat;
   m.rem.assign(most, 0);

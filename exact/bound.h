@@ -37,6 +37,8 @@ struct Colour_classes {
   // classes past the first, as (vertex, class)
   std::vector<uint64_t> split;
   std::vector<std::pair<uint32_t, uint32_t>> extra;
+  std::vector<uint32_t> extra_from;
+  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs  // per split vertex: its first entry in `extra`, the others follow
 };
 
 struct Split_scratch {

@@ -14,6 +14,7 @@
 #include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/node_reduce.h"
+#include "exact/open_bound.h"
 
 namespace exact {
 
@@ -26,7 +27,9 @@ bool must_stop(Worker& wk) {
   if (sh.progress) sh.progress->nodes.store(sh.nodes.load(std::memory_order_relaxed), std::memory_order_relaxed);
   wk.nodes = 0;
   if (sh.interleaved) local_turn(*sh.interleaved);
-  if ((sh.stop && sh.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() >= sh.deadline) {
+  const bool spent = sh.settings.node_limit > 0 && sh.nodes.load(std::memory_order_relaxed) >= sh.settings.node_limit;
+  if (spent || (sh.stop && sh.stop->load(std::memory_order_relaxed)) ||
+      std::chrono::steady_clock::now() >= sh.deadline) {
     sh.aborted.store(true);
     sh.share_cv.notify_all();
     return true;
@@ -103,8 +106,11 @@ void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, W
   Shared& sh = *wk.shared;
   const Subproblem& sub = *sp;
   ++wk.nodes;
-  if (must_stop(wk)) return;
   uint64_t* P = level(wk, depth, sub.words).candidates.data();
+  if (must_stop(wk)) {
+    note_open(wk, sub, P, cw);  // the whole node is left
+    return;
+  }
   const size_t path = wk.clique.size();
   const Weight forced = sh.settings.node_reductions ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
   if (forced > 0 || wk.clique.size() > path) {
@@ -148,7 +154,12 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
     for (int64_t j = i; j < cleared_from; ++j) clear_bit(P, branch[size_t(j)]);
     cleared_from = i;
     branch_on(wk, sp, P, branch[size_t(i)], depth, cw);
-    if (sh.aborted.load(std::memory_order_relaxed)) break;
+    if (sh.aborted.load(std::memory_order_relaxed)) {
+      // left: the branches before i, whose candidates P still holds (the
+      // other threads' branches of a shared node among them)
+      note_open(wk, sub, wk.levels[depth].candidates.data(), cw);
+      break;
+    }
     if (!node && next >= 1 && depth <= sh.settings.share_max_depth &&
         sh.idle.load(std::memory_order_relaxed) > 0) {
       P = wk.levels[depth].candidates.data();
@@ -203,6 +214,7 @@ bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
   for (uint32_t i = 0; i < sub.k; ++i) set_bit(P, i);
   const Weight root_weight = sh.kernel->weight[sub.root];
   wk.clique.clear();
+  sh.open_bound[sub.root].store(0);  // started
   greedy_clique(wk, sub, root_weight);
   expand(wk, sp, 0, root_weight);
   const bool stopped = sh.aborted.load();

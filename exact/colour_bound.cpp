@@ -28,15 +28,20 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
   uint64_t* nbrs = cc.nbrs.data();
   Weight* cap = cc.cap.data();
   uint32_t* member_class = cc.member_class.data();
+  // the word of every class's nbrs that holds the vertices of word i, side
+  // by side, for the scan over the classes
+  uint64_t* column = cc.column.data();
   Weight sum = 0;
   uint32_t classes = 0;
-  for (uint32_t i = 0; i < words; ++i)
+  for (uint32_t i = 0; i < words; ++i) {
+    for (uint32_t c = 0; c < classes; ++c) column[c] = nbrs[size_t(c) * words + i];
     for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
-      const uint32_t x = i * 64 + uint32_t(__builtin_ctzll(bits));
+      const uint32_t bit = uint32_t(__builtin_ctzll(bits));
+      const uint32_t x = i * 64 + bit;
       int64_t into = -1;
       Weight raise = w[x];
       for (uint32_t c = 0; c < classes; ++c) {
-        if (test_bit(nbrs + size_t(c) * words, x)) continue;
+        if ((column[c] >> bit) & 1) continue;
         if (cap[c] >= w[x]) {
           into = c;
           raise = 0;
@@ -57,15 +62,18 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
         std::fill(members + size_t(into) * words, members + size_t(into + 1) * words, 0);
         std::copy(ax, ax + words, nbrs + size_t(into) * words);
         cap[size_t(into)] = w[x];
+        column[size_t(into)] = ax[i];
       } else {
         uint64_t* nc = nbrs + size_t(into) * words;
         for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
         cap[size_t(into)] += raise;
+        column[size_t(into)] |= ax[i];
       }
       set_bit(members + size_t(into) * words, x);
       member_class[x] = uint32_t(into);
       sum += raise;
     }
+  }
   cc.count = classes;
   // no vertex is in more than one class yet
   std::fill(cc.split.begin(), cc.split.begin() + words, 0);

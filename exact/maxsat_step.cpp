@@ -150,8 +150,8 @@ class Step {
           const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
           alive[j] &= ~(kill & (~kill + 1));
           if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
-          for (const auto& [y, s] : cc_.extra)
-            if (y == v && drop(s, v, conflict)) break;
+          for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
+            if (drop(cc_.extra[e].second, v, conflict)) break;
         }
       }
     }
@@ -241,8 +241,8 @@ class Step {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
         note(cc_.member_class[v], v);
         if (!test_bit(cc_.split.data(), v)) continue;
-        for (const auto& [y, s] : cc_.extra)
-          if (y == v) note(s, v);
+        for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
+          note(cc_.extra[e].second, v);
       }
     }
     return ntouched;

@@ -12,6 +12,7 @@
 #include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/kernel.h"
+#include "exact/open_bound.h"
 #include "exact/portfolio.h"
 #include "io/thread_start.h"
 
@@ -110,37 +111,6 @@ void run_worker_caught(Worker& wk) {
   }
 }
 
-// After an early stop: the subproblems never started count with their
-// cheapest bound, their weight with all their candidates. The colouring
-// bound of the heaviest of them, for a short while, lowers the bound the
-// result reports.
-void tighten_open_bounds(Worker& wk, Shared& sh) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(sh.settings.tighten_seconds));
-  const Kernel& K = *sh.kernel;
-  std::vector<uint32_t> open;
-  for (uint32_t p = 0; p < K.n; ++p)
-    if (!sh.done[p].load() && sh.bound[p].load() == K.earlier_weight[p]) open.push_back(p);
-  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return K.earlier_weight[a] > K.earlier_weight[b]; });
-  const Weight best = sh.best.load();
-  for (uint32_t p : open) {
-    if (std::chrono::steady_clock::now() >= until) break;
-    const std::shared_ptr<Subproblem> sub = build_subproblem(wk, p, best);
-    Weight bound = std::max(best, K.weight[p]);
-    if (sub) {
-      uint64_t* P = wk.levels[0].candidates.data();
-      if (wk.levels[0].candidates.size() < sub->words) {
-        wk.levels[0].candidates.resize(sub->words);
-        P = wk.levels[0].candidates.data();
-      }
-      std::fill(P, P + sub->words, 0);
-      for (uint32_t i = 0; i < sub->k; ++i) set_bit(P, i);
-      bound = std::max(bound, K.weight[p] + colour_total(wk, *sub, P));
-    }
-    if (bound < sh.bound[p].load()) sh.bound[p].store(bound);
-  }
-}
-
 Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   const auto started = std::chrono::steady_clock::now();
   Result r;
@@ -217,9 +187,11 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   sh.progress = options.progress;
   sh.done.reset(new std::atomic<uint8_t>[kernel.n]);
   sh.bound.reset(new std::atomic<Weight>[kernel.n]);
+  sh.open_bound.reset(new std::atomic<Weight>[kernel.n]);
   for (uint32_t p = 0; p < kernel.n; ++p) {
     sh.done[p].store(0);
     sh.bound[p].store(kernel.earlier_weight[p]);
+    sh.open_bound[p].store(-1);
   }
   sh.suffix_bound.assign(size_t(kernel.n) + 1, 0);
   for (uint32_t p = kernel.n; p-- > 0;) sh.suffix_bound[p] = std::max(sh.suffix_bound[p + 1], kernel.earlier_weight[p]);
@@ -305,7 +277,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   for (uint32_t p = 0; p < kernel.n; ++p)
     if (!sh.done[p].load()) {
       ++open;
-      upper = std::max(upper, sh.bound[p].load());
+      upper = std::max(upper, open_part_bound(sh, p));
     }
   r.proven = open == 0;
   r.upper_bound = upper;

@@ -92,6 +92,9 @@ struct Shared {
   // upper bound on every clique found in it).
   std::unique_ptr<std::atomic<uint8_t>[]> done;
   std::unique_ptr<std::atomic<Weight>[]> bound;
+  // Per subproblem: -1 until started; then the largest bound of the nodes
+  // a stop left open in it (open_bound.cpp).
+  std::unique_ptr<std::atomic<Weight>[]> open_bound;
   std::mutex frontier_mutex;
   uint32_t frontier = 0;  // every subproblem before it is done
   std::vector<Weight> suffix_bound;  // max of the cheap bounds from position i on

@@ -45,6 +45,7 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
       sum += rest;
     }
     // x's classes: the first in member_class, the others in `extra`
+    cc.extra_from[x] = uint32_t(cc.extra.size());
     for (uint32_t u = 0; u < used; ++u) {
       set_bit(members + size_t(use[u]) * words, x);
       uint64_t* nc = nbrs + size_t(use[u]) * words;

@@ -315,6 +315,56 @@ TEST(Exact, StopsEarlyWithValidBound) {
   EXPECT_EQ(r.upper_bound, 40 * heavy.weights[0]);
 }
 
+// Stopped after a given number of nodes, anywhere in the search, on one
+// thread and on three: the bound stays at or above the optimum. With a hub
+// adjacent to every vertex and as heavy as all the others, the hub's
+// subproblem holds the largest bound, so what a stop leaves open in the
+// middle of a subproblem (the branches not yet taken at each level of the
+// path, the node it stopped at) is what the bound reports; and being the
+// largest part's, not a sum, it stays below the graph's whole weight.
+TEST(Exact, StoppedInTheMiddleBoundsTheOptimum) {
+  const Random_case cases[] = {{40, 0.7, "spread"}, {40, 0.85, "spread"}, {30, 0.5, "huge"}, {36, 0.9, "small"}};
+  for (const Random_case& c : cases)
+    for (uint64_t seed = 1; seed <= 4; ++seed)
+      for (bool hub : {false, true}) {
+        Csr_graph g = random_graph(c, seed * 31 + c.n);
+        Weight total = 0;
+        for (Weight w : g.weights) total += w;
+        if (hub) {
+          std::vector<std::pair<uint32_t, uint32_t>> edges;
+          for (uint32_t v = 0; v < g.n; ++v) {
+            edges.push_back({v, g.n});
+            for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) edges.push_back({v, g.neighbors[e]});
+          }
+          std::vector<Weight> w = g.weights;
+          w.push_back(total);
+          g = from_edges(g.n + 1, edges, w);
+          total *= 2;
+        }
+        const Weight opt = brute_force(g);
+        exact::Options o;
+        o.settings.check_every = 1;
+        const uint64_t all = exact::solve(g, o).nodes;
+        for (uint64_t limit = 1; limit < all; limit += 1 + all / 64)
+          for (int threads : {1, 3}) {
+            o.threads = threads;
+            o.settings.node_limit = uint32_t(limit);
+            o.settings.tighten_seconds = seed % 2 ? 0 : 10;
+            const exact::Result r = exact::solve(g, o);
+            SCOPED_TRACE("n " + std::to_string(c.n) + ", seed " + std::to_string(seed) + (hub ? ", hub" : "") +
+                         ", nodes " + std::to_string(o.settings.node_limit) + ", threads " + std::to_string(threads));
+            expect_valid(g, r);
+            EXPECT_GE(r.upper_bound, opt);
+            if (r.proven) {
+              EXPECT_EQ(r.weight, opt);
+            }
+            if (hub) {
+              EXPECT_LT(r.upper_bound, total);
+            }
+          }
+      }
+}
+
 // Two searches in two threads at once, and twice in a row, give the same.
 TEST(Exact, IndependentRuns) {
   const Csr_graph a = random_graph({40, 0.7, "small"}, 5), b = random_graph({40, 0.6, "huge"}, 6);

@@ -13,11 +13,14 @@
 //            branch and bound (its cliques arrive first), else the branch
 //            and bound's come first; bits 3-4: the looks at the clock (one
 //            per node) before the local search's turns; bit 5: one local
-//            search thread per search thread, from the start
+//            search thread per search thread, from the start; bits 6-7:
+//            where a second search is stopped, in quarters of the first
+//            one's nodes
 //   n bytes  the weights
 //   then     one bit per pair u < v, in order: the edge u-v (0 past the end)
 // The result must be a clique of the graph with its weight, proven, and the
-// heaviest clique's weight (or the lower bound when that is higher).
+// heaviest clique's weight (or the lower bound when that is higher); the
+// stopped search's, a clique no heavier and a bound no lower than that.
 // The same graph then goes through the whole exact run (exact::solve_graph:
 // greedy clique, peel, the heuristic phase or not as bit 3 of byte 2 says,
 // the search), which must prove the heaviest clique's weight with a clique
@@ -155,6 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < r.history.size(); ++i)
     check(r.history[i].weight > (i ? r.history[i - 1].weight : o.lower_bound), "history not rising");
   check(r.history.empty() || r.history.back().weight == r.weight, "history does not end at the result");
+
+  // The same search stopped part-way: its bound stays a bound.
+  exact::Options part = o;
+  part.settings.check_every = 1;
+  part.settings.node_limit = uint32_t(1 + r.nodes * (bound_byte >> 6) / 4);
+  const exact::Result s = exact::solve(g, part);
+  const Weight want = std::max(optimum, o.lower_bound);
+  check(s.ok, "the stopped search failed");
+  check(s.weight <= want && s.upper_bound >= want, "the stopped search's bound is below the optimum");
+  check(!s.proven || s.weight == want, "the stopped search proved a wrong optimum");
 
   // The whole run, on the graph as a store (vertex v is v + 1 there).
   std::vector<int64_t> store_weights(w.begin(), w.end()), ends;
