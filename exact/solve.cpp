@@ -204,6 +204,17 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
 
   int threads = options.threads;
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  // The local search beside the branch and bound: with one thread in
+  // turns, else on a share of the threads (one per local_threads_per, at
+  // least one), taken from the workers, so that the run uses the threads
+  // it was given and no more.
+  const bool local = sh.settings.local_search && !sh.aborted.load();
+  int local_threads = 0;
+  if (local && threads > 1) {
+    const uint32_t per = std::max(sh.settings.local_threads_per, 1u);
+    local_threads = std::min(int(std::max(1u, uint32_t(threads) / per)), threads - 1);
+    threads -= local_threads;
+  }
   // As many workers as memory and the system give, at least one: a worker
   // whose arrays or thread cannot be had is left out.
   std::vector<Worker> workers(static_cast<size_t>(threads));
@@ -217,19 +228,15 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     }
   }
   if (options.stop && options.stop->load()) sh.aborted.store(true);
-  // The local search beside the branch and bound: with one thread in
-  // turns, else on threads of its own besides the workers.
   std::unique_ptr<Portfolio> portfolio;
-  if (sh.settings.local_search && !sh.aborted.load()) {
-    const uint32_t per = std::max(sh.settings.local_threads_per, 1u);
-    const int searches = threads == 1 ? 1 : int(std::max(1u, uint32_t(threads) / per));
+  if (local && !sh.aborted.load()) {
     try {
-      portfolio = std::make_unique<Portfolio>(sh, g, options.seed, searches, threads > 1);
+      portfolio = std::make_unique<Portfolio>(sh, g, options.seed, std::max(local_threads, 1), local_threads > 0);
     } catch (const std::bad_alloc&) {
     }
   }
   if (threads == 1) {
-    if (portfolio) {
+    if (portfolio && local_threads == 0) {
       sh.interleaved = portfolio.get();
       try {
         portfolio->first_moves(sh.settings.local_first_moves);
@@ -263,7 +270,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     r.local_found = portfolio->found();
     r.local_offered = portfolio->offered();
   }
-  r.threads = threads;
+  r.threads = threads + (portfolio ? local_threads : 0);
   if (sh.failed.load()) std::rethrow_exception(sh.failure);
 
   if (sh.aborted.load()) tighten_open_bounds(workers[0], sh);
