@@ -95,5 +95,8 @@ std::string check_graph(const Csr_graph& g);
 // Proves the heaviest clique of g heavier than options.lower_bound, or that
 // there is none; stops early at the deadline or the stop flag.
 Result solve(const Csr_graph& g, const Options& options);
+// The same, g's lists freed once the search has its kernel (g keeps its
+// weights): the search's peak memory then holds one of the two.
+Result solve(Csr_graph&& g, const Options& options);
 
 }  // namespace exact

@@ -37,11 +37,24 @@ Store_csr csr_from_store(const Graph& g, const std::vector<uint8_t>* kept) {
   out.input_vertex.resize(n);
   out.store_vertex.assign(vertices.begin(), vertices.end());
   c.offsets.assign(size_t(n) + 1, 0);
+  // Room for the entries among the vertices taken, counted first: the
+  // lists of a few kept hubs of a large graph can hold many times more.
+  const unsigned threads = g.adj.size() >= (size_t(1) << 22) ? loading_threads() : 1;
+  run_parallel((size_t(n) + 4095) / 4096, threads, [&](size_t chunk) {
+    const uint32_t end = uint32_t(std::min<size_t>(n, (chunk + 1) * 4096));
+    for (uint32_t i = uint32_t(chunk * 4096); i < end; ++i) {
+      const Vertex v = vertices[i];
+      const Vertex* lv = g.list(v);
+      uint64_t count = 0;
+      for (uint32_t k = 0; k < g.adj_len[v]; ++k) count += id[lv[k]] != UINT32_MAX;
+      c.offsets[i + 1] = count;
+    }
+  });
   for (uint32_t i = 0; i < n; ++i) {
     const Vertex v = vertices[i];
     c.weights[i] = g.vertex_weight[v];
     out.input_vertex[i] = input_of(v);
-    c.offsets[i + 1] = c.offsets[i] + g.adj_len[v];
+    c.offsets[i + 1] += c.offsets[i];
   }
   std::vector<uint32_t> list(c.offsets[n]);
   std::vector<uint64_t> fill(c.offsets.begin(), c.offsets.end() - 1);
@@ -64,7 +77,7 @@ Store_csr csr_from_store(const Graph& g, const std::vector<uint8_t>* kept) {
   }
   c.offsets[n] = write;
   list.resize(write);
-  list.shrink_to_fit();
+  if (write < list.capacity() / 4 * 3) list.shrink_to_fit();  // many repeats
   c.neighbors = std::move(list);
   return out;
 }

@@ -371,10 +371,14 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
       }
     }
   }
-  const Heuristic_result h = (options.stop && options.stop->load()) || !search_phase
-                                 ? first
-                                 : heuristic_phase(solver, first, threads, options.seed, until, options.stop,
-                                                   options.settings, started, options.progress);
+  const bool heuristic = !(options.stop && options.stop->load()) && search_phase;
+  // the phase deletes from the store it works on: a store loaded for
+  // reading only gets its reverse positions here (a part kept by the peel
+  // has them already)
+  if (heuristic) solver.graph.add_reverse_positions();
+  const Heuristic_result h = heuristic ? heuristic_phase(solver, first, threads, options.seed, until, options.stop,
+                                                         options.settings, started, options.progress)
+                                       : first;
   out.heuristic_weight = h.weight;
   out.heuristic_tries = h.tries;
   out.local_moves = h.local_moves;
@@ -401,7 +405,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   }
 
   // 2. The exact search on the rest.
-  const Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
+  Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
   Options o;
   o.threads = options.threads;
   o.deadline = options.deadline;
@@ -411,7 +415,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   o.progress = options.progress;
   o.seed = options.seed;
   const double exact_started = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const Result r = solve(csr.graph, o);
+  const Result r = solve(std::move(csr.graph), o);
   if (!r.ok) {
     out.ok = false;
     out.out_of_memory = r.out_of_memory;

@@ -111,7 +111,7 @@ void run_worker_caught(Worker& wk) {
   }
 }
 
-Result search(const Csr_graph& g, const Options& options) {
+Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   const auto started = std::chrono::steady_clock::now();
   Result r;
   r.error = check_graph(g);
@@ -170,6 +170,11 @@ Result search(const Csr_graph& g, const Options& options) {
     r.threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
+  }
+  if (release) {
+    // the searches read the kernel (and g.n and g.weights) only
+    std::vector<uint32_t>().swap(release->neighbors);
+    std::vector<uint64_t>().swap(release->offsets);
   }
   r.kernel_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   r.kernel_vertices = kernel.n;
@@ -293,13 +298,11 @@ Result search(const Csr_graph& g, const Options& options) {
   return r;
 }
 
-}  // namespace
-
 // Memory that runs out anywhere in the search, in this thread or in a
 // worker's (rethrown here once all are joined), is the error of the run.
-Result solve(const Csr_graph& g, const Options& options) {
+Result solve_or_report(const Csr_graph& g, const Options& options, Csr_graph* release) {
   try {
-    return search(g, options);
+    return search(g, options, release);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {  // a size beyond any allocation
   }
@@ -309,5 +312,11 @@ Result solve(const Csr_graph& g, const Options& options) {
   r.error = "out of memory";
   return r;
 }
+
+}  // namespace
+
+Result solve(const Csr_graph& g, const Options& options) { return solve_or_report(g, options, nullptr); }
+
+Result solve(Csr_graph&& g, const Options& options) { return solve_or_report(g, options, &g); }
 
 }  // namespace exact

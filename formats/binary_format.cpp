@@ -11,13 +11,15 @@
 namespace mwc_formats {
 
 bool read_binary_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Read_interrupt) {
+                        std::string* warning, Read_interrupt, bool reverse_positions) {
   const std::string name = shown_name(path);
   if (!takes_own_weights(name, "a binary graph file", weights, error)) return false;
   // the whole file is read (or mapped) at once, so there is no read to
   // interrupt in between
   const Load_report r = load_binary_graph(path, out);
   if (!loaded(name, r, error)) return false;
+  // laid out with its reverse positions, which its reader checks the lists by
+  if (!reverse_positions) Entry_array().swap(out.twin);
   if (warning) *warning = r.warning;
   return true;
 }

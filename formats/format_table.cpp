@@ -12,9 +12,11 @@ void read_mtx(Input_lines& in, Graph_input& g);       // matrix_market.cpp
 void read_metis(Input_lines& in, Graph_input& g);     // metis.cpp
 void read_dimacs(Input_lines& in, Graph_input& g);    // dimacs.cpp
 bool read_solver_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Read_interrupt interrupt);  // solver_format.cpp
+                        std::string* warning, Read_interrupt interrupt,
+                        bool reverse_positions);  // solver_format.cpp
 bool read_binary_format(const std::string& path, const Weight_option& weights, Graph& out, std::string& error,
-                        std::string* warning, Read_interrupt interrupt);  // binary_format.cpp
+                        std::string* warning, Read_interrupt interrupt,
+                        bool reverse_positions);  // binary_format.cpp
 }  // namespace mwc_formats
 
 namespace {

@@ -26,7 +26,8 @@ using Settle_reader = void (*)(mwc_formats::Input_lines& in, mwc_formats::Graph_
 // Reads a file as it stands into the graph store, with read_graph()'s
 // contract (formats.h): false with `error` set to one line on any fault.
 using Load_reader = bool (*)(const std::string& path, const Weight_option& weights, Graph& out,
-                             std::string& error, std::string* warning, Read_interrupt interrupt);
+                             std::string& error, std::string* warning, Read_interrupt interrupt,
+                             bool reverse_positions);
 
 struct Format_row {
   const char* name;        // as --format takes it

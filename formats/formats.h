@@ -117,8 +117,10 @@ bool can_carry_weights(Format format);
 // ("vertex count N is too large to allocate") is refused before it is laid
 // out. `interrupt`, when set, is asked between reads of the file, and
 // stops the reading with "FILE: interrupted".
+// `reverse_positions` false lays the store out for reading only (Load_options).
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt());
+                std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt(),
+                bool reverse_positions = true);
 
 // For the readers of a file read as it stands into the store:
 // The name messages give `path` ("<stdin>" for "-").

@@ -131,7 +131,7 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning, Read_interrupt interrupt) {
+                std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
   if (warning) warning->clear();
   // a file with a format's magic bytes (a binary graph file) is of that
   // format, whatever the name or the format asked for
@@ -139,7 +139,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   if (guess_by_magic(path, by_magic)) format = by_magic;
   else if (format == Format::guess) format = guess_file_format(path);
   const Format_row* row = format_row(format);
-  if (row && row->load) return row->load(path, weights, out, error, warning, interrupt);
+  if (row && row->load) return row->load(path, weights, out, error, warning, interrupt, reverse_positions);
 
   Settled_graph s;
   Input_error fault;
@@ -174,7 +174,7 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
       ends.push_back(Vertex(s.edge_v(i)));
     }
     s.edge_keys = std::vector<uint64_t>();
-    if (!out.assign(Vertex(s.n), std::move(weight), ends)) {
+    if (!out.assign(Vertex(s.n), std::move(weight), ends, reverse_positions)) {
       error = name + ": a vertex and its neighbors weigh more than 2^61 together";
       return false;
     }

@@ -18,6 +18,7 @@ struct Builder {
   uint64_t n;
   Graph& graph;
   From_arrays_report report;
+  bool reverse_positions;
 
   bool fail(const std::string& what, int64_t vertex = -1) {
     report.error = what;
@@ -103,7 +104,7 @@ struct Builder {
     if (!weights_fit(weights, w)) return false;
     std::vector<Vertex> pairs;
     if (!edges_fit(ends, end_count, pairs)) return false;
-    if (!graph.assign(Vertex(n), std::move(w), pairs)) {
+    if (!graph.assign(Vertex(n), std::move(w), pairs, reverse_positions)) {
       const int64_t v = heavy_vertex();
       return fail(vertex_name(v) + " and its neighbors weigh more than 2^61 together", v);
     }
@@ -116,8 +117,8 @@ struct Builder {
 }  // namespace
 
 From_arrays_report graph_from_arrays(uint64_t n, const int64_t* weights, const int64_t* ends, size_t end_count,
-                                     Graph& graph) {
-  Builder b{n, graph, From_arrays_report()};
+                                     Graph& graph, bool reverse_positions) {
+  Builder b{n, graph, From_arrays_report(), reverse_positions};
   try {
     b.run(weights, ends, end_count);
   } catch (const std::bad_alloc&) {

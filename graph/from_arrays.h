@@ -21,6 +21,7 @@ struct From_arrays_report {
 // `weights` holds n weights (nullptr: every vertex weighs 1) and `ends`
 // holds 2m vertex numbers, edge i joining ends[2i] and ends[2i + 1]. Vertex
 // v of the arrays is vertex v + 1 of the graph. On an error `graph` is left
-// empty (n == 0).
+// empty (n == 0). `reverse_positions` false lays the store out for reading
+// only (graph.h, invariant 5).
 From_arrays_report graph_from_arrays(uint64_t n, const int64_t* weights, const int64_t* ends,
-                                     size_t end_count, Graph& graph);
+                                     size_t end_count, Graph& graph, bool reverse_positions = true);

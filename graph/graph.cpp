@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "graph/packed_edges.h"
 #include "io/thread_start.h"
 
 void advise_huge_pages(void* p, size_t bytes) {
@@ -41,8 +42,9 @@ void Remaining_vertex::remove(Vertex v) {
 }
 
 bool Graph::assign(Vertex count, std::vector<Weight> weights,
-                   const std::vector<Vertex>& edge_ends) {
-  return assign(count, std::move(weights), std::vector<Edge_part>{{edge_ends.data(), edge_ends.size()}});
+                   const std::vector<Vertex>& edge_ends, bool reverse_positions) {
+  return assign(count, std::move(weights), std::vector<Edge_part>{{edge_ends.data(), edge_ends.size()}},
+                reverse_positions);
 }
 
 unsigned loading_threads() {
@@ -81,6 +83,7 @@ void* drain_on_helper(void* run) {
 }  // namespace
 
 void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
+  if (work.tasks == 0) return;
   Parallel_run run;
   run.work = &work;
   // Room for the helpers' handles before any is started: a failure to get
@@ -101,7 +104,8 @@ void run_parallel_tasks(const Parallel_tasks& work, unsigned threads) {
   if (run.failed.load()) std::rethrow_exception(run.failure);
 }
 
-bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<Edge_part>& parts) {
+bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<Edge_part>& parts,
+                   bool reverse_positions) {
   assert(weights.size() == size_t(count) + 1);
   size_t total = 0;
   for (const Edge_part& part : parts) total += part.count;
@@ -120,41 +124,58 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
   reserve_huge(adj_begin, slots + 1);
   reserve_huge(vertex_neighbor_weight, slots);
   adj_len.assign(slots, 0);
+  // Degrees: the plain parts scanned by vertex ranges, each packed part
+  // unpacked once, its ends counted with atomic additions.
   run_parallel(ranges, threads, [&](size_t r) {
     const auto [lo, hi] = range(r);
     uint32_t* len = adj_len.data();
     for (const Edge_part& part : parts)
-      for (size_t i = 0; i < part.count; ++i) {
-        const Vertex x = part.ends[i];
-        if (x >= lo && x < hi) ++len[x];
-      }
+      if (!part.packed)
+        for (size_t i = 0; i < part.count; ++i) {
+          const Vertex x = part.ends[i];
+          if (x >= lo && x < hi) ++len[x];
+        }
+  });
+  std::vector<size_t> packed;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i].packed) packed.push_back(i);
+  run_parallel(packed.size(), threads, [&](size_t i) {
+    const Edge_part& part = parts[packed[i]];
+    uint32_t* len = adj_len.data();
+    packed_edges::Unpacker unpack;
+    const uint8_t* p = part.packed;
+    for (size_t k = 0; k < part.count; k += 2) {
+      Vertex u, v;
+      p = unpack.next(p, u, v);
+      __atomic_fetch_add(&len[u], 1, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&len[v], 1, __ATOMIC_RELAXED);
+    }
   });
   adj_begin.assign(slots + 1, 0);
   for (size_t v = 0; v < slots; ++v) adj_begin[v + 1] = adj_begin[v] + adj_len[v];
   adj_len_loaded = adj_len;
 
   // Lists in file order: an edge {u, v} appends v to N(u), then u to N(v).
+  Entry_array().swap(twin);
   reserve_huge(adj, total);
-  reserve_huge(twin, total);
+  if (reverse_positions) reserve_huge(twin, total);
   adj.resize(total);
-  twin.resize(total);
+  if (reverse_positions) twin.resize(total);
   {
     constexpr size_t kSlice = size_t(1) << 21;
     const size_t slices = (total + kSlice - 1) / kSlice;
     run_parallel(slices, threads, [&](size_t i) {
       const size_t from = i * kSlice, to = std::min(total, from + kSlice);
       std::memset(adj.data() + from, 0, (to - from) * sizeof(Vertex));
-      std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
+      if (reverse_positions) std::memset(twin.data() + from, 0, (to - from) * sizeof(uint32_t));
     });
   }
   {
     std::vector<uint32_t> cursor(adj_begin.begin(), adj_begin.end() - 1);
-    for (const Edge_part& part : parts) {
-      const Vertex* e = part.ends;
-      const size_t ends = part.count;
-      // The writes land at random places of two large arrays: prefetch the
-      // cursors two strides ahead and the list slots they point to one ahead.
-      constexpr size_t kAhead = 32;
+    // The writes land at random places of the large arrays: prefetch the
+    // cursors two strides ahead and the list slots they point to one ahead.
+    constexpr size_t kAhead = 32;
+    auto fill = [&](const Vertex* e, size_t ends, auto with_twins) {
       for (size_t i = 0; i + 1 < ends; i += 2) {
         if (i + 2 * kAhead + 1 < ends) {
           __builtin_prefetch(&cursor[e[i + 2 * kAhead]], 1);
@@ -164,17 +185,41 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
           const uint32_t a = cursor[e[i + kAhead]], b = cursor[e[i + kAhead + 1]];
           __builtin_prefetch(&adj[a], 1);
           __builtin_prefetch(&adj[b], 1);
-          __builtin_prefetch(&twin[a], 1);
-          __builtin_prefetch(&twin[b], 1);
+          if constexpr (decltype(with_twins)::value) {
+            __builtin_prefetch(&twin[a], 1);
+            __builtin_prefetch(&twin[b], 1);
+          }
         }
         const Vertex u = e[i], v = e[i + 1];
         assert(u != v && u >= 1 && u <= n && v >= 1 && v <= n);
         const uint32_t pu = cursor[u]++, pv = cursor[v]++;
         adj[pu] = v;
         adj[pv] = u;
-        twin[pu] = pv;
-        twin[pv] = pu;
+        if constexpr (decltype(with_twins)::value) {
+          twin[pu] = pv;
+          twin[pv] = pu;
+        }
       }
+    };
+    auto fill_part = [&](const Edge_part& part, auto with_twins) {
+      if (!part.packed) return fill(part.ends, part.count, with_twins);
+      // unpacked a block at a time, the block's last ends prefetched less
+      constexpr size_t kBlock = 8192;
+      Vertex block[kBlock];
+      packed_edges::Unpacker unpack;
+      const uint8_t* p = part.packed;
+      for (size_t done = 0; done < part.count;) {
+        const size_t ends = std::min(kBlock, part.count - done);
+        for (size_t i = 0; i < ends; i += 2) p = unpack.next(p, block[i], block[i + 1]);
+        fill(block, ends, with_twins);
+        done += ends;
+      }
+    };
+    for (const Edge_part& part : parts) {
+      if (reverse_positions)
+        fill_part(part, std::true_type());
+      else
+        fill_part(part, std::false_type());
     }
   }
   // Neighbor weights, one pass over the lists. Every term is at most
@@ -197,7 +242,7 @@ bool Graph::assign(Vertex count, std::vector<Weight> weights, const std::vector<
     }
   });
   if (!fits) return false;
-  input_vertex.assign(slots, 0);
+  std::vector<int64_t>().swap(input_vertex);
   remaining_vertex.fill(n);
   return true;
 }
@@ -217,7 +262,47 @@ void Graph::find_repeated_neighbors() {
     repeated_scan_from.assign(has_repeated.size(), 0);
 }
 
+void Graph::add_reverse_positions() {
+  if (has_reverse_positions()) return;
+  // Each list's positions ordered by neighbor (then position): walking the
+  // vertices v upwards, the entries for v in N(x), x > v, are then the next
+  // ones of x's order not yet paired, since every smaller neighbor of x was
+  // paired before; they pair with v's entries for x in order.
+  const size_t entries = adj.size();
+  Entry_array order;
+  reserve_huge(order, entries);
+  order.resize(entries);
+  const size_t slots = size_t(n) + 1;
+  const unsigned threads = entries >= (size_t(1) << 22) ? loading_threads() : 1;
+  const size_t ranges = threads == 1 ? 1 : size_t(threads) * 16;
+  run_parallel(ranges, threads, [&](size_t r) {
+    const Vertex lo = Vertex(std::max<size_t>(1, slots * r / ranges)), hi = Vertex(slots * (r + 1) / ranges);
+    for (Vertex v = lo; v < hi; ++v) {
+      uint32_t* o = order.data() + adj_begin[v];
+      const uint32_t d = adj_len[v];
+      for (uint32_t k = 0; k < d; ++k) o[k] = adj_begin[v] + k;
+      std::sort(o, o + d, [&](uint32_t a, uint32_t b) { return adj[a] != adj[b] ? adj[a] < adj[b] : a < b; });
+    }
+  });
+  reserve_huge(twin, entries);
+  twin.resize(entries);
+  std::vector<uint32_t> next(adj_begin.begin(), adj_begin.end() - 1);  // in `order`
+  for (Vertex v = 1; v <= n; ++v) {
+    const uint32_t* o = order.data() + adj_begin[v];
+    for (uint32_t k = 0; k < adj_len[v]; ++k) {
+      const uint32_t p = o[k];
+      const Vertex x = adj[p];
+      if (x < v) continue;  // paired from x
+      const uint32_t q = order[next[x]++];
+      assert(adj[q] == v);
+      twin[p] = q;
+      twin[q] = p;
+    }
+  }
+}
+
 void Graph::remove_entry_at(Vertex u, uint32_t p) {
+  assert(has_reverse_positions());
   const uint32_t last = adj_begin[u] + adj_len[u] - 1;
   if (p != last) {
     adj[p] = adj[last];

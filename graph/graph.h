@@ -15,6 +15,9 @@
 //  5. for every entry e of a remaining vertex's list, twin[e] is the entry
 //     of the same edge in the other end's list (twin[twin[e]] == e), so a
 //     deletion finds v in N(u) in constant time (checked there by assert).
+//     A store laid out without these reverse positions (twin empty: 8
+//     bytes an edge less, half the lists' memory) is read, never deleted
+//     from, until add_reverse_positions() gives it them.
 #pragma once
 
 #include <cstddef>
@@ -52,10 +55,12 @@ struct Default_init_allocator : std::allocator<T> {
 };
 using Entry_array = std::vector<uint32_t, Default_init_allocator<uint32_t>>;
 
-// Edge ends in file order (u1, v1, u2, v2, ...), one part of several.
+// Edge ends in file order (u1, v1, u2, v2, ...), one part of several:
+// plain, or packed (graph/packed_edges.h) when `packed` is set.
 struct Edge_part {
   const Vertex* ends;
   size_t count;  // entries, two per edge
+  const uint8_t* packed = nullptr;
 };
 
 // Set of the vertices still in the graph, removal in constant time by
@@ -88,23 +93,36 @@ struct Graph {
   // 1 when the vertex's list held some neighbor more than once at loading
   // (a repeated edge line); 0 means every neighbor occurs once.
   std::vector<uint8_t> has_repeated;
-  // input vertex number of the vertex in slot v, 0 when it is v itself
+  // input vertex number of the vertex in slot v, 0 when it is v itself;
+  // empty when every vertex is itself (a graph as loaded)
   std::vector<int64_t> input_vertex;
   Remaining_vertex remaining_vertex;
 
-  int64_t input_number(Vertex v) const { return input_vertex[v] != 0 ? input_vertex[v] : int64_t(v); }
+  int64_t input_number(Vertex v) const {
+    return v < input_vertex.size() && input_vertex[v] != 0 ? input_vertex[v] : int64_t(v);
+  }
 
   uint32_t degree(Vertex v) const { return adj_len[v]; }
   Vertex* list(Vertex v) { return adj.data() + adj_begin[v]; }
   const Vertex* list(Vertex v) const { return adj.data() + adj_begin[v]; }
 
   // Lays out an n-vertex graph from edge pairs given in file order (no loops),
-  // with the given weights (n + 1 entries), and fills `remaining_vertex`.
-  // Returns false when some w(v) + nw(v) exceeds kMaxWeightSum.
+  // with the given weights (n + 1 entries), and fills `remaining_vertex`;
+  // with `twin` unless reverse_positions is false. Returns false when some
+  // w(v) + nw(v) exceeds kMaxWeightSum.
   bool assign(Vertex n, std::vector<Weight> weights,
-              const std::vector<Vertex>& edge_ends);
+              const std::vector<Vertex>& edge_ends, bool reverse_positions = true);
   // The same from the edge ends in parts, one after the other in file order.
-  bool assign(Vertex n, std::vector<Weight> weights, const std::vector<Edge_part>& parts);
+  bool assign(Vertex n, std::vector<Weight> weights, const std::vector<Edge_part>& parts,
+              bool reverse_positions = true);
+  // Whether deletions may change the store (invariant 5 holds).
+  bool has_reverse_positions() const { return twin.size() == adj.size(); }
+  // Fills `twin` from the lists of a store laid out without it, before any
+  // deletion. Where a list repeats a neighbor the copies may pair otherwise
+  // than in the file's order; no deletion depends on that (a deletion of
+  // one of such copies searches the list), so every later deletion leaves
+  // the same lists as in a store laid out with `twin`.
+  void add_reverse_positions();
   // Finds the vertices whose lists repeat a neighbor (call after assign).
   void find_repeated_neighbors();
   // A neighbor u listed m times in N(v) (an edge given m times) counts m

@@ -30,6 +30,7 @@
 
 #include "graph/binary_file.h"
 #include "graph/graph.h"
+#include "graph/packed_edges.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
 
@@ -54,12 +55,68 @@ constexpr uint64_t kPieceBytes = uint64_t(1) << 21;
 constexpr uint64_t kParallelBytes = uint64_t(1) << 24;  // smaller files: one thread
 constexpr uint64_t kLineMargin = 4096;  // a plain line is shorter than this
 
+// Memory of the edge buffers straight from the system and back to it when
+// freed: in the arenas of the reading threads, the freed buffers would stay
+// with the process while the lists are laid out and searched.
+template <class T>
+struct Mapped_allocator {
+  using value_type = T;
+  Mapped_allocator() = default;
+  template <class U>
+  Mapped_allocator(const Mapped_allocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    void* p = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t count) noexcept { munmap(p, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const Mapped_allocator<U>&) const noexcept { return true; }
+  template <class U>
+  bool operator!=(const Mapped_allocator<U>&) const noexcept { return false; }
+};
+using Mapped_ends = std::vector<Vertex, Mapped_allocator<Vertex>>;
+using Mapped_bytes = std::vector<uint8_t, Mapped_allocator<uint8_t>>;
+
 struct Piece {
-  std::vector<Vertex> ends;
+  Mapped_ends ends;
+  // the ends packed (graph/packed_edges.h), `ends` then emptied, when that
+  // is smaller
+  Mapped_bytes packed;
+  size_t count = 0;  // ends, plain or packed
   uint64_t groups = 0, loops = 0, newlines = 0;
   uint64_t stop = UINT64_MAX;  // offset of the first line not read, if any
   bool failed_read = false;
 };
+
+// The edges of a piece as the layout takes them.
+struct Edge_buffer {
+  Mapped_ends ends;
+  Mapped_bytes packed;
+  size_t count = 0;
+};
+
+// Keeps the ends parsed into `ends` as the piece's: packed when that takes
+// fewer bytes, else as they are, each in a buffer of its size. `ends` and
+// `scratch` are the thread's, reused from piece to piece.
+struct Piece_scratch {
+  Mapped_ends ends;
+  Mapped_bytes bytes;
+};
+void keep_piece(Piece& piece, Piece_scratch& scratch) {
+  const Mapped_ends& ends = scratch.ends;
+  piece.count = ends.size();
+  if (ends.empty()) return;
+  if (scratch.bytes.size() < piece.count / 2 * packed_edges::kMaxEdgeBytes)
+    scratch.bytes.resize(piece.count / 2 * packed_edges::kMaxEdgeBytes);
+  packed_edges::Packer pack;
+  uint8_t* p = scratch.bytes.data();
+  for (size_t i = 0; i < piece.count; i += 2) p = pack.add(p, ends[i], ends[i + 1]);
+  if (size_t(p - scratch.bytes.data()) < piece.count * sizeof(Vertex))
+    piece.packed.assign(scratch.bytes.data(), p);
+  else
+    piece.ends.assign(ends.begin(), ends.end());
+}
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -88,7 +145,10 @@ inline bool plain_number(const char*& p, const char* e, uint64_t& x) {
 // Lines that begin in [begin, end) of the file; the first piece begins at
 // a line start, the others at the first line start at or after `begin`.
 // `b` has room for kPieceBytes + kLineMargin + 1 bytes.
-void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b) {
+// The ends go to `ends` (emptied first), the counts to `piece`.
+void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b,
+                 Mapped_ends& ends) {
+  ends.clear();
   const uint64_t from = first ? begin : begin - 1;
   const uint64_t to = std::min(size, end + kLineMargin);
   if (!read_at(fd, b, to - from, from)) {
@@ -104,7 +164,7 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
     if (!nl) return;  // a line from the piece before fills this one
     p = static_cast<const char*>(nl) + 1;
   }
-  piece.ends.reserve(size_t((end - begin) / 3 + 2));
+  ends.reserve(size_t((end - begin) / 3 + 2));
   while (p < last_start) {
     const char* const line = p;
     auto stop = [&] { piece.stop = from + uint64_t(line - b); };
@@ -132,14 +192,21 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
     if (u == v) {
       ++piece.loops;
     } else {
-      piece.ends.push_back(Vertex(u));
-      piece.ends.push_back(Vertex(v));
+      ends.push_back(Vertex(u));
+      ends.push_back(Vertex(v));
     }
     if (p < e) {
       ++piece.newlines;
       ++p;
     }
   }
+}
+
+// The binary file's reader lays the store out with its reverse positions
+// (it checks the file's lists by them); a loading without them drops them.
+Load_report without_reverse_positions(Load_report report, Graph& graph, const Load_options& options) {
+  if (!options.reverse_positions) Entry_array().swap(graph.twin);
+  return report;
 }
 
 struct Reader {
@@ -238,7 +305,7 @@ struct Reader {
   // as they are plain; true when that reached the end of the file.
   // Otherwise the token reader stands at the first line not read (nothing
   // read when the rest of the current line is not blank, or a read failed).
-  bool read_edges_in_parallel(Vertex n, std::vector<std::vector<Vertex>>& parts, uint64_t& group) {
+  bool read_edges_in_parallel(Vertex n, std::vector<Edge_buffer>& parts, uint64_t& group) {
     const int fd = in.fd();
     const uint64_t size = in.file_size();
     const uint64_t here = in.bytes_consumed();
@@ -272,10 +339,12 @@ struct Reader {
         }
       } buffer;
       if (buffer.map == MAP_FAILED) throw std::bad_alloc();
+      Piece_scratch scratch;
       for (size_t i; (i = next.fetch_add(1)) < count;) {
         const uint64_t begin = start + uint64_t(i) * kPieceBytes;
         parse_piece(fd, begin, std::min(size, begin + kPieceBytes), size, i == 0, n, pieces[i],
-                    static_cast<char*>(buffer.map));
+                    static_cast<char*>(buffer.map), scratch.ends);
+        keep_piece(pieces[i], scratch);
       }
     });
     uint64_t line = start_line, edges = 0, groups = 0, loops = 0, stop = UINT64_MAX;
@@ -286,11 +355,17 @@ struct Reader {
       groups += piece.groups;
       loops += piece.loops;
       line += piece.newlines;
-      edges += piece.ends.size() / 2;
+      edges += piece.count / 2;
       stop = piece.stop;
     }
     if (edges >= kMaxEdges) return false;  // the token reader says where
-    for (size_t i = 0; i < used; ++i) parts.push_back(std::move(pieces[i].ends));
+    for (size_t i = 0; i < used; ++i) {
+      Edge_buffer part;
+      part.ends.swap(pieces[i].ends);
+      part.packed.swap(pieces[i].packed);
+      part.count = pieces[i].count;
+      parts.push_back(std::move(part));
+    }
     group = groups;
     report.loops_dropped += loops;
     if (options.progress) options.progress(options.progress_context, stop == UINT64_MAX ? size : stop, size);
@@ -318,6 +393,7 @@ struct Reader {
       // a binary graph file on a stream read only once (a regular one is
       // told before the text reader opens it)
       report = load_binary_stream(path, in.head(), in.head_size(), in.stream(), graph, options);
+      report = without_reverse_positions(report, graph, options);
       return report.status == Load_status::ok;
     }
     in.copy_to(options.copy);
@@ -376,7 +452,7 @@ struct Reader {
     }
 
     std::vector<Vertex> ends;
-    std::vector<std::vector<Vertex>> parts;  // edges read in parallel, before `ends`
+    std::vector<Edge_buffer> parts;  // edges read in parallel, before `ends`
     uint64_t group = 0;  // edge groups read, loops included
     bool read_all = false;  // the parallel reading reached the end of the file
     if (!options.copy && in.file_size() >= kParallelBytes && loading_threads() > 1)
@@ -433,12 +509,13 @@ struct Reader {
     in.close();
 
     std::vector<Edge_part> edge_parts;
-    for (const std::vector<Vertex>& part : parts) edge_parts.push_back({part.data(), part.size()});
+    for (const Edge_buffer& part : parts)
+      edge_parts.push_back({part.ends.data(), part.count, part.packed.empty() ? nullptr : part.packed.data()});
     edge_parts.push_back({ends.data(), ends.size()});
-    if (!graph.assign(n, std::move(weights), edge_parts))
+    if (!graph.assign(n, std::move(weights), edge_parts, options.reverse_positions))
       return fail(last_line, "a vertex and its neighbors weigh more than 2^61 together");
     std::vector<Vertex>().swap(ends);
-    std::vector<std::vector<Vertex>>().swap(parts);
+    std::vector<Edge_buffer>().swap(parts);
     graph.find_repeated_neighbors();
     return repeats_fit(last_line);
   }
@@ -456,7 +533,8 @@ struct Reader {
 }  // namespace
 
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options) {
-  if (is_binary_graph_file(path)) return load_binary_graph(path, graph, options);
+  if (is_binary_graph_file(path))
+    return without_reverse_positions(load_binary_graph(path, graph, options), graph, options);
   Reader r{path, graph, options, Token_reader(), Load_report()};
   try {
     r.run();

@@ -40,6 +40,9 @@ struct Load_options {
   bool strict = false;
   // asked between reads of the file: stop there, with the error "interrupted"
   Read_interrupt interrupt;
+  // false: the store is laid out without `twin`, for a run that only reads
+  // it (the exact run): 4 bytes less a list entry (graph.h, invariant 5)
+  bool reverse_positions = true;
   // When set, the reading ends after the vertex lines (checked as always):
   // their weights go here (n + 1 slots) and the graph is left as it was.
   // For readers of the edges in passes of their own.

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <unistd.h>
 
 #include "exact/from_store.h"
 #include "exact/greedy_start.h"
 #include "exact/pipeline.h"
 #include "graph/graph.h"
+#include "graph/reader.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -180,6 +182,64 @@ TEST(Pipeline, PeelAndPart) {
     EXPECT_EQ(a.graph.weights, b.graph.weights);
     EXPECT_EQ(a.input_vertex, b.input_vertex);
   }
+}
+
+// The exact run on a store loaded without reverse positions is the run on
+// the full store: the same CSR of the loaded graph, and the same result,
+// tries and branch nodes on every way through the run (a peeled part, the
+// kept vertices of the store, and the heuristic phase on the whole store,
+// which gets its reverse positions then), with repeated edges and loops.
+TEST(Pipeline, StoreWithoutReversePositionsGivesTheSameRun) {
+  struct Case {
+    uint32_t n;
+    double density, repeat;
+    Weight max_weight;
+    uint64_t heuristic_max_entries;
+  } cases[] = {
+      {30, 0.3, 0.3, 50, uint64_t(1) << 23},
+      {30, 0.3, 0.3, 50, 0},
+      {25, 0.9, 0.2, 0, uint64_t(1) << 23},   // every weight 0: no first clique, nothing peeled
+      {20, 0.95, 0.4, 1, uint64_t(1) << 23},  // nothing peeled
+  };
+  for (const Case& c : cases)
+    for (uint64_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE("n " + std::to_string(c.n) + " seed " + std::to_string(seed));
+      const Random_graph t = random_graph({c.n, 2, c.density, 0.9, c.repeat, 0, c.max_weight}, seed);
+      std::string text = t.text;
+      for (uint32_t v = 1; v <= c.n; v += 3) text += "e " + std::to_string(v) + " " + std::to_string(v) + "\n";
+      const std::string path = temp_file(text);
+      Graph full, light;
+      ASSERT_EQ(load_graph(path, full).status, Load_status::ok);
+      Load_options options;
+      options.reverse_positions = false;
+      ASSERT_EQ(load_graph(path, light, options).status, Load_status::ok);
+      unlink(path.c_str());
+      ASSERT_FALSE(light.has_reverse_positions());
+
+      const exact::Store_csr a = exact::csr_from_store(full), b = exact::csr_from_store(light);
+      EXPECT_EQ(a.graph.offsets, b.graph.offsets);
+      EXPECT_EQ(a.graph.neighbors, b.graph.neighbors);
+      EXPECT_EQ(a.graph.weights, b.graph.weights);
+
+      exact::Pipeline_options o;
+      o.threads = 1;
+      o.seed = seed;
+      o.heuristic_max_entries = c.heuristic_max_entries;
+      const exact::Pipeline_result x = exact::solve_graph(std::move(full), o);
+      const exact::Pipeline_result y = exact::solve_graph(std::move(light), o);
+      ASSERT_TRUE(x.ok && y.ok) << x.error << y.error;
+      EXPECT_EQ(x.weight, brute_force(t));
+      EXPECT_EQ(y.weight, x.weight);
+      EXPECT_EQ(y.clique, x.clique);
+      EXPECT_EQ(y.proven, x.proven);
+      EXPECT_EQ(y.upper_bound, x.upper_bound);
+      EXPECT_EQ(y.graph_edges, x.graph_edges);
+      EXPECT_EQ(y.heuristic_weight, x.heuristic_weight);
+      EXPECT_EQ(y.heuristic_tries, x.heuristic_tries);
+      EXPECT_EQ(y.kernel_vertices, x.kernel_vertices);
+      EXPECT_EQ(y.kernel_edges, x.kernel_edges);
+      EXPECT_EQ(y.nodes, x.nodes);
+    }
 }
 
 // The greedy clique is a clique, grown from a vertex of highest degree by

@@ -37,6 +37,7 @@ namespace {
 
 // A graph handed to Python: built from arrays (vertex v of the graph is
 // index v - 1 of the arrays) or read from a file (vertex numbers as there).
+// Only the exact run reads it, so it is laid out without reverse positions.
 struct Graph_handle {
   Graph graph;
   std::string warning;  // the reader's warning, empty when none
@@ -142,7 +143,7 @@ Build_result build(uint64_t n, const int64_t* weights, const int64_t* ends, size
   From_arrays_report r;
   {
     py::gil_scoped_release release;
-    r = graph_from_arrays(n, weights, ends, end_count, handle->graph);
+    r = graph_from_arrays(n, weights, ends, end_count, handle->graph, false);
   }
   if (says_out_of_memory(r.error)) raise_memory_error(r.error);
   if (!r.error.empty()) return Build_result(py::none(), r.error, r.vertex);
@@ -244,7 +245,7 @@ std::unique_ptr<Graph_handle> read_file(const std::string& path, const std::stri
   };
   {
     py::gil_scoped_release release;
-    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning, interrupt);
+    ok = read_graph(path, format, weights, handle->graph, error, &handle->warning, interrupt, false);
   }
   if (raised.type != nullptr) {
     PyErr_Restore(raised.type, raised.value, raised.trace);

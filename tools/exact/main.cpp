@@ -152,6 +152,7 @@ int run(int argc, char** argv) {
     // an error, never the end of the edges.
     Load_options strict;
     strict.strict = true;
+    strict.reverse_positions = false;  // the exact run only reads the store
     const Load_report loaded = load_graph(args.graph_file, graph, strict);
     if (loaded.status == Load_status::cannot_open) {
       status.close();
@@ -170,7 +171,7 @@ int run(int argc, char** argv) {
     Format format = Format::guess;
     format_from_name(args.format, format);
     std::string error;
-    if (!read_graph(args.graph_file, format, Weight_option(), graph, error)) {
+    if (!read_graph(args.graph_file, format, Weight_option(), graph, error, nullptr, Read_interrupt(), false)) {
       status.close();
       return fail(error);
     }
