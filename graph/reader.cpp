@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "graph/binary_file.h"
+#include "graph/edge_lines.h"
 #include "graph/graph.h"
 #include "graph/packed_edges.h"
 #include "io/numbers.h"
@@ -53,7 +54,6 @@ constexpr uint64_t kMaxEdges = (uint64_t(1) << 31) - 1;
 // the same line as a reading from the start would.
 constexpr uint64_t kPieceBytes = uint64_t(1) << 21;
 constexpr uint64_t kParallelBytes = uint64_t(1) << 24;  // smaller files: one thread
-constexpr uint64_t kLineMargin = 4096;  // a plain line is shorter than this
 
 // Memory of the edge buffers straight from the system and back to it when
 // freed: in the arenas of the reading threads, the freed buffers would stay
@@ -118,29 +118,10 @@ void keep_piece(Piece& piece, Piece_scratch& scratch) {
     piece.ends.assign(ends.begin(), ends.end());
 }
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool read_at(int fd, char* to, uint64_t bytes, uint64_t offset) {
-  while (bytes > 0) {
-    const ssize_t got = pread(fd, to, bytes, off_t(offset));
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
-    to += got;
-    bytes -= uint64_t(got);
-    offset += uint64_t(got);
-  }
-  return true;
-}
-
-// A number of 1 to 18 digits at p, followed by anything but a digit.
-inline bool plain_number(const char*& p, const char* e, uint64_t& x) {
-  const char* const digits = p;
-  x = 0;
-  while (p < e && unsigned(*p - '0') <= 9) x = x * 10 + unsigned(*p++ - '0');
-  return p > digits && p - digits <= 18;
-}
+using edge_lines::is_blank;
+using edge_lines::kLineMargin;
+using edge_lines::plain_number;
+using edge_lines::read_at;
 
 // Lines that begin in [begin, end) of the file; the first piece begins at
 // a line start, the others at the first line start at or after `begin`.
@@ -165,41 +146,11 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
     p = static_cast<const char*>(nl) + 1;
   }
   ends.reserve(size_t((end - begin) / 3 + 2));
-  while (p < last_start) {
-    const char* const line = p;
-    auto stop = [&] { piece.stop = from + uint64_t(line - b); };
-    while (p < e && is_blank(*p)) ++p;
-    if (p == e) {
-      if (!at_eof) stop();
-      return;
-    }
-    if (*p == '\n') {
-      ++piece.newlines;
-      ++p;
-      continue;
-    }
-    const char tag = *p++;
-    uint64_t u, v;
-    if (tag == 'v' || p == e || !is_blank(*p)) return stop();
-    while (p < e && is_blank(*p)) ++p;
-    if (!plain_number(p, e, u) || p == e || !is_blank(*p)) return stop();
-    while (p < e && is_blank(*p)) ++p;
-    if (!plain_number(p, e, v)) return stop();
-    while (p < e && is_blank(*p)) ++p;
-    if (p < e ? *p != '\n' : !at_eof) return stop();
-    if (u < 1 || u > n || v < 1 || v > n) return stop();
-    ++piece.groups;
-    if (u == v) {
-      ++piece.loops;
-    } else {
-      ends.push_back(Vertex(u));
-      ends.push_back(Vertex(v));
-    }
-    if (p < e) {
-      ++piece.newlines;
-      ++p;
-    }
-  }
+  const char* const stopped = edge_lines::scan(p, e, last_start, at_eof, n, piece, [&](Vertex u, Vertex v) {
+    ends.push_back(u);
+    ends.push_back(v);
+  });
+  if (stopped) piece.stop = from + uint64_t(stopped - b);
 }
 
 // The binary file's reader lays the store out with its reverse positions

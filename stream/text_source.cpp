@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "graph/edge_lines.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
 #include "io/tokens.h"
@@ -28,31 +29,11 @@ namespace stream {
 namespace {
 
 constexpr uint64_t kPieceBytes = uint64_t(1) << 21;
-constexpr uint64_t kLineMargin = 4096;  // a plain line is shorter than this
 constexpr size_t kBatch = size_t(1) << 15;  // ends handed over at a time
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool read_at(int fd, char* to, uint64_t bytes, uint64_t offset) {
-  while (bytes > 0) {
-    const ssize_t got = pread(fd, to, bytes, off_t(offset));
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
-    to += got;
-    bytes -= uint64_t(got);
-    offset += uint64_t(got);
-  }
-  return true;
-}
-
-inline bool plain_number(const char*& p, const char* e, uint64_t& x) {
-  const char* const digits = p;
-  x = 0;
-  while (p < e && unsigned(*p - '0') <= 9) x = x * 10 + unsigned(*p++ - '0');
-  return p > digits && p - digits <= 18;
-}
+using edge_lines::is_blank;
+using edge_lines::kLineMargin;
+using edge_lines::read_at;
 
 struct Piece_count {
   uint64_t groups = 0, loops = 0, newlines = 0;
@@ -232,46 +213,18 @@ struct Text_file {
       if (!nl) return;
       p = static_cast<const char*>(nl) + 1;
     }
-    auto stop = [&] {
+    const char* const stopped = edge_lines::scan(p, e, last_start, at_eof, n, piece, [&](Vertex u, Vertex v) {
+      ends.push_back(u);
+      ends.push_back(v);
+      if (ends.size() >= kBatch) {
+        flush(ends.data(), ends.size());
+        ends.clear();
+      }
+    });
+    if (stopped) {
       piece.stopped = true;
       ends.clear();
-    };
-    while (p < last_start) {
-      while (p < e && is_blank(*p)) ++p;
-      if (p == e) {
-        if (!at_eof) stop();
-        break;
-      }
-      if (*p == '\n') {
-        ++piece.newlines;
-        ++p;
-        continue;
-      }
-      const char tag = *p++;
-      uint64_t u, v;
-      if (tag == 'v' || p == e || !is_blank(*p)) return stop();
-      while (p < e && is_blank(*p)) ++p;
-      if (!plain_number(p, e, u) || p == e || !is_blank(*p)) return stop();
-      while (p < e && is_blank(*p)) ++p;
-      if (!plain_number(p, e, v)) return stop();
-      while (p < e && is_blank(*p)) ++p;
-      if (p < e ? *p != '\n' : !at_eof) return stop();
-      if (u < 1 || u > n || v < 1 || v > n) return stop();
-      ++piece.groups;
-      if (u == v) {
-        ++piece.loops;
-      } else {
-        ends.push_back(Vertex(u));
-        ends.push_back(Vertex(v));
-        if (ends.size() >= kBatch) {
-          flush(ends.data(), ends.size());
-          ends.clear();
-        }
-      }
-      if (p < e) {
-        ++piece.newlines;
-        ++p;
-      }
+      return;
     }
     if (!ends.empty()) flush(ends.data(), ends.size());
     ends.clear();
