@@ -122,25 +122,7 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   o.seed = options.seed;
   const double exact_started = since(std::chrono::steady_clock::now());
   const Result r = solve(c, o);
-  if (!r.ok) {
-    out.ok = false;
-    out.out_of_memory = r.out_of_memory;
-    out.error = r.error;
-    return out;
-  }
-  out.weight = r.weight;
-  out.proven = r.proven;
-  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, bound);
-  if (out.upper_bound == out.weight) out.proven = true;
-  out.threads = r.threads;
-  out.kernel_vertices = r.kernel_vertices;
-  out.kernel_edges = r.kernel_edges;
-  out.nodes = r.nodes;
-  out.local_moves += r.local_moves;
-  out.local_found += r.local_found;
-  for (const Improvement& i : r.history)
-    if (out.history.empty() || i.weight > out.history.back().weight)
-      out.history.push_back({exact_started + i.seconds, i.weight});
+  if (!take_search_result(r, bound, exact_started, out)) return out;
   if (!r.clique.empty()) {
     std::string why;
     if (!check_clique(c, r.clique, r.weight, why)) {

@@ -416,25 +416,9 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
   o.seed = options.seed;
   const double exact_started = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const Result r = solve(std::move(csr.graph), o);
-  if (!r.ok) {
-    out.ok = false;
-    out.out_of_memory = r.out_of_memory;
-    out.error = r.error;
+  if (!take_search_result(r, r.proven ? r.weight : reduction_bound(solver.graph, r.weight, peel.kept), exact_started,
+                          out))
     return out;
-  }
-  out.weight = r.weight;
-  out.proven = r.proven;
-  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, reduction_bound(solver.graph, r.weight, peel.kept));
-  if (out.upper_bound == out.weight) out.proven = true;
-  out.threads = r.threads;
-  out.kernel_vertices = r.kernel_vertices;
-  out.kernel_edges = r.kernel_edges;
-  out.nodes = r.nodes;
-  out.local_moves += r.local_moves;
-  out.local_found += r.local_found;
-  for (const Improvement& i : r.history)
-    if (out.history.empty() || i.weight > out.history.back().weight)
-      out.history.push_back({exact_started + i.seconds, i.weight});
 
   // 3. The clique, checked against the graph: the exact search's in the
   // reduced graph (which keeps every edge between remaining vertices); the
@@ -482,6 +466,29 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::
 
 // Memory that runs out anywhere in the run (the exact search reports its
 // own) is the error of the run.
+bool take_search_result(const Result& r, Weight bound, double exact_started, Pipeline_result& out) {
+  if (!r.ok) {
+    out.ok = false;
+    out.out_of_memory = r.out_of_memory;
+    out.error = r.error;
+    return false;
+  }
+  out.weight = r.weight;
+  out.proven = r.proven;
+  out.upper_bound = r.proven ? r.weight : std::min(r.upper_bound, bound);
+  if (out.upper_bound == out.weight) out.proven = true;
+  out.threads = r.threads;
+  out.kernel_vertices = r.kernel_vertices;
+  out.kernel_edges = r.kernel_edges;
+  out.nodes = r.nodes;
+  out.local_moves += r.local_moves;
+  out.local_found += r.local_found;
+  for (const Improvement& i : r.history)
+    if (out.history.empty() || i.weight > out.history.back().weight)
+      out.history.push_back({exact_started + i.seconds, i.weight});
+  return true;
+}
+
 Pipeline_result solve_graph(Graph graph, const Pipeline_options& options) {
   try {
     return run_pipeline(std::move(graph), options);

@@ -92,4 +92,10 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::
 // the graph is consumed.
 Pipeline_result solve_graph(Graph graph, const Pipeline_options& options);
 
+// The figures of an exact search `r` that began `exact_started` seconds into
+// the run, taken into `out`, its upper bound at most `bound` (what the
+// reductions before it proved); false, with out's error, when r failed.
+// The clique is the caller's to map and check.
+bool take_search_result(const Result& r, Weight bound, double exact_started, Pipeline_result& out);
+
 }  // namespace exact
