@@ -6,8 +6,10 @@
 // and the caller reads on from that line with the full token reader.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -33,6 +35,36 @@ inline bool read_at(int fd, char* to, uint64_t bytes, uint64_t offset) {
     offset += uint64_t(got);
   }
   return true;
+}
+
+// The lines of the file that begin in [begin, end), read into `b` (room for
+// end - begin + kLineMargin + 1 bytes) with the byte before them and the
+// margin after: the first piece begins at a line start, the others at the
+// first line start at or after `begin`.
+struct Piece_bytes {
+  uint64_t from = 0;  // file offset of b[0]
+  const char* p = nullptr;           // the first line start
+  const char* e = nullptr;           // the end of the bytes read
+  const char* last_start = nullptr;  // lines that begin before it are the piece's
+  bool at_eof = false;               // e is the end of the file
+};
+enum class Piece_read { lines, no_line, failed };
+inline Piece_read read_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, char* b,
+                             Piece_bytes& piece) {
+  const uint64_t from = first ? begin : begin - 1;
+  const uint64_t to = std::min(size, end + kLineMargin);
+  if (!read_at(fd, b, to - from, from)) return Piece_read::failed;
+  piece.from = from;
+  piece.p = b;
+  piece.e = b + (to - from);
+  piece.last_start = b + (end - from);
+  piece.at_eof = to == size;
+  if (!first) {
+    const void* nl = std::memchr(b, '\n', size_t(piece.e - b));
+    if (!nl) return Piece_read::no_line;  // a line from the piece before fills this one
+    piece.p = static_cast<const char*>(nl) + 1;
+  }
+  return Piece_read::lines;
 }
 
 // A number of 1 to 18 digits at p, followed by anything but a digit.

@@ -130,27 +130,16 @@ using edge_lines::read_at;
 void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first, Vertex n, Piece& piece, char* b,
                  Mapped_ends& ends) {
   ends.clear();
-  const uint64_t from = first ? begin : begin - 1;
-  const uint64_t to = std::min(size, end + kLineMargin);
-  if (!read_at(fd, b, to - from, from)) {
-    piece.failed_read = true;
-    return;
-  }
-  const char* p = b;
-  const char* const e = b + (to - from);
-  const char* const last_start = b + (end - from);
-  const bool at_eof = to == size;
-  if (!first) {
-    const void* nl = std::memchr(b, '\n', size_t(e - b));
-    if (!nl) return;  // a line from the piece before fills this one
-    p = static_cast<const char*>(nl) + 1;
-  }
+  edge_lines::Piece_bytes r;
+  const edge_lines::Piece_read got = edge_lines::read_piece(fd, begin, end, size, first, b, r);
+  if (got == edge_lines::Piece_read::failed) piece.failed_read = true;
+  if (got != edge_lines::Piece_read::lines) return;
   ends.reserve(size_t((end - begin) / 3 + 2));
-  const char* const stopped = edge_lines::scan(p, e, last_start, at_eof, n, piece, [&](Vertex u, Vertex v) {
+  const char* const stopped = edge_lines::scan(r.p, r.e, r.last_start, r.at_eof, n, piece, [&](Vertex u, Vertex v) {
     ends.push_back(u);
     ends.push_back(v);
   });
-  if (stopped) piece.stop = from + uint64_t(stopped - b);
+  if (stopped) piece.stop = r.from + uint64_t(stopped - b);
 }
 
 // The binary file's reader lays the store out with its reverse positions

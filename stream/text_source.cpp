@@ -198,22 +198,11 @@ struct Text_file {
   void parse_piece(int fd, uint64_t begin, uint64_t end, bool first, Piece_count& piece, char* b,
                    std::vector<Vertex>& ends, Flush&& flush) {
     ends.clear();
-    const uint64_t from = first ? begin : begin - 1;
-    const uint64_t to = std::min(size, end + kLineMargin);
-    if (!read_at(fd, b, to - from, from)) {
-      piece.stopped = true;
-      return;
-    }
-    const char* p = b;
-    const char* const e = b + (to - from);
-    const char* const last_start = b + (end - from);
-    const bool at_eof = to == size;
-    if (!first) {
-      const void* nl = std::memchr(b, '\n', size_t(e - b));
-      if (!nl) return;
-      p = static_cast<const char*>(nl) + 1;
-    }
-    const char* const stopped = edge_lines::scan(p, e, last_start, at_eof, n, piece, [&](Vertex u, Vertex v) {
+    edge_lines::Piece_bytes r;
+    const edge_lines::Piece_read got = edge_lines::read_piece(fd, begin, end, size, first, b, r);
+    if (got == edge_lines::Piece_read::failed) piece.stopped = true;
+    if (got != edge_lines::Piece_read::lines) return;
+    const char* const stopped = edge_lines::scan(r.p, r.e, r.last_start, r.at_eof, n, piece, [&](Vertex u, Vertex v) {
       ends.push_back(u);
       ends.push_back(v);
       if (ends.size() >= kBatch) {
