@@ -19,11 +19,14 @@
 #include "exact/bounded.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <thread>
 
 #include "exact/exact.h"
+#include "exact/in_parallel.h"
 #include "stream/passes.h"
 
 namespace exact {
@@ -60,49 +63,88 @@ bool check_clique(const Csr_graph& g, const std::vector<uint32_t>& clique, Weigh
   return true;
 }
 
-Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
-                           std::chrono::steady_clock::time_point started) {
-  Pipeline_result out;
-  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
-  if (!k.first_clique.empty()) out.history.push_back({since(k.first_found), k.first_weight});
+// The kernel's edges as the exact search's CSR (vertices 0..k-1 in the
+// order of `kept`, lists ascending, repeats merged), built on all threads:
+// degrees and the lists' entries by atomic counters, each list sorted by
+// one thread, then the lists moved together where repeats were merged.
+Csr_graph kernel_csr(stream::Kernel_edges& k, unsigned threads) {
   std::vector<Vertex> id = numbering(k);
   Csr_graph c;
   c.n = uint32_t(k.kept.size());
   c.weights = k.kept_weight;
   c.offsets.assign(size_t(c.n) + 1, 0);
-  for (size_t i = 0; i < k.ends.size(); ++i) ++c.offsets[id[k.ends[i]]];
+  const uint64_t edges = k.ends.size() / 2;
+  constexpr uint64_t kEdgeChunk = uint64_t(1) << 16;
+  uint64_t* offsets = c.offsets.data();
+  const Vertex* ends = k.ends.data();
+  const Vertex* ids = id.data();
+  in_parallel(threads, edges, kEdgeChunk, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t e = begin; e < end; ++e) {
+      __atomic_fetch_add(&offsets[ids[ends[2 * e]]], uint64_t(1), __ATOMIC_RELAXED);
+      __atomic_fetch_add(&offsets[ids[ends[2 * e + 1]]], uint64_t(1), __ATOMIC_RELAXED);
+    }
+  });
   for (uint32_t i = 0; i < c.n; ++i) c.offsets[i + 1] += c.offsets[i];
   // offsets[i + 1] is now the end of list i: filled from the back
   c.neighbors.resize(c.offsets[c.n]);
-  for (size_t i = 0; i < k.ends.size(); i += 2) {
-    const uint32_t a = id[k.ends[i]] - 1, b = id[k.ends[i + 1]] - 1;
-    c.neighbors[--c.offsets[a + 1]] = b;
-    c.neighbors[--c.offsets[b + 1]] = a;
-  }
+  uint32_t* neighbors = c.neighbors.data();
+  in_parallel(threads, edges, kEdgeChunk, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t e = begin; e < end; ++e) {
+      const uint32_t a = ids[ends[2 * e]] - 1, b = ids[ends[2 * e + 1]] - 1;
+      neighbors[__atomic_sub_fetch(&offsets[a + 1], uint64_t(1), __ATOMIC_RELAXED)] = b;
+      neighbors[__atomic_sub_fetch(&offsets[b + 1], uint64_t(1), __ATOMIC_RELAXED)] = a;
+    }
+  });
   std::vector<Vertex>().swap(k.ends);
   std::vector<Vertex>().swap(id);
-  // offsets[i + 1] is the start of list i now; shift, sort, merge repeats
+  // offsets[i + 1] is the start of list i now; shift, then each list
+  // sorted and its repeats merged in place, its new length in `length`
   for (uint32_t i = 0; i < c.n; ++i) c.offsets[i] = c.offsets[i + 1];
   c.offsets[c.n] = c.neighbors.size();
+  std::vector<uint32_t> length(c.n, 0);
+  in_parallel(threads, c.n, 256, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t i = begin; i < end; ++i) {
+      uint32_t* first = neighbors + offsets[i];
+      uint32_t* last = neighbors + offsets[i + 1];
+      std::sort(first, last);
+      length[i] = uint32_t(std::unique(first, last) - first);
+    }
+  });
   uint64_t write = 0;
   for (uint32_t i = 0; i < c.n; ++i) {
-    const uint64_t begin = c.offsets[i], end = c.offsets[i + 1];
-    std::sort(c.neighbors.begin() + long(begin), c.neighbors.begin() + long(end));
+    const uint64_t begin = c.offsets[i];
     c.offsets[i] = write;
-    for (uint64_t e = begin; e < end; ++e)
-      if (e == begin || c.neighbors[e] != c.neighbors[e - 1]) c.neighbors[write++] = c.neighbors[e];
+    if (write != begin) std::memmove(neighbors + write, neighbors + begin, sizeof(uint32_t) * length[i]);
+    write += length[i];
   }
   c.offsets[c.n] = write;
   c.neighbors.resize(write);
   c.neighbors.shrink_to_fit();
+  return c;
+}
+
+Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
+                           std::chrono::steady_clock::time_point started) {
+  Pipeline_result out;
+  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
+  if (!k.first_clique.empty()) out.history.push_back({since(k.first_found), k.first_weight});
+  const unsigned threads = unsigned(options.threads > 0 ? options.threads
+                                                        : int(std::max(1u, std::thread::hardware_concurrency())));
+  Csr_graph c = kernel_csr(k, threads);
 
   // a bound on every clique: the first, or one within the kernel
-  Weight bound = k.first_weight;
-  for (uint32_t i = 0; i < c.n; ++i) {
-    Weight s = c.weights[i];
-    for (uint64_t e = c.offsets[i]; e < c.offsets[i + 1]; ++e) s += c.weights[c.neighbors[e]];
-    bound = std::max(bound, s);
-  }
+  std::atomic<Weight> most{k.first_weight};
+  in_parallel(threads, c.n, 1024, [&](uint64_t begin, uint64_t end) {
+    Weight here = 0;
+    for (uint64_t i = begin; i < end; ++i) {
+      Weight s = c.weights[i];
+      for (uint64_t e = c.offsets[i]; e < c.offsets[i + 1]; ++e) s += c.weights[c.neighbors[e]];
+      here = std::max(here, s);
+    }
+    for (Weight now = most.load(); here > now && !most.compare_exchange_weak(now, here);) {
+    }
+  });
+  const Weight bound = most.load();
   out.heuristic_weight = k.first_weight;
   if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
     out.weight = k.first_weight;

@@ -4,10 +4,15 @@
 // the rest by degeneracy (core first) and keeps for each vertex only its
 // earlier neighbors, so that each clique is searched for once, in the
 // subproblem of its last vertex, among at most degeneracy-many candidates.
+// The scans over every list run on the threads given (the first sums, the
+// degrees, the earlier lists); the peel's removals and the degeneracy order
+// are one thread's, and every step gives the same kernel on any number.
 #include "exact/kernel.h"
 
 #include <algorithm>
 #include <string>
+
+#include "exact/in_parallel.h"
 
 namespace exact {
 
@@ -48,23 +53,29 @@ std::string check_graph(const Csr_graph& g) {
   return "";
 }
 
-bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop) {
+bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop, unsigned threads) {
   const uint32_t n = g.n;
   auto stopped = [stop](uint32_t v) { return stop && (v & 0xffff) == 0 && stop->load(); };
+  auto asked = [stop] { return stop && stop->load(); };
+  constexpr uint64_t kChunk = 4096;  // vertices
   // 1. Peel: w(v) + w(N(v)) <= incumbent leaves no heavier clique through v.
+  // The vertices that stay form the largest set where every one passes the
+  // test, whatever the order of the removals.
   std::vector<Weight> sum(n);
   std::vector<uint8_t> alive(n, 1);
-  std::vector<uint32_t> stack;
-  for (uint32_t v = 0; v < n; ++v) {
-    if (stopped(v)) return false;
-    Weight s = g.weights[v];
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbors[e]];
-    sum[v] = s;
-    if (s <= incumbent) {
-      alive[v] = 0;
-      stack.push_back(v);
+  in_parallel(threads, n, kChunk, [&](uint64_t begin, uint64_t end) {
+    if (asked()) return;
+    for (uint64_t v = begin; v < end; ++v) {
+      Weight s = g.weights[v];
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) s += g.weights[g.neighbors[e]];
+      sum[v] = s;
+      alive[v] = s > incumbent;
     }
-  }
+  });
+  if (asked()) return false;
+  std::vector<uint32_t> stack;
+  for (uint32_t v = 0; v < n; ++v)
+    if (!alive[v]) stack.push_back(v);
   while (!stack.empty()) {
     const uint32_t v = stack.back();
     stack.pop_back();
@@ -82,15 +93,20 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
   // 2. Degeneracy order by bucket queue on the degree among live vertices;
   // the vertex taken first (smallest degree) goes last.
   std::vector<uint32_t> degree(n, 0);
+  in_parallel(threads, n, kChunk, [&](uint64_t begin, uint64_t end) {
+    if (asked()) return;
+    for (uint64_t v = begin; v < end; ++v) {
+      if (!alive[v]) continue;
+      uint32_t d = 0;
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) d += alive[g.neighbors[e]];
+      degree[v] = d;
+    }
+  });
+  if (asked()) return false;
   uint32_t live = 0, max_degree = 0;
   for (uint32_t v = 0; v < n; ++v) {
-    if (stopped(v)) return false;
-    if (!alive[v]) continue;
-    ++live;
-    uint32_t d = 0;
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) d += alive[g.neighbors[e]];
-    degree[v] = d;
-    max_degree = std::max(max_degree, d);
+    live += alive[v];
+    max_degree = std::max(max_degree, degree[v]);
   }
   std::vector<uint32_t> bucket_start(size_t(max_degree) + 2, 0);
   for (uint32_t v = 0; v < n; ++v)
@@ -136,34 +152,49 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
       k.original[position[v]] = v;
     }
   k.begin.assign(size_t(live) + 1, 0);
-  for (uint32_t v = 0; v < n; ++v) {
-    if (stopped(v)) return false;
-    if (!alive[v]) continue;
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbors[e];
-      if (alive[u] && position[u] < position[v]) ++k.begin[position[v] + 1];
+  in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {
+    if (asked()) return;
+    for (uint64_t p = begin; p < end; ++p) {
+      const uint32_t v = k.original[p];
+      uint64_t d = 0;
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+        const uint32_t u = g.neighbors[e];
+        d += alive[u] && position[u] < p;
+      }
+      k.begin[p + 1] = d;
     }
-  }
+  });
+  if (asked()) return false;
   k.max_earlier = 0;
   for (uint32_t p = 0; p < live; ++p) {
     k.max_earlier = std::max<uint32_t>(k.max_earlier, uint32_t(k.begin[p + 1]));
     k.begin[p + 1] += k.begin[p];
   }
+  // each list from its own vertex's neighbors, sorted (the lists of g
+  // are ascending in vertex numbers, not in positions)
   k.earlier.assign(k.begin[live], 0);
-  std::vector<uint64_t> fill(k.begin.begin(), k.begin.end() - 1);
-  for (uint32_t q = 0; q < live; ++q) {
-    const uint32_t v = k.original[q];
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbors[e];
-      if (alive[u] && position[u] > q) k.earlier[fill[position[u]]++] = q;
+  in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {
+    if (asked()) return;
+    for (uint64_t p = begin; p < end; ++p) {
+      const uint32_t v = k.original[p];
+      uint32_t* out = k.earlier.data() + k.begin[p];
+      uint32_t* at = out;
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+        const uint32_t u = g.neighbors[e];
+        if (alive[u] && position[u] < p) *at++ = position[u];
+      }
+      std::sort(out, at);
     }
-  }
+  });
+  if (asked()) return false;
   k.earlier_weight.assign(live, 0);
-  for (uint32_t p = 0; p < live; ++p) {
-    Weight s = k.weight[p];
-    for (uint64_t e = k.begin[p]; e < k.begin[p + 1]; ++e) s += k.weight[k.earlier[e]];
-    k.earlier_weight[p] = s;
-  }
+  in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t p = begin; p < end; ++p) {
+      Weight s = k.weight[p];
+      for (uint64_t e = k.begin[p]; e < k.begin[p + 1]; ++e) s += k.weight[k.earlier[e]];
+      k.earlier_weight[p] = s;
+    }
+  });
   return true;
 }
 

@@ -10,7 +10,9 @@ namespace exact {
 // Builds the kernel of g for cliques heavier than `incumbent`.
 // False, with `kernel` unfinished, when *stop became true on the way (it is
 // asked every 65536 vertices of each pass: on 10^7 edges the build takes
-// about a second).
-bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& kernel, const std::atomic<bool>* stop = nullptr);
+// about a second). The scans over the lists run on `threads` threads; the
+// kernel is the same on any number.
+bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& kernel, const std::atomic<bool>* stop = nullptr,
+                  unsigned threads = 1);
 
 }  // namespace exact

@@ -157,7 +157,9 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   }
 
   Kernel kernel;
-  if (!build_kernel(g, sh.best.load(), kernel, options.stop)) {
+  const unsigned kernel_threads =
+      unsigned(options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency())));
+  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads)) {
     // stopped before the search began: the incumbent, and the weight of
     // the whole graph as the bound
     r.weight = sh.best.load();
