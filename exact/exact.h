@@ -90,7 +90,7 @@ struct Result {
 
 // Checks the graph against the rules of Csr_graph; returns "" or the first
 // thing wrong, in one line.
-std::string check_graph(const Csr_graph& g);
+std::string check_graph(const Csr_graph& g, unsigned threads = 1);
 
 // Proves the heaviest clique of g heavier than options.lower_bound, or that
 // there is none; stops early at the deadline or the stop flag.

@@ -10,33 +10,28 @@
 #include "exact/kernel.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "exact/in_parallel.h"
 
 namespace exact {
 
-std::string check_graph(const Csr_graph& g) {
-  if (g.offsets.size() != size_t(g.n) + 1) return "offsets must have n + 1 entries";
-  if (g.weights.size() != g.n) return "weights must have n entries";
-  if (g.offsets[0] != 0) return "offsets[0] must be 0";
-  if (g.offsets[g.n] != g.neighbors.size()) return "offsets[n] must be the number of neighbor entries";
-  Weight total = 0;
-  for (uint32_t v = 0; v < g.n; ++v) {
-    if (g.weights[v] < 0) return "weight of vertex " + std::to_string(v) + " is negative";
-    if (g.weights[v] > kMaxTotalWeight - total) return "weights add up to more than 2^62";
-    total += g.weights[v];
-    if (g.offsets[v + 1] < g.offsets[v]) return "offsets must not decrease";
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbors[e];
-      if (u >= g.n) return "neighbor out of range at vertex " + std::to_string(v);
-      if (u == v) return "vertex " + std::to_string(v) + " is its own neighbor";
-      if (e > g.offsets[v] && g.neighbors[e - 1] >= u)
-        return "neighbors of vertex " + std::to_string(v) + " are not ascending and unique";
-    }
-  }
-  // Symmetry: the entries of N(v) below v are exactly the vertices u < v
-  // with v in N(u); walking u upwards meets them in ascending order.
+namespace {
+
+inline uint64_t mix(uint64_t x) {
+  x ^= x >> 31;
+  x *= 0x7fb5d329728ea185ULL;
+  x ^= x >> 27;
+  x *= 0x81dadef4bc2dd44dULL;
+  x ^= x >> 33;
+  return x;
+}
+
+// The entries of N(v) below v are exactly the vertices u < v with v in
+// N(u); walking u upwards meets them in ascending order. "" or the first
+// edge found at one end only.
+std::string one_sided_edge(const Csr_graph& g) {
   std::vector<uint64_t> cursor(g.offsets.begin(), g.offsets.end() - 1);
   for (uint32_t u = 0; u < g.n; ++u)
     for (uint64_t e = g.offsets[u]; e < g.offsets[u + 1]; ++e) {
@@ -51,6 +46,76 @@ std::string check_graph(const Csr_graph& g) {
       return "edge " + std::to_string(g.neighbors[cursor[v]]) + "-" + std::to_string(v) +
              " is listed at one end only";
   return "";
+}
+
+}  // namespace
+
+std::string check_graph(const Csr_graph& g, unsigned threads) {
+  if (g.offsets.size() != size_t(g.n) + 1) return "offsets must have n + 1 entries";
+  if (g.weights.size() != g.n) return "weights must have n entries";
+  if (g.offsets[0] != 0) return "offsets[0] must be 0";
+  if (g.offsets[g.n] != g.neighbors.size()) return "offsets[n] must be the number of neighbor entries";
+  // The first vertex that breaks a rule, and the first rule it breaks:
+  // the weights' in one thread, the lists' by chunks of vertices.
+  struct Fault {
+    uint32_t v = UINT32_MAX;
+    int rule = 0;
+    std::string why;
+  };
+  Fault first;
+  Weight total = 0;
+  for (uint32_t v = 0; v < g.n; ++v) {
+    if (g.weights[v] < 0) {
+      first = {v, 0, "weight of vertex " + std::to_string(v) + " is negative"};
+      break;
+    }
+    if (g.weights[v] > kMaxTotalWeight - total) {
+      first = {v, 1, "weights add up to more than 2^62"};
+      break;
+    }
+    total += g.weights[v];
+  }
+  std::mutex mutex;
+  uint64_t sum = 0;
+  in_parallel(threads, g.n, 4096, [&](uint64_t begin, uint64_t end) {
+    Fault here;
+    uint64_t fingerprint = 0;
+    for (uint64_t v = begin; v < end && here.v == UINT32_MAX; ++v) {
+      // (an offset beyond the entries is followed by a lower one)
+      if (g.offsets[v + 1] < g.offsets[v] || g.offsets[v + 1] > g.neighbors.size()) {
+        here = {uint32_t(v), 2, "offsets must not decrease"};
+        break;
+      }
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+        const uint32_t u = g.neighbors[e];
+        if (u >= g.n) {
+          here = {uint32_t(v), 3, "neighbor out of range at vertex " + std::to_string(v)};
+          break;
+        }
+        if (u == v) {
+          here = {uint32_t(v), 3, "vertex " + std::to_string(v) + " is its own neighbor"};
+          break;
+        }
+        if (e > g.offsets[v] && g.neighbors[e - 1] >= u) {
+          here = {uint32_t(v), 3, "neighbors of vertex " + std::to_string(v) + " are not ascending and unique"};
+          break;
+        }
+        const uint64_t lo = std::min<uint64_t>(u, v), hi = std::max<uint64_t>(u, v);
+        const uint64_t h = mix(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
+        fingerprint += v < u ? h : uint64_t(0) - h;
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    sum += fingerprint;
+    if (here.v < first.v || (here.v == first.v && here.rule < first.rule)) first = here;
+  });
+  if (first.v != UINT32_MAX) return first.why;
+  // Symmetric lists, free of repeats, have every entry's hash added from
+  // one end and taken away at the other: several threads test that sum
+  // (a cheap scan in list order), and only a sum that is not zero is
+  // walked for the edge to name; one thread walks the lists.
+  if (threads > 1 && sum == 0) return "";
+  return one_sided_edge(g);
 }
 
 bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop, unsigned threads) {

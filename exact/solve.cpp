@@ -114,7 +114,9 @@ void run_worker_caught(Worker& wk) {
 Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   const auto started = std::chrono::steady_clock::now();
   Result r;
-  r.error = check_graph(g);
+  const unsigned kernel_threads =
+      unsigned(options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency())));
+  r.error = check_graph(g, kernel_threads);
   if (!r.error.empty()) {
     r.ok = false;
     return r;
@@ -157,8 +159,6 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   }
 
   Kernel kernel;
-  const unsigned kernel_threads =
-      unsigned(options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency())));
   if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads)) {
     // stopped before the search began: the incumbent, and the weight of
     // the whole graph as the bound

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "exact/exact.h"
 #include "exact/from_store.h"
+#include "exact/kernel.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
@@ -232,12 +234,68 @@ TEST(Exact, RejectsBadGraphs) {
   g = good;
   g.offsets.pop_back();
   bad.push_back({"n + 1", g});
+  // a path over several of the threads' chunks of vertices, with faults
+  // in two of them: the first vertex's is the one named
+  const uint32_t n = 20000;
+  std::vector<std::pair<uint32_t, uint32_t>> path;
+  for (uint32_t v = 0; v + 1 < n; ++v) path.push_back({v, v + 1});
+  const Csr_graph long_path = from_edges(n, path, std::vector<Weight>(n, 1));
+  ASSERT_EQ(exact::check_graph(long_path, 4), "");
+  g = long_path;
+  g.neighbors[g.offsets[15000]] = 15000;    // lists itself
+  g.neighbors[g.offsets[9000] + 1] = 8998;  // not ascending
+  bad.push_back({"neighbors of vertex 9000 are not ascending", g});
+  g = long_path;
+  g.neighbors[g.offsets[12345] + 1] = 12347;  // 12345-12347 at one end only
+  bad.push_back({"edge 12345-12347 is listed at one end only", g});
+  g = long_path;
+  g.weights[17000] = -1;
+  g.neighbors[g.offsets[13000]] = 13000;
+  bad.push_back({"vertex 13000 is its own neighbor", g});
   for (auto& [what, graph] : bad) {
     const std::string error = exact::check_graph(graph);
     EXPECT_NE(error.find(what), std::string::npos) << what << ": " << error;
-    const exact::Result r = exact::solve(graph, exact::Options());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, error);
+    EXPECT_EQ(exact::check_graph(graph, 4), error) << what;
+    for (int threads : {1, 4}) {
+      exact::Options o;
+      o.threads = threads;
+      const exact::Result r = exact::solve(graph, o);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.error, error);
+    }
+  }
+}
+
+// The kernel built on several threads is the one of one thread, whatever
+// the incumbent peels (nothing, some, everything).
+TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
+  std::mt19937_64 rng(5);
+  const uint32_t n = 30000;
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  std::set<std::pair<uint32_t, uint32_t>> seen;
+  // a few hubs and many light vertices, so that the peel cascades
+  for (int i = 0; i < 200000; ++i) {
+    uint32_t u = uint32_t(rng() % n), v = uint32_t(rng() % (i % 3 ? n : 64));
+    if (u == v) continue;
+    if (u > v) std::swap(u, v);
+    if (seen.insert({u, v}).second) edges.push_back({u, v});
+  }
+  std::vector<Weight> w(n);
+  for (uint32_t v = 0; v < n; ++v) w[v] = Weight(1 + rng() % 200);
+  const Csr_graph g = from_edges(n, edges, w);
+  for (Weight incumbent : {Weight(0), Weight(900), Weight(2500), Weight(1) << 40}) {
+    SCOPED_TRACE(incumbent);
+    exact::Kernel one, four;
+    ASSERT_TRUE(exact::build_kernel(g, incumbent, one, nullptr, 1));
+    ASSERT_TRUE(exact::build_kernel(g, incumbent, four, nullptr, 4));
+    EXPECT_EQ(one.n, four.n);
+    EXPECT_EQ(one.begin, four.begin);
+    EXPECT_EQ(one.earlier, four.earlier);
+    EXPECT_EQ(one.weight, four.weight);
+    EXPECT_EQ(one.earlier_weight, four.earlier_weight);
+    EXPECT_EQ(one.original, four.original);
+    EXPECT_EQ(one.max_earlier, four.max_earlier);
+    if (incumbent == 900) EXPECT_LT(one.n, n);
   }
 }
 
