@@ -123,6 +123,58 @@ Csr_graph kernel_csr(stream::Kernel_edges& k, unsigned threads) {
   return c;
 }
 
+// A heavier first clique on a large kernel: the exact search (with its
+// local search beside it) for a few seconds on the induced subgraph of the
+// kernel's vertices of highest degree, where the heaviest cliques of hub
+// graphs lie and where the walks from the hubs fall short (10 to 15 % on
+// R-MAT graphs). The search's own peel then starts from that weight. The
+// clique, in c's numbering, is checked against c before it counts; empty
+// when none is heavier than `first`.
+std::vector<uint32_t> dense_start(const Csr_graph& c, Weight first, const Pipeline_options& options,
+                                  unsigned threads, Weight& weight) {
+  weight = first;
+  const uint32_t top = std::min<uint32_t>(options.settings.dense_start_vertices, c.n);
+  if (top < 2 || options.settings.dense_start_seconds <= 0) return {};
+  std::vector<uint32_t> hubs(c.n);
+  for (uint32_t v = 0; v < c.n; ++v) hubs[v] = v;
+  auto length = [&](uint32_t v) { return c.offsets[v + 1] - c.offsets[v]; };
+  std::partial_sort(hubs.begin(), hubs.begin() + top, hubs.end(), [&](uint32_t a, uint32_t b) {
+    return length(a) != length(b) ? length(a) > length(b) : a < b;
+  });
+  hubs.resize(top);
+  std::sort(hubs.begin(), hubs.end());
+  std::vector<int32_t> local(c.n, -1);
+  for (uint32_t i = 0; i < top; ++i) local[hubs[i]] = int32_t(i);
+  Csr_graph d;
+  d.n = top;
+  d.offsets.assign(size_t(top) + 1, 0);
+  d.weights.resize(top);
+  for (uint32_t i = 0; i < top; ++i) {
+    d.weights[i] = c.weights[hubs[i]];
+    for (uint64_t e = c.offsets[hubs[i]]; e < c.offsets[hubs[i] + 1]; ++e)
+      if (local[c.neighbors[e]] >= 0) d.neighbors.push_back(uint32_t(local[c.neighbors[e]]));  // ascending
+    d.offsets[i + 1] = d.neighbors.size();
+  }
+  Options o;
+  o.threads = int(threads);
+  o.stop = options.stop;
+  o.lower_bound = first;
+  o.settings = options.settings;
+  o.seed = options.seed;
+  const auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options.settings.dense_start_seconds));
+  const auto now = std::chrono::steady_clock::now();
+  o.deadline = options.deadline - now > budget ? now + budget : options.deadline;
+  const Result r = solve(d, o);
+  if (!r.ok || r.weight <= first || r.clique.empty()) return {};
+  std::vector<uint32_t> clique;
+  for (uint32_t i : r.clique) clique.push_back(hubs[i]);
+  std::string why;
+  if (!check_clique(c, clique, r.weight, why)) return {};
+  weight = r.weight;
+  return clique;
+}
+
 Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
                            std::chrono::steady_clock::time_point started) {
   Pipeline_result out;
@@ -145,11 +197,19 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
     }
   });
   const Weight bound = most.load();
+  Weight first = k.first_weight;
+  const std::vector<uint32_t> dense = dense_start(c, k.first_weight, options, threads, first);
+  if (!dense.empty()) {
+    out.history.push_back({since(std::chrono::steady_clock::now()), first});
+    k.first_clique.clear();
+    for (uint32_t v : dense) k.first_clique.push_back(k.kept[v]);
+    k.first_weight = first;
+  }
   out.heuristic_weight = k.first_weight;
   if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
     out.weight = k.first_weight;
-    out.upper_bound = bound;
-    out.proven = bound == out.weight;
+    out.upper_bound = std::max(bound, out.weight);
+    out.proven = out.upper_bound == out.weight;
     out.kernel_vertices = c.n;
     for (Vertex v : k.first_clique) out.clique.push_back(v);
     return out;
@@ -159,6 +219,7 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   o.deadline = options.deadline;
   o.stop = options.stop;
   o.lower_bound = k.first_weight;
+  o.initial_clique = dense;
   o.settings = options.settings;
   o.progress = options.progress;
   o.seed = options.seed;

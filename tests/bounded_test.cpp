@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 
+#include "exact/bounded.h"
 #include "exact/from_store.h"
 #include "exact/greedy_start.h"
 #include "graph/reader.h"
@@ -170,6 +171,46 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
       // the small limit peels the generated graphs over the file, pass after pass
       if (limit < (uint64_t(1) << 30) && i + 1 < texts_->size()) EXPECT_GT(k.passes, 4u);
     }
+  }
+}
+
+// A kernel too large for the heuristic phase goes to the search as it is,
+// after a search among its hubs for a heavier first clique: the same
+// optimum as in memory with that step over none, a few or all of the
+// vertices, on one thread and on several.
+TEST_F(Bounded, LargeKernelWithAFirstCliqueAmongItsHubs) {
+  for (size_t i = 0; i < texts_->size(); ++i) {
+    SCOPED_TRACE((*names_)[i]);
+    exact::Pipeline_options whole;
+    whole.threads = 1;
+    const exact::Pipeline_result expected = exact::solve_graph(load((*texts_)[i]), whole);
+    ASSERT_TRUE(expected.ok && expected.proven);
+    for (uint32_t hubs : {0u, 2u, 40u, 100000u})
+      for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::to_string(hubs) + " hubs, " + std::to_string(threads) + " threads");
+        exact::Bounded_options o;
+        o.pipeline.threads = threads;
+        o.pipeline.heuristic_max_entries = 0;
+        o.pipeline.settings.dense_start_vertices = hubs;
+        o.memory_limit = stream::state_bytes(load((*texts_)[i]).n) + 4096;
+        const exact::Bounded_result b = exact::solve_file_bounded((*texts_)[i], o);
+        ASSERT_TRUE(b.file_error.empty()) << b.file_error;
+        const exact::Pipeline_result& r = b.result;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.proven);
+        EXPECT_EQ(r.weight, expected.weight);
+        // the clique is one of the file's
+        const Graph g = load((*texts_)[i]);
+        Weight sum = 0;
+        for (size_t a = 0; a < r.clique.size(); ++a) {
+          sum += g.vertex_weight[Vertex(r.clique[a])];
+          for (size_t b2 = a + 1; b2 < r.clique.size(); ++b2)
+            EXPECT_NE(std::find(g.list(Vertex(r.clique[a])), g.list(Vertex(r.clique[a])) + g.adj_len[Vertex(r.clique[a])],
+                                Vertex(r.clique[b2])),
+                      g.list(Vertex(r.clique[a])) + g.adj_len[Vertex(r.clique[a])]);
+        }
+        EXPECT_EQ(sum, r.weight);
+      }
   }
 }
 
