@@ -1,8 +1,11 @@
 // The bounded-memory exact run; see bounded.h.
 //
 // The passes give the first clique and the kernel exactly as the in-memory
-// run computes them (the same greedy walks, the same peel), and the kernel
-// is then loaded the way the in-memory run holds it after its peel:
+// run computes them (the same greedy walks, the same peel) on files below
+// dense_start_edges edges; on larger ones a search among the hubs
+// (dense_search, a few seconds) may give a heavier first clique, and the
+// peel then leaves less (the weight and the proof stay the in-memory
+// run's; the clique may be another optimum). The kernel is then loaded the way the in-memory run holds it after its peel:
 //  - a small kernel (at most heuristic_max_entries list entries), or a
 //    graph nothing could be peeled from, as a graph store numbered and
 //    ordered as store_part numbers and orders it (each edge from its lower
@@ -123,40 +126,35 @@ Csr_graph kernel_csr(stream::Kernel_edges& k, unsigned threads) {
   return c;
 }
 
-// A heavier first clique on a large kernel: the exact search (with its
-// local search beside it) for a few seconds on the induced subgraph of the
-// kernel's vertices of highest degree, where the heaviest cliques of hub
-// graphs lie and where the walks from the hubs fall short (10 to 15 % on
-// R-MAT graphs). The search's own peel then starts from that weight. The
-// clique, in c's numbering, is checked against c before it counts; empty
-// when none is heavier than `first`.
-std::vector<uint32_t> dense_start(const Csr_graph& c, Weight first, const Pipeline_options& options,
-                                  unsigned threads, Weight& weight) {
-  weight = first;
-  const uint32_t top = std::min<uint32_t>(options.settings.dense_start_vertices, c.n);
-  if (top < 2 || options.settings.dense_start_seconds <= 0) return {};
-  std::vector<uint32_t> hubs(c.n);
-  for (uint32_t v = 0; v < c.n; ++v) hubs[v] = v;
-  auto length = [&](uint32_t v) { return c.offsets[v + 1] - c.offsets[v]; };
-  std::partial_sort(hubs.begin(), hubs.begin() + top, hubs.end(), [&](uint32_t a, uint32_t b) {
-    return length(a) != length(b) ? length(a) > length(b) : a < b;
-  });
-  hubs.resize(top);
-  std::sort(hubs.begin(), hubs.end());
-  std::vector<int32_t> local(c.n, -1);
-  for (uint32_t i = 0; i < top; ++i) local[hubs[i]] = int32_t(i);
+// The search among the hubs the passes ask for (stream::Dense_search):
+// the exact search, with its local search beside it, for a few seconds on
+// the hubs' induced subgraph.
+struct Dense_context {
+  const Pipeline_options& options;
+  unsigned threads;
+};
+
+Weight dense_search(void* context, const stream::Dense_part& part, Weight first, std::vector<uint32_t>& clique) {
+  const Dense_context& dc = *static_cast<const Dense_context*>(context);
+  const Pipeline_options& options = dc.options;
   Csr_graph d;
-  d.n = top;
-  d.offsets.assign(size_t(top) + 1, 0);
-  d.weights.resize(top);
-  for (uint32_t i = 0; i < top; ++i) {
-    d.weights[i] = c.weights[hubs[i]];
-    for (uint64_t e = c.offsets[hubs[i]]; e < c.offsets[hubs[i] + 1]; ++e)
-      if (local[c.neighbors[e]] >= 0) d.neighbors.push_back(uint32_t(local[c.neighbors[e]]));  // ascending
-    d.offsets[i + 1] = d.neighbors.size();
+  d.n = uint32_t(part.vertices.size());
+  d.weights = part.weights;
+  d.offsets.assign(size_t(d.n) + 1, 0);
+  for (const auto& e : part.edges) {
+    ++d.offsets[e.first + 1];
+    ++d.offsets[e.second + 1];
+  }
+  for (uint32_t i = 0; i < d.n; ++i) d.offsets[i + 1] += d.offsets[i];
+  d.neighbors.resize(d.offsets[d.n]);
+  {
+    // the edges sorted by (lower, higher): each list fills ascending
+    std::vector<uint64_t> fill(d.offsets.begin(), d.offsets.end() - 1);
+    for (const auto& e : part.edges) d.neighbors[fill[e.second]++] = e.first;
+    for (const auto& e : part.edges) d.neighbors[fill[e.first]++] = e.second;
   }
   Options o;
-  o.threads = int(threads);
+  o.threads = int(dc.threads);
   o.stop = options.stop;
   o.lower_bound = first;
   o.settings = options.settings;
@@ -165,14 +163,10 @@ std::vector<uint32_t> dense_start(const Csr_graph& c, Weight first, const Pipeli
       std::chrono::duration<double>(options.settings.dense_start_seconds));
   const auto now = std::chrono::steady_clock::now();
   o.deadline = options.deadline - now > budget ? now + budget : options.deadline;
-  const Result r = solve(d, o);
-  if (!r.ok || r.weight <= first || r.clique.empty()) return {};
-  std::vector<uint32_t> clique;
-  for (uint32_t i : r.clique) clique.push_back(hubs[i]);
-  std::string why;
-  if (!check_clique(c, clique, r.weight, why)) return {};
-  weight = r.weight;
-  return clique;
+  const Result r = solve(std::move(d), o);
+  if (!r.ok || r.weight <= first) return first;
+  clique = r.clique;
+  return r.weight;
 }
 
 Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
@@ -197,19 +191,11 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
     }
   });
   const Weight bound = most.load();
-  Weight first = k.first_weight;
-  const std::vector<uint32_t> dense = dense_start(c, k.first_weight, options, threads, first);
-  if (!dense.empty()) {
-    out.history.push_back({since(std::chrono::steady_clock::now()), first});
-    k.first_clique.clear();
-    for (uint32_t v : dense) k.first_clique.push_back(k.kept[v]);
-    k.first_weight = first;
-  }
   out.heuristic_weight = k.first_weight;
   if ((options.stop && options.stop->load()) || std::chrono::steady_clock::now() >= options.deadline) {
     out.weight = k.first_weight;
-    out.upper_bound = std::max(bound, out.weight);
-    out.proven = out.upper_bound == out.weight;
+    out.upper_bound = bound;
+    out.proven = bound == out.weight;
     out.kernel_vertices = c.n;
     for (Vertex v : k.first_clique) out.clique.push_back(v);
     return out;
@@ -219,7 +205,6 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   o.deadline = options.deadline;
   o.stop = options.stop;
   o.lower_bound = k.first_weight;
-  o.initial_clique = dense;
   o.settings = options.settings;
   o.progress = options.progress;
   o.seed = options.seed;
@@ -306,6 +291,13 @@ Bounded_result solve_file_bounded(const std::string& path, const Bounded_options
     p.stop = options.pipeline.stop;
     p.deadline = options.pipeline.deadline;
     p.progress = options.passes;
+    const Dense_context dense{options.pipeline, unsigned(threads)};
+    if (options.pipeline.settings.dense_start_seconds > 0) {
+      p.dense_vertices = options.pipeline.settings.dense_start_vertices;
+      p.dense_from_edges = options.pipeline.settings.dense_start_edges;
+      p.dense.search = dense_search;
+      p.dense.context = const_cast<Dense_context*>(&dense);
+    }
     stream::Kernel_edges k = stream::find_kernel(path, p);
     b.warning = k.warning;
     b.passes = k.passes;

@@ -32,8 +32,9 @@ namespace exact {
   X(uint32_t, local_threads_per, 6, "more threads: one local search thread per this many (at least one)")      \
   X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")  \
   X(double, local_delay_more, 1, "more threads: seconds between the starts of the local search threads")     \
-  X(uint32_t, dense_start_vertices, 4096, "file read in passes, large kernel: a first clique among this many hubs") \
-  X(double, dense_start_seconds, 10, "file read in passes, large kernel: seconds of that search at most")
+  X(uint32_t, dense_start_vertices, 4096, "file read in passes: a first clique searched among this many hubs")   \
+  X(uint32_t, dense_start_edges, 100000000, "file read in passes: that search on files of this many edges or more") \
+  X(double, dense_start_seconds, 10, "file read in passes: seconds of that search at most")
 
 struct Settings {
 #define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;

@@ -13,6 +13,11 @@
 //    edges for the memory given are walked one at a time, and one that
 //    still does not fit is left out (the clique is then only a lower
 //    bound of another value: the proof stands on any).
+//    On a large file the caller may then search the densest part for a
+//    heavier clique (Pass_options::dense): one pass collects the edges
+//    among the vertices of highest degree, where the heaviest cliques of
+//    hub graphs lie and where the walks fall short; a heavier clique
+//    there is fewer vertices and edges left by the peel.
 // 3. The peel: a vertex v with w(v) + nw(v) <= W (nw over the neighbors
 //    not yet peeled) lies in no clique heavier than the first, W. Each
 //    pass recomputes the sums of the vertices left and peels, until a pass
@@ -421,6 +426,74 @@ struct Run {
     return true;
   }
 
+  // The edges among the dense_vertices vertices of highest degree, one
+  // pass; the caller's search there, its clique checked against them.
+  bool dense_clique() {
+    const uint32_t top = uint32_t(std::min<uint64_t>(o.dense_vertices, n));
+    // the lowest degree taken: all above it, and the lowest numbers at it
+    uint32_t most = 0;
+    for (Vertex v = 1; v <= n; ++v) most = std::max(most, deg[v]);
+    std::vector<uint32_t> at_degree(size_t(most) + 1, 0);
+    for (Vertex v = 1; v <= n; ++v) ++at_degree[deg[v]];
+    uint32_t lowest = most;
+    uint64_t above = 0;  // vertices of degree above `lowest`
+    while (lowest > 0 && above + at_degree[lowest] < top) above += at_degree[lowest--];
+    std::vector<uint32_t>().swap(at_degree);
+    Dense_part part;
+    uint64_t ties = top - above;
+    for (Vertex v = 1; v <= n; ++v)
+      if (deg[v] > lowest || (deg[v] == lowest && ties > 0 && (--ties, true))) part.vertices.push_back(v);
+    std::vector<uint64_t> in(size_t(n) / 64 + 1, 0);
+    for (Vertex v : part.vertices) in[v / 64] |= uint64_t(1) << (v % 64);
+    struct Body {
+      const std::vector<uint64_t>& in;
+      std::vector<std::vector<std::pair<Vertex, Vertex>>> parts;
+      void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+        const uint64_t* bits = in.data();
+        for (size_t i = 0; i < count; i += 2) {
+          const Vertex u = e[i], v = e[i + 1];
+          if ((bits[u / 64] >> (u % 64) & 1) && (bits[v / 64] >> (v % 64) & 1))
+            parts[worker].push_back({std::min(u, v), std::max(u, v)});
+        }
+      }
+    } body{in, std::vector<std::vector<std::pair<Vertex, Vertex>>>(threads)};
+    if (!pass(body, [&] {
+          for (auto& p : body.parts) p.clear();
+        }))
+      return false;
+    ++out.passes;
+    std::vector<uint64_t>().swap(in);
+    auto local = [&](Vertex v) {
+      return uint32_t(std::lower_bound(part.vertices.begin(), part.vertices.end(), v) - part.vertices.begin());
+    };
+    for (auto& p : body.parts) {
+      for (const auto& e : p) part.edges.push_back({local(e.first), local(e.second)});
+      std::vector<std::pair<Vertex, Vertex>>().swap(p);
+    }
+    std::sort(part.edges.begin(), part.edges.end());
+    part.edges.erase(std::unique(part.edges.begin(), part.edges.end()), part.edges.end());
+    for (Vertex v : part.vertices) part.weights.push_back(w[v]);
+    std::vector<uint32_t> clique;
+    const Weight weight = o.dense.search(o.dense.context, part, out.first_weight, clique);
+    if (weight <= out.first_weight || clique.empty()) return true;
+    // a clique of the edges read, its weights adding up
+    std::sort(clique.begin(), clique.end());
+    Weight sum = 0;
+    for (size_t i = 0; i < clique.size(); ++i) {
+      if (clique[i] >= part.vertices.size() || (i > 0 && clique[i] == clique[i - 1])) return true;
+      sum += part.weights[clique[i]];
+      for (size_t j = i + 1; j < clique.size(); ++j)
+        if (!std::binary_search(part.edges.begin(), part.edges.end(), std::make_pair(clique[i], clique[j]))) return true;
+    }
+    if (sum != weight) return true;
+    out.first_clique.clear();
+    for (uint32_t c : clique) out.first_clique.push_back(part.vertices[c]);
+    out.first_weight = weight;
+    out.first_found = std::chrono::steady_clock::now();
+    if (o.progress) o.progress->best.store(weight);
+    return true;
+  }
+
   Weight bound_now() const {
     Weight bound = out.first_weight;
     for (Vertex v = 1; v <= n; ++v)
@@ -636,6 +709,9 @@ Kernel_edges find(const std::string& path, const Pass_options& options) {
   if (!r.degree_pass()) return out;
   out.bound = r.bound_of_all();
   if (!r.first_clique()) return out;
+  if (options.dense.search && options.dense_vertices > 1 && out.edges >= options.dense_from_edges &&
+      !r.dense_clique())
+    return out;
   out.bound = std::max(out.bound, out.first_weight);
   if (!r.peel()) return out;
   std::vector<uint32_t>().swap(r.deg);

@@ -1,6 +1,7 @@
 // The kernel of a graph file found in passes over it, in memory that does
 // not grow with its edges (see passes.cpp): a first clique by greedy walks
-// from the largest hubs, and the peel of every vertex that cannot lie in a
+// from the largest hubs (and, on large files, by a search among the hubs
+// given by the caller), and the peel of every vertex that cannot lie in a
 // heavier one, pass after pass, until the edges left fit in the memory
 // given, and then in memory until nothing more goes.
 #pragma once
@@ -9,12 +10,31 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/graph.h"
 #include "stream/source.h"
 
 namespace stream {
+
+// A small induced subgraph of the graph, the densest part the passes
+// collect: its vertices (file numbers, ascending), their weights, and its
+// edges (indices into `vertices`, each edge once, lower index first, sorted).
+struct Dense_part {
+  std::vector<Vertex> vertices;
+  std::vector<Weight> weights;
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+};
+
+// A search for a heavy clique in such a part, given by the caller (the
+// passes search no cliques of their own): returns its weight and the
+// clique (indices into the part's vertices), or at most `first` when it
+// found none heavier.
+struct Dense_search {
+  Weight (*search)(void* context, const Dense_part& part, Weight first, std::vector<uint32_t>& clique) = nullptr;
+  void* context = nullptr;
+};
 
 struct Pass_options {
   unsigned threads = 1;
@@ -25,6 +45,13 @@ struct Pass_options {
   // The greedy walks start from this many vertices of highest degree
   // (ties by vertex number), as the in-memory run's do.
   uint32_t greedy_starts = 16;
+  // After the walks, on a file of at least dense_from_edges edges: one
+  // pass collects the edges among the dense_vertices vertices of highest
+  // degree (ties by number), and `dense` looks there for a heavier first
+  // clique, checked against those edges, before the peel.
+  uint32_t dense_vertices = 0;
+  uint64_t dense_from_edges = 0;
+  Dense_search dense;
   const std::atomic<bool>* stop = nullptr;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   Pass_progress* progress = nullptr;

@@ -174,33 +174,73 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
   }
 }
 
-// A kernel too large for the heuristic phase goes to the search as it is,
-// after a search among its hubs for a heavier first clique: the same
-// optimum as in memory with that step over none, a few or all of the
-// vertices, on one thread and on several.
-TEST_F(Bounded, LargeKernelWithAFirstCliqueAmongItsHubs) {
-  for (size_t i = 0; i < texts_->size(); ++i) {
-    SCOPED_TRACE((*names_)[i]);
+// A first clique searched among the hubs after the walks (on large files;
+// here on all), then the kernel held as the search's graph or, when small,
+// the heuristic phase on it: the same optimum as in memory, with the
+// search over none, a few or all of the vertices, on one thread and on
+// several, and a clique of the file.
+TEST_F(Bounded, FirstCliqueAmongTheHubs) {
+  // 16 stars of 100 light leaves, whose centers the walks start from,
+  // and a heavy clique of 5, each with 20 leaves, that no walk reaches:
+  // the search among the 40 hubs finds it
+  const Vertex n = 16 * 101 + 5 * 21;
+  std::vector<Weight> weight(size_t(n) + 1, 1);
+  std::string edges;
+  uint64_t m = 0;
+  auto edge = [&](Vertex u, Vertex v) {
+    edges += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+    ++m;
+  };
+  Vertex next = 1;
+  for (int s = 0; s < 16; ++s) {
+    const Vertex centre = next++;
+    weight[centre] = 10;
+    for (int l = 0; l < 100; ++l) edge(centre, next++);
+  }
+  std::vector<Vertex> heavy;
+  for (int c = 0; c < 5; ++c) {
+    heavy.push_back(next++);
+    weight[heavy.back()] = 50;
+    for (int l = 0; l < 20; ++l) edge(heavy.back(), next++);
+  }
+  for (size_t a = 0; a < heavy.size(); ++a)
+    for (size_t b = a + 1; b < heavy.size(); ++b) edge(heavy[a], heavy[b]);
+  std::string stars = "p edge " + std::to_string(n) + " " + std::to_string(m) + "\n";
+  for (Vertex v = 1; v <= n; ++v) stars += "v " + std::to_string(v) + " " + std::to_string(weight[v]) + "\n";
+  stars += edges;
+  std::vector<std::string> files = *texts_, names = *names_;
+  files.push_back(*dir_ + "/stars.txt");
+  names.push_back("stars and a clique beside them");
+  write_text(files.back(), stars);
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(names[i]);
     exact::Pipeline_options whole;
     whole.threads = 1;
-    const exact::Pipeline_result expected = exact::solve_graph(load((*texts_)[i]), whole);
+    const exact::Pipeline_result expected = exact::solve_graph(load(files[i]), whole);
     ASSERT_TRUE(expected.ok && expected.proven);
+    const bool stars_graph = i + 1 == files.size();
+    if (stars_graph) ASSERT_EQ(expected.weight, 250);
     for (uint32_t hubs : {0u, 2u, 40u, 100000u})
-      for (int threads : {1, 3}) {
-        SCOPED_TRACE(std::to_string(hubs) + " hubs, " + std::to_string(threads) + " threads");
+      for (int threads : {1, 3})
+        for (uint64_t heuristic_entries : {uint64_t(0), uint64_t(1) << 23}) {
+        SCOPED_TRACE(std::to_string(hubs) + " hubs, " + std::to_string(threads) + " threads, kernel " +
+                     (heuristic_entries ? "to the heuristic phase" : "to the search"));
         exact::Bounded_options o;
         o.pipeline.threads = threads;
-        o.pipeline.heuristic_max_entries = 0;
+        o.pipeline.heuristic_max_entries = heuristic_entries;
         o.pipeline.settings.dense_start_vertices = hubs;
-        o.memory_limit = stream::state_bytes(load((*texts_)[i]).n) + 4096;
-        const exact::Bounded_result b = exact::solve_file_bounded((*texts_)[i], o);
+        o.pipeline.settings.dense_start_edges = 0;
+        o.pipeline.settings.dense_start_seconds = 0.5;
+        o.memory_limit = stream::state_bytes(load(files[i]).n) + 4096;
+        const exact::Bounded_result b = exact::solve_file_bounded(files[i], o);
         ASSERT_TRUE(b.file_error.empty()) << b.file_error;
         const exact::Pipeline_result& r = b.result;
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.proven);
         EXPECT_EQ(r.weight, expected.weight);
+        if (stars_graph && hubs >= 40) EXPECT_EQ(r.heuristic_weight, 250);
         // the clique is one of the file's
-        const Graph g = load((*texts_)[i]);
+        const Graph g = load(files[i]);
         Weight sum = 0;
         for (size_t a = 0; a < r.clique.size(); ++a) {
           sum += g.vertex_weight[Vertex(r.clique[a])];
