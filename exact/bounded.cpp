@@ -18,7 +18,9 @@
 // With one thread the output is then the in-memory run's, clique and all;
 // with more the weight and the proof are (the clique may be another
 // optimum, as between two in-memory runs). The clique is checked against
-// the kernel's edges, which are the file's edges among its vertices.
+// the kernel's edges, which are the file's edges among its vertices, or,
+// when the search had the kernel as its CSR (whose lists it frees), by one
+// more pass over the file.
 #include "exact/bounded.h"
 
 #include <algorithm>
@@ -41,29 +43,6 @@ std::vector<Vertex> numbering(const stream::Kernel_edges& k) {
   std::vector<Vertex> id(size_t(k.n) + 1, 0);
   for (size_t i = 0; i < k.kept.size(); ++i) id[k.kept[i]] = Vertex(i + 1);
   return id;
-}
-
-// Every pair of the clique (CSR vertices) joined, weights adding up.
-bool check_clique(const Csr_graph& g, const std::vector<uint32_t>& clique, Weight weight, std::string& why) {
-  Weight sum = 0;
-  for (uint32_t v : clique) {
-    if (v >= g.n) {
-      why = "vertex " + std::to_string(v) + " is not in the kernel";
-      return false;
-    }
-    sum += g.weights[v];
-    for (uint32_t u : clique)
-      if (u != v && !std::binary_search(g.neighbors.begin() + long(g.offsets[v]),
-                                        g.neighbors.begin() + long(g.offsets[v + 1]), u)) {
-        why = "two of its vertices are not adjacent";
-        return false;
-      }
-  }
-  if (sum != weight) {
-    why = "its weights add up to " + std::to_string(sum) + ", not " + std::to_string(weight);
-    return false;
-  }
-  return true;
 }
 
 // The kernel's edges as the exact search's CSR (vertices 0..k-1 in the
@@ -169,7 +148,7 @@ Weight dense_search(void* context, const stream::Dense_part& part, Weight first,
   return r.weight;
 }
 
-Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& options,
+Pipeline_result search_csr(const std::string& path, stream::Kernel_edges& k, const Pipeline_options& options,
                            std::chrono::steady_clock::time_point started) {
   Pipeline_result out;
   auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
@@ -209,24 +188,35 @@ Pipeline_result search_csr(stream::Kernel_edges& k, const Pipeline_options& opti
   o.progress = options.progress;
   o.seed = options.seed;
   const double exact_started = since(std::chrono::steady_clock::now());
-  const Result r = solve(c, o);
+  // the search frees the CSR's lists once it has its kernel; the clique
+  // is then checked against the file, one more pass
+  const Result r = solve(std::move(c), o);
   if (!take_search_result(r, bound, exact_started, out)) return out;
+  std::vector<Vertex> clique;
   if (!r.clique.empty()) {
-    std::string why;
-    if (!check_clique(c, r.clique, r.weight, why)) {
-      out.ok = false;
-      out.error = "the clique found fails its check: " + why;
-      return out;
+    for (uint32_t v : r.clique) {
+      if (v >= k.kept.size()) {
+        out.ok = false;
+        out.error = "the clique found fails its check: vertex " + std::to_string(v) + " is not in the kernel";
+        return out;
+      }
+      clique.push_back(k.kept[v]);
     }
-    for (uint32_t v : r.clique) out.clique.push_back(k.kept[v]);
   } else {
     if (k.first_weight != r.weight) {
       out.ok = false;
       out.error = "no clique of weight " + std::to_string(r.weight);
       return out;
     }
-    for (Vertex v : k.first_clique) out.clique.push_back(v);
+    clique = k.first_clique;
   }
+  std::string why;
+  if (!stream::clique_in_file(path, clique, r.weight, threads, why)) {
+    out.ok = false;
+    out.error = "the clique found fails its check: " + why;
+    return out;
+  }
+  for (Vertex v : clique) out.clique.push_back(v);
   return out;
 }
 
@@ -327,7 +317,7 @@ Bounded_result solve_file_bounded(const std::string& path, const Bounded_options
         return b;
       }
     } else {
-      out = search_csr(k, options.pipeline, started);
+      out = search_csr(path, k, options.pipeline, started);
     }
     if (!out.ok) return b;
     if (k.stopped) out.threads = threads;

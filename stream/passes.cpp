@@ -726,6 +726,64 @@ Kernel_edges find(const std::string& path, const Pass_options& options) {
 }
 }  // namespace
 
+bool clique_in_file(const std::string& path, const std::vector<Vertex>& clique, Weight weight, unsigned threads,
+                    std::string& why) {
+  Open_result opened = open_source(path);
+  if (!opened.source) {
+    why = opened.error;
+    return false;
+  }
+  Edge_source& src = *opened.source;
+  std::vector<Vertex> members(clique);
+  std::sort(members.begin(), members.end());
+  Weight sum = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (members[i] < 1 || members[i] > src.n || (i > 0 && members[i] == members[i - 1])) {
+      why = "vertex " + std::to_string(members[i]) + " is not one of the file's, or named twice";
+      return false;
+    }
+    sum += src.weights[members[i]];
+  }
+  if (sum != weight) {
+    why = "its weights add up to " + std::to_string(sum) + ", not " + std::to_string(weight);
+    return false;
+  }
+  std::vector<uint64_t> in(size_t(src.n) / 64 + 1, 0);
+  for (Vertex v : members) in[v / 64] |= uint64_t(1) << (v % 64);
+  threads = std::max(1u, threads);
+  struct Body {
+    const std::vector<uint64_t>& in;
+    std::vector<std::vector<std::pair<Vertex, Vertex>>> parts;
+    void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+      const uint64_t* bits = in.data();
+      for (size_t i = 0; i < count; i += 2) {
+        const Vertex u = e[i], v = e[i + 1];
+        if ((bits[u / 64] >> (u % 64) & 1) && (bits[v / 64] >> (v % 64) & 1))
+          parts[worker].push_back({std::min(u, v), std::max(u, v)});
+      }
+    }
+  } body{in, std::vector<std::vector<std::pair<Vertex, Vertex>>>(threads)};
+  const Edge_sink sink = sink_of(body);
+  for (;;) {
+    std::string error;
+    if (src.pass(sink, threads, Pass_control(), error)) break;
+    if (!src.again) {
+      why = error;
+      return false;
+    }
+    for (auto& p : body.parts) p.clear();
+  }
+  std::vector<std::pair<Vertex, Vertex>> pairs;
+  for (const auto& p : body.parts) pairs.insert(pairs.end(), p.begin(), p.end());
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  if (pairs.size() != members.size() * (members.size() - (members.empty() ? 0 : 1)) / 2) {
+    why = "two of its vertices are not adjacent";
+    return false;
+  }
+  return true;
+}
+
 Kernel_edges find_kernel(const std::string& path, const Pass_options& options) {
   struct Done {
     Pass_progress* p;

@@ -86,6 +86,11 @@ struct Kernel_edges {
 
 Kernel_edges find_kernel(const std::string& path, const Pass_options& options);
 
+// One more pass: true when `clique` (vertices 1..n) is a clique of the
+// file weighing `weight`; otherwise false with `why` (one line) set.
+bool clique_in_file(const std::string& path, const std::vector<Vertex>& clique, Weight weight, unsigned threads,
+                    std::string& why);
+
 // Bytes of per-vertex state the passes hold for n vertices.
 uint64_t state_bytes(uint64_t n);
 

@@ -238,7 +238,9 @@ TEST_F(Bounded, FirstCliqueAmongTheHubs) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.proven);
         EXPECT_EQ(r.weight, expected.weight);
-        if (stars_graph && hubs >= 40) EXPECT_EQ(r.heuristic_weight, 250);
+        if (stars_graph && hubs >= 40) {
+          EXPECT_EQ(r.heuristic_weight, 250);
+        }
         // the clique is one of the file's
         const Graph g = load(files[i]);
         Weight sum = 0;
@@ -252,6 +254,36 @@ TEST_F(Bounded, FirstCliqueAmongTheHubs) {
         EXPECT_EQ(sum, r.weight);
       }
   }
+}
+
+// The check of a clique against the file, text and binary, repeated
+// edges counted once.
+TEST(BoundedFiles, CliqueCheckedAgainstTheFile) {
+  const std::string text = temp_file("p edge 5 6\nv 1 3\nv 2 4\nv 3 5\nv 4 1\nv 5 2\ne 1 2\ne 2 3\ne 1 3\ne 3 4\ne 2 1\ne 4 5\n");
+  const std::string bin = temp_file(binary_of(load(text)));
+  struct Case {
+    std::vector<Vertex> clique;
+    Weight weight;
+    const char* says;  // "" for a clique
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3}, 12, ""},
+      {{3, 1, 2}, 12, ""},
+      {{4}, 1, ""},
+      {{4, 5}, 3, ""},
+      {{1, 2, 3}, 11, "add up to 12, not 11"},
+      {{1, 2, 3, 4}, 13, "not adjacent"},
+      {{2, 4}, 5, "not adjacent"},
+      {{1, 1}, 6, "named twice"},
+      {{6}, 0, "not one of the file's"},
+  };
+  for (const std::string& path : {text, bin})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(path + ": " + c.says);
+      std::string why;
+      EXPECT_EQ(stream::clique_in_file(path, c.clique, c.weight, 2, why), *c.says == '\0');
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
 }
 
 // Each kind of damage is one line naming the file, exit 1, no output.
