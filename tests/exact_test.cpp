@@ -350,6 +350,7 @@ TEST(Exact, StoppedInTheMiddleBoundsTheOptimum) {
             o.threads = threads;
             o.settings.node_limit = uint32_t(limit);
             o.settings.tighten_seconds = seed % 2 ? 0 : 10;
+            o.settings.tighten_share = 1e6;  // a stop after microseconds still lowers its bounds
             const exact::Result r = exact::solve(g, o);
             SCOPED_TRACE("n " + std::to_string(c.n) + ", seed " + std::to_string(seed) + (hub ? ", hub" : "") +
                          ", nodes " + std::to_string(o.settings.node_limit) + ", threads " + std::to_string(threads));
