@@ -247,6 +247,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     } catch (const std::bad_alloc&) {
     }
   }
+  if (portfolio && local_threads > 0) sh.local_threads = portfolio.get();
   if (threads == 1) {
     if (portfolio && local_threads == 0) {
       sh.interleaved = portfolio.get();
