@@ -17,7 +17,8 @@
 // have a copy (threads x remainder within the size of the whole graph), the
 // other threads search copies of it, each from a stream of its own, all
 // sharing the best weight. A solver stops when a round brings it no
-// improvement after at least as many tries as came before, after about a
+// improvement after at least as many tries as came before (and 256 tries,
+// or 64 once the local search has raised the best), after about a
 // thousand tries, or at the phase's time (asked before every try). Then the first solver's graph is
 // reduced against the best weight, and that is what the exact search gets.
 // With one thread the phase is one search, and stall and try counts, not
@@ -92,7 +93,7 @@ constexpr int64_t max_heuristic_tries = 1024;
 // round whether to hand over. Returns the tries made.
 template <class After_round>
 int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clock::time_point until,
-                      const std::atomic<bool>* stop, After_round&& after_round) {
+                      const std::atomic<bool>* stop, int64_t stall, After_round&& after_round) {
   int64_t tries = 0, round = 64, since_best = 0;
   for (;;) {
     const Weight before = solver.best_solution_weight;
@@ -107,7 +108,7 @@ int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clo
     tries += i;
     if (mark == 'x') break;
     since_best = solver.best_solution_weight > before ? 0 : since_best + round;
-    if (since_best >= 256 && since_best >= tries / 2) break;
+    if (since_best >= stall && since_best >= tries / 2) break;
     if (std::chrono::steady_clock::now() >= until || (stop && stop->load())) break;
     after_round();
     if (round < 4096) round *= 2;
@@ -222,6 +223,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   Start_gate gate;
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
+  int64_t stall = 256;  // tries in a row without a heavier clique that end a search
   // The helpers only help: one whose thread, copy or workspace cannot be
   // had is left out, and one that runs out of memory ends its search (its
   // improvements so far stand, each offered whole).
@@ -243,7 +245,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
             solver.on_improvement = offer_improvement;
             solver.on_improvement_context = &best;
             solver.begin();
-            helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, [] {});
+            helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, stall, [] {});
           } catch (const std::bad_alloc&) {
           } catch (const std::length_error&) {
           }
@@ -263,7 +265,11 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
     // and the tries then look only for heavier ones still
     if (settings.local_search && !(stop && stop->load()))
       local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
-    h.tries = search_rounds(main, best, until, stop, hand_over);
+    // after a local search that raised the best, a first round without a
+    // heavier clique ends the tries: they rarely beat it, and on a small
+    // graph they would cost more than the proof
+    stall = h.local_found ? 64 : 256;
+    h.tries = search_rounds(main, best, until, stop, stall, hand_over);
   } catch (...) {
     for (std::thread& t : helpers) t.join();
     throw;
