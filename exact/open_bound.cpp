@@ -15,8 +15,8 @@
 // which B is empty is sought by a few steps of bisection.
 //
 // Subproblems never started are bounded by their weight. Then, on every
-// thread of the run and in the time kept for it (`tighten_share`,
-// `tighten_seconds`), the largest bounds are lowered first: every part
+// thread of the run and for a share of the time the search ran
+// (`tighten_share`, `tighten_seconds`), the largest bounds are lowered first: every part
 // left is coloured, the heaviest first, then the one whose bound is the
 // largest is bounded by the pieces, until the largest cannot be lowered
 // any more or the time is up. Only the largest counts, so work on a

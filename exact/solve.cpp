@@ -181,20 +181,8 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   r.kernel_edges = kernel.edges();
 
   sh.kernel = &kernel;
-  // With a time limit, the end of it is kept for lowering the bound the
-  // search leaves open, so that a stopped run takes its time and no more.
-  const auto tighten_for = [&sh](double seconds) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
-        std::max(0.0, std::min(sh.settings.tighten_seconds, sh.settings.tighten_share * seconds))));
-  };
   sh.settings = options.settings;
   sh.deadline = options.deadline;
-  std::chrono::steady_clock::duration kept{0};
-  if (options.deadline != std::chrono::steady_clock::time_point::max()) {
-    const auto now = std::chrono::steady_clock::now();
-    kept = tighten_for(std::chrono::duration<double>(options.deadline - std::min(now, options.deadline)).count());
-    sh.deadline = options.deadline - kept;
-  }
   sh.stop = options.stop;
   sh.progress = options.progress;
   sh.done.reset(new std::atomic<uint8_t>[kernel.n]);
@@ -287,11 +275,13 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   if (sh.failed.load()) std::rethrow_exception(sh.failure);
 
   if (sh.aborted.load()) {
-    // the time kept for it when the clock stopped the search, else a share
-    // of the time the search ran
+    // a share of the time the search ran, so that a stopped run takes
+    // little longer than its limit
     const auto now = std::chrono::steady_clock::now();
-    const bool by_clock = kept.count() > 0 && now >= sh.deadline && !(sh.stop && sh.stop->load());
-    const auto until = now + (by_clock ? kept : tighten_for(std::chrono::duration<double>(now - started).count()));
+    const double ran = std::chrono::duration<double>(now - started).count();
+    const double seconds = std::max(0.0, std::min(sh.settings.tighten_seconds, sh.settings.tighten_share * ran));
+    const auto until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds));
     tighten_open_bounds(workers.data(), std::min(workers.size(), size_t(threads)), sh, until);
   }
   r.nodes = sh.nodes.load();
