@@ -86,10 +86,10 @@ for g in "${graphs[@]}"; do
   wait
   printf '%-22s' "$name"
   for t in $moments; do
-    ew=$(awk -v t="$t" '$1 <= t { w = $2 } END { print w + 0 }' "$work/history")
+    ew=$(awk -v t="$t" '$1 <= t { w = $2 } END { printf "%.0f\n", w + 0 }' "$work/history")
     s=$(awk -v t="$t" 'BEGIN { s = int(t); if (s < t) s++; if (s < 1) s = 1; print s }')
     # the heaviest of mwc's runs of s seconds, and the time its run found it
-    read -r mw mt < <(cat "$work"/mwc."$s".* | awk 'NF >= 7 && ($5 == "h" || $5 == "x") { if ($2 + 0 > w + 0 || w == "") { w = $2; at = $3 } else if ($2 + 0 == w + 0 && $3 + 0 < at + 0) at = $3 } END { print w + 0, at + 0 }')
+    read -r mw mt < <(cat "$work"/mwc."$s".* | awk 'NF >= 7 && ($5 == "h" || $5 == "x") { if ($2 + 0 > w + 0 || w == "") { w = $2; at = $3 } else if ($2 + 0 == w + 0 && $3 + 0 < at + 0) at = $3 } END { printf "%.0f %s\n", w + 0, at + 0 }')
     mark=" "
     if [ "$ew" -lt "$mw" ]; then
       if awk -v t="$t" -v at="$mt" 'BEGIN { exit !(at > t) }'; then mark="?"; else mark="<"; fi

@@ -157,6 +157,10 @@ struct Heuristic_result {
   std::vector<Improvement> history;
 };
 
+// Moves of the heuristic phase's local search between two looks at its
+// best clique.
+constexpr int64_t kPublishMoves = 2048;
+
 // The local search on what the tries left of the graph, for at most `moves`
 // moves or until `until`; a heavier clique than the phase's best is checked
 // and taken. With no time limit the moves alone end it: a run repeats itself.
@@ -176,31 +180,39 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
   Local_search search(g, Local_settings(), seed);
   const Weight known = best.weight.load();
   const int64_t at_least = std::min<int64_t>(4096, 16 * int64_t(g.remaining_vertex.size()));
+  // each heavier clique checked and taken as soon as the slice that found
+  // it ends, so that the run's best follows the search's as it goes
+  bool failed = false;
+  auto publish = [&] {
+    if (failed || search.best_weight() <= best.weight.load()) return;
+    const std::vector<uint32_t> clique(search.best().begin(), search.best().end());
+    std::string why;
+    if (!check_clique(g, clique, search.best_weight(), why)) {
+      std::lock_guard<std::mutex> lock(best.mutex);
+      if (best.fault.empty()) best.fault = "the local search's clique fails its check: " + why;
+      failed = true;
+      return;
+    }
+    std::vector<int64_t> input;
+    for (Vertex v : clique) input.push_back(g.input_number(v));
+    std::lock_guard<std::mutex> lock(best.mutex);
+    if (search.best_weight() <= best.weight.load()) return;
+    take_best(best, input, search.best_weight());
+    h.local_found = 1;
+  };
   for (;;) {
     const std::vector<Local_improvement>& history = search.history();
     const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
     const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, at_least));
     if (search.moves() >= until_moves) break;
     Local_limit slice = limit;
-    slice.moves = until_moves;
-    if (search.run(slice, stop) != Local_stop::limit) break;
+    slice.moves = std::min<int64_t>(until_moves, search.moves() + kPublishMoves);
+    const Local_stop why = search.run(slice, stop);
+    publish();
+    if (why != Local_stop::limit || failed) break;
     if (limit.seconds >= 0 && search.seconds() >= limit.seconds) break;
   }
   h.local_moves = search.moves();
-  if (search.best_weight() <= best.weight.load()) return;
-  const std::vector<uint32_t> clique(search.best().begin(), search.best().end());
-  std::string why;
-  if (!check_clique(g, clique, search.best_weight(), why)) {
-    std::lock_guard<std::mutex> lock(best.mutex);
-    if (best.fault.empty()) best.fault = "the local search's clique fails its check: " + why;
-    return;
-  }
-  std::vector<int64_t> input;
-  for (Vertex v : clique) input.push_back(g.input_number(v));
-  std::lock_guard<std::mutex> lock(best.mutex);
-  if (search.best_weight() <= best.weight.load()) return;
-  take_best(best, input, search.best_weight());
-  h.local_found = 1;
 }
 
 Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, int threads, uint64_t seed,
