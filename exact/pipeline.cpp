@@ -88,9 +88,10 @@ void offer_improvement(void* context, const Solver& solver) {
 
 constexpr int64_t max_heuristic_tries = 1024;
 
-// Rounds of tries until the search stalls, empties its graph, or the time
-// or the stop flag ends the phase; `more` (when set) is asked after every
-// round whether to hand over. Returns the tries made.
+// Rounds of tries until the search stalls (at least `stall` tries, and half
+// of all, since its last heavier clique), empties its graph, or the time
+// or the stop flag ends the phase; `after_round` is called after every
+// round (to hand over). Returns the tries made.
 template <class After_round>
 int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clock::time_point until,
                       const std::atomic<bool>* stop, int64_t stall, After_round&& after_round) {
