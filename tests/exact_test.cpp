@@ -295,7 +295,9 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
     EXPECT_EQ(one.earlier_weight, four.earlier_weight);
     EXPECT_EQ(one.original, four.original);
     EXPECT_EQ(one.max_earlier, four.max_earlier);
-    if (incumbent == 900) EXPECT_LT(one.n, n);
+    if (incumbent == 900) {
+      EXPECT_LT(one.n, n);
+    }
   }
 }
 
