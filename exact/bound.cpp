@@ -18,6 +18,8 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   cc.nbrs.assign(most * words, 0);
   cc.cap.assign(most, 0);
   cc.member_class.assign(most, 0);
+  cc.top.assign(most, 0);
+  cc.size.assign(most, 0);
   cc.split.assign(words, 0);
   cc.extra.clear();
   cc.extra.reserve(most);
@@ -28,7 +30,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   m.rem.assign(most, 0);
   m.state.assign(most, Class_state::spent);
   for (std::vector<uint32_t>* v : {&m.top_all, &m.top_x, &m.top, &m.size, &m.count_x, &m.count, &m.touched, &m.units,
-                                   &m.singles, &m.queue, &m.forced, &m.forced_vertex})
+                                   &m.singles, &m.killer, &m.queue, &m.forced, &m.forced_vertex})
     v->assign(most, 0);
   for (std::vector<uint64_t>* v : {&m.all, &m.adjacent, &m.alive}) v->assign(words, 0);
   m.x_stamp.assign(most, 0);

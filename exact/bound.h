@@ -33,12 +33,15 @@ struct Colour_classes {
   std::vector<uint64_t> nbrs;        // per class: the union of its members' rows
   std::vector<Weight> cap;           // per class: its bound
   std::vector<uint32_t> member_class;  // per member: its (first) class
+  // per class: its heaviest member (the first in local order on ties) and
+  // its member count, kept as members join
+  std::vector<uint32_t> top, size;
   // vertices split into several classes (weight splitting), and their
   // classes past the first, as (vertex, class)
   std::vector<uint64_t> split;
   std::vector<std::pair<uint32_t, uint32_t>> extra;
-  std::vector<uint32_t> extra_from;
-  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs  // per split vertex: its first entry in `extra`, the others follow
+  std::vector<uint32_t> extra_from;  // per split vertex: its first entry in `extra`, the others follow
+  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
 };
 
 struct Split_scratch {
@@ -67,6 +70,7 @@ struct Maxsat_scratch {
   // classes holding a non-neighbor of x; classes with one member adjacent
   // to x; classes of one member
   std::vector<uint32_t> touched, units, singles;
+  std::vector<uint32_t> killer;  // per member removed by propagation: the forced vertex's index that removed it
   std::vector<uint32_t> queue;                 // propagation queue
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
   // which x (x_epoch) or which propagation (up_epoch) set a class's entries

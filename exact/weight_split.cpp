@@ -21,6 +21,8 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
   uint64_t* nbrs = cc.nbrs.data();
   Weight* cap = cc.cap.data();
   uint64_t* split = cc.split.data();
+  uint32_t* top = cc.top.data();
+  uint32_t* size = cc.size.data();
   uint32_t* use = scratch.use.data();
   uint32_t classes = cc.count;
   size_t kept = branch.size();
@@ -41,13 +43,17 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
       std::fill(m, m + words, 0);
       std::copy(ax, ax + words, nbrs + size_t(classes) * words);
       cap[classes] = rest;
+      top[classes] = x;
+      size[classes] = 0;
       use[used++] = classes++;
       sum += rest;
     }
     // x's classes: the first in member_class, the others in `extra`
     cc.extra_from[x] = uint32_t(cc.extra.size());
     for (uint32_t u = 0; u < used; ++u) {
-      set_bit(members + size_t(use[u]) * words, x);
+      const uint32_t c = use[u];
+      set_bit(members + size_t(c) * words, x);
+      if (size[c]++ == 0 || w[x] > w[top[c]] || (w[x] == w[top[c]] && x < top[c])) top[c] = x;
       uint64_t* nc = nbrs + size_t(use[u]) * words;
       for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
       if (u == 0)
