@@ -77,6 +77,10 @@ struct Maxsat_scratch {
   std::vector<uint64_t> x_stamp, up_stamp;
   uint64_t x_epoch = 0, up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
+  // what the step did lately in this worker: vertices tried and absorbed
+  // (halved as they grow), and the nodes it was skipped at (maxsat_due)
+  uint64_t tried = 0, absorbed = 0;
+  uint32_t skipped = 0;
 };
 
 struct Bound_scratch {
@@ -107,6 +111,12 @@ Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subp
 // new sum.
 Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
                    Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
+
+// Whether the MaxSAT-style step is worth its time at this node: not while
+// it absorbs under `min_share` of the vertices it tries (then it still runs
+// at one node in 16, to see whether that changed); always when min_share
+// is 0.
+bool maxsat_due(Maxsat_scratch& scratch, double min_share);
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

@@ -136,7 +136,7 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
   if (sh.settings.weight_split && !L.branch.empty())
     sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
-  if (sh.settings.maxsat && !L.branch.empty())
+  if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, sh.settings.maxsat_min_share))
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;

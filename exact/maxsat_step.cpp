@@ -333,7 +333,8 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
   // the branch vertices in the order they were set aside (the densest
   // core's first): taken the other way round, from the last ones, the
   // search has two to four times the nodes on the dense benchmark graphs
-  for (size_t bi = 0; bi < branch.size(); ++bi) {
+  size_t bi = 0;
+  for (; bi < branch.size(); ++bi) {
     const uint32_t x = branch[bi];
     const Weight slack = limit - sum;
     scratch.log.clear();
@@ -356,8 +357,20 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
     branch[bi] = UINT32_MAX;
     --kept;
   }
+  // what it achieved, for maxsat_due; `bi` is past the last vertex tried
+  scratch.tried += branch.empty() ? 0 : std::min(bi, branch.size() - 1) + 1;
+  scratch.absorbed += branch.size() - kept;
+  if (scratch.tried >= 4096) {
+    scratch.tried /= 2;
+    scratch.absorbed /= 2;
+  }
   if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
+}
+
+bool maxsat_due(Maxsat_scratch& s, double min_share) {
+  if (min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried)) return true;
+  return ++s.skipped % 16 == 0;
 }
 
 }  // namespace exact
