@@ -112,7 +112,8 @@ void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, W
     return;
   }
   const size_t path = wk.clique.size();
-  const Weight forced = sh.settings.node_reductions ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
+  const bool reduce = sh.settings.node_reductions && reduce_due(wk, sh.settings.reduce_min_share);
+  const Weight forced = reduce ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
   if (forced > 0 || wk.clique.size() > path) {
     cw += forced;
     if (cw > sh.best.load(std::memory_order_relaxed)) offer_clique(wk, sub, wk.clique, cw);
