@@ -26,6 +26,8 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   cc.extra_from.assign(most, 0);
   cc.column.assign(most, 0);
   b.split.use.assign(most, 0);
+  b.split.tried = b.split.absorbed = 0;
+  b.split.skipped = 0;
   Maxsat_scratch& m = b.maxsat;
   m.rem.assign(most, 0);
   m.state.assign(most, Class_state::spent);

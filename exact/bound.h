@@ -46,6 +46,10 @@ struct Colour_classes {
 
 struct Split_scratch {
   std::vector<uint32_t> use;  // the classes a vertex is spread over
+  // what splitting did lately in this worker: vertices tried and taken off
+  // (halved as they grow), and the nodes it was skipped at (split_due)
+  uint64_t tried = 0, absorbed = 0;
+  uint32_t skipped = 0;
 };
 
 // A class during the MaxSAT-style step's unit propagation.
@@ -105,6 +109,11 @@ Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint
 // classes within the limit off `branch`; returns the new sum.
 Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subproblem& sub, Weight limit,
                      Weight sum, std::vector<uint32_t>& branch);
+
+// Whether weight splitting is worth its time at this node: not while it
+// takes off under `min_share` of the branch vertices it tries (then at one
+// node in 16 still); always when min_share is 0.
+bool split_due(Split_scratch& scratch, double min_share);
 
 // 3. The MaxSAT-style step: takes the branch vertices it can absorb off
 // `branch`, giving up after `max_failures` in a row it cannot; returns the

@@ -135,7 +135,7 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
   Bound_scratch& bound = wk.bound;
   Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
-  if (sh.settings.weight_split && !L.branch.empty())
+  if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
     sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
   if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, sh.settings.maxsat_min_share))
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);

@@ -5,7 +5,9 @@
 // x cannot carry adds to the sum. If that keeps the sum within the limit, x
 // joins those classes (and a class of its own for the rest) and needs no
 // branch. The branch vertices are tried lightest first (from the back of
-// the list).
+// the list). On the dense benchmark graphs it takes off 2 to 7 % of them
+// (the MaxSAT-style step after it takes nearly all), on kidney-061 72 %:
+// it is skipped where it lately took off under a share of those it tried.
 #include <algorithm>
 
 #include "exact/bound.h"
@@ -66,8 +68,19 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
     --kept;
   }
   cc.count = classes;
+  scratch.tried += branch.size();
+  scratch.absorbed += branch.size() - kept;
+  if (scratch.tried >= 4096) {
+    scratch.tried /= 2;
+    scratch.absorbed /= 2;
+  }
   if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
+}
+
+bool split_due(Split_scratch& s, double min_share) {
+  if (min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried)) return true;
+  return ++s.skipped % 16 == 0;
 }
 
 }  // namespace exact
