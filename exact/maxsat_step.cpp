@@ -194,8 +194,8 @@ class Step {
     set_bit(m, x);
     set_bit(s_.all.data(), x);
     cc_.member_class[x] = c;
-    s_.size[c] = 1;
-    s_.top_all[c] = x;
+    cc_.size[c] = s_.size[c] = 1;
+    cc_.top[c] = s_.top_all[c] = x;
     s_.singles[nsingles_++] = c;
     cc_.cap[c] = r;
     rem_[c] = r;
