@@ -18,7 +18,7 @@
 namespace exact {
 
 void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
-                      const uint32_t* list, const Weight* weight, std::vector<uint32_t>& order) {
+                      const Weight* weight, std::vector<uint32_t>& order) {
   const uint32_t k = uint32_t(order.size());
   if (k < 2) return;
   uint32_t rows = 0;
@@ -30,16 +30,16 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   for (uint32_t p = 0; p < k; ++p) {
     const uint32_t i = order[p];
     const uint64_t* row = matrix + size_t(i) * words;
-    Weight s = weight[list[i]];
+    Weight s = weight[i];
     for (uint32_t j = 0; j < words; ++j)
-      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[list[j * 64 + uint32_t(__builtin_ctzll(b))]];
+      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
     score[i] = s;
     left[p] = i;
   }
   // the least score, then the lighter, then the earlier
   auto before = [&](uint32_t a, uint32_t b) {
     if (score[a] != score[b]) return score[a] < score[b];
-    const Weight wa = weight[list[a]], wb = weight[list[b]];
+    const Weight wa = weight[a], wb = weight[b];
     return wa != wb ? wa < wb : a < b;
   };
   uint32_t at = 0;
@@ -51,7 +51,7 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
     left[at] = left[n - 1];
     order[n - 1] = v;
     const uint64_t* row = matrix + size_t(v) * words;
-    const Weight wv = weight[list[v]];
+    const Weight wv = weight[v];
     at = 0;
     for (uint32_t q = 0; q + 1 < n; ++q) {
       const uint32_t a = left[q];
