@@ -77,9 +77,12 @@ Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_
   return added;
 }
 
+bool reductions_pay(const Worker& wk, double min_share) {
+  return min_share <= 0 || wk.reduce_tried < 64 || double(wk.reduce_fired) >= min_share * double(wk.reduce_tried);
+}
+
 bool reduce_due(Worker& wk, double min_share) {
-  if (min_share <= 0 || wk.reduce_tried < 64 || double(wk.reduce_fired) >= min_share * double(wk.reduce_tried))
-    return true;
+  if (reductions_pay(wk, min_share)) return true;
   return ++wk.reduce_skipped % 16 == 0;
 }
 

@@ -16,4 +16,8 @@ Weight reduce_node(Worker& worker, const Subproblem& sub, uint64_t* P, uint32_t 
 // always when min_share is 0.
 bool reduce_due(Worker& worker, double min_share);
 
+// Whether the reductions lately changed at least `min_share` of the nodes
+// (or too few were counted to tell): the mark of a sparse kernel.
+bool reductions_pay(const Worker& worker, double min_share);
+
 }  // namespace exact
