@@ -813,8 +813,11 @@ struct Loader {
           stop = uint32_t(std::lower_bound(adj + p, adj + e, hi) - adj);
         }
         for (; p < stop; ++p) {
+          // in two steps: the cursor of an entry as it comes, the place it
+          // names half the queue later
           const Met m{p, u, adj[p]};
-          __builtin_prefetch(adj + cur[m.v]);
+          __builtin_prefetch(cur + m.v);
+          if (waiting >= kQueue / 2) __builtin_prefetch(adj + cur[queue[(oldest + waiting - kQueue / 2) % kQueue].v]);
           if (waiting < kQueue) {
             queue[(oldest + waiting++) % kQueue] = m;
             continue;
