@@ -23,7 +23,6 @@
 #include "graph/binary_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +31,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -456,28 +454,6 @@ struct Loader {
     const Fault* first = lowest(faults);
     return first ? damaged(first->what) : true;
   }
-  // Has the kernel give the pages of the arrays at `spans` (allocated, not
-  // yet written) on the loading threads side by side: its clearing of
-  // fresh pages is most of what the first writes of a large array cost,
-  // and one thread would pay it alone. (A hint: where the kernel does not
-  // take it, the first writes fault the pages in as always.)
-  void prefault(std::initializer_list<std::pair<void*, size_t>> spans) {
-    constexpr uintptr_t kPiece = uintptr_t(1) << 21;
-    std::vector<std::pair<uintptr_t, uintptr_t>> pieces;
-    for (const auto& span : spans) {
-      const uintptr_t b = (uintptr_t(span.first) + 4095) & ~uintptr_t(4095);
-      const uintptr_t e = (uintptr_t(span.first) + span.second) & ~uintptr_t(4095);
-      for (uintptr_t at = b; at < e;) {
-        const uintptr_t next = std::min(e, (at & ~(kPiece - 1)) + kPiece);
-        pieces.push_back({at, next});
-        at = next;
-      }
-    }
-    if (threads <= 1 || pieces.size() <= 1) return;
-    run_parallel(pieces.size(), threads, [&](size_t i) {
-      madvise(reinterpret_cast<void*>(pieces[i].first), pieces[i].second - pieces[i].first, MADV_POPULATE_WRITE);
-    });
-  }
   // Reads [at, at + bytes) of the file into `to`; false (the fault kept)
   // when it cannot.
   bool read(uint64_t at, void* to, size_t bytes) {
@@ -501,25 +477,23 @@ struct Loader {
 
     graph = Graph();
     graph.n = Vertex(n);
-    reserve_huge(graph.adj_begin, slots + 1);
-    reserve_huge(graph.adj_len, slots);
-    reserve_huge(graph.adj_len_loaded, slots);
-    reserve_huge(graph.vertex_weight, slots);
-    reserve_huge(graph.vertex_neighbor_weight, slots);
-    reserve_huge(graph.remaining_vertex.vertices, slots);
-    reserve_huge(graph.remaining_vertex.index_in_vertices, slots);
-    prefault({{graph.adj_begin.data(), 4 * (slots + 1)},
-              {graph.adj_len.data(), 4 * slots},
-              {graph.adj_len_loaded.data(), 4 * slots},
-              {graph.vertex_weight.data(), 8 * slots},
-              {graph.vertex_neighbor_weight.data(), 8 * slots},
-              {graph.remaining_vertex.vertices.data(), 4 * slots},
-              {graph.remaining_vertex.index_in_vertices.data(), 4 * slots}});
-    graph.vertex_weight.resize(slots);
-    graph.vertex_neighbor_weight.resize(slots);
-    graph.adj_begin.resize(slots + 1);
-    graph.adj_len.resize(slots);
-    graph.adj_len_loaded.resize(slots);
+    // The per-vertex arrays each on a thread of its own: the first writes
+    // of fresh memory, the kernel clearing its pages, are most of their cost.
+    auto lay_out = [](auto& array, size_t size) {
+      reserve_huge(array, size);
+      array.resize(size);
+    };
+    run_parallel(7, threads, [&](size_t task) {
+      switch (task) {
+        case 0: lay_out(graph.vertex_weight, slots); break;
+        case 1: lay_out(graph.vertex_neighbor_weight, slots); break;
+        case 2: lay_out(graph.adj_begin, slots + 1); break;
+        case 3: lay_out(graph.adj_len, slots); break;
+        case 4: lay_out(graph.adj_len_loaded, slots); break;
+        case 5: graph.remaining_vertex.fill(graph.n); break;
+        default: lay_out(graph.has_repeated, slots);
+      }
+    });
     reserve_huge(graph.adj, entries);
     graph.adj.resize(entries);
 
@@ -635,9 +609,7 @@ struct Loader {
 
     if (sorted ? !pair_ascending() : !pair_entries(bounds)) return false;
     if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
-    if (sorted) graph.has_repeated.assign(slots, 0);
     if (!reverse_positions) Entry_array().swap(graph.twin);
-    graph.remaining_vertex.fill(graph.n);
     graph.repeated_scan_from.clear();
     if (std::find(graph.has_repeated.begin(), graph.has_repeated.end(), 1) != graph.has_repeated.end())
       graph.repeated_scan_from.assign(slots, 0);
