@@ -665,7 +665,7 @@ struct Loader {
         }
         adj[p] = x + 1;
         lower += x < v;
-        if (p + 16 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 16], n - 1) + 1]);
+        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
         sum += w[x + 1];
         if (sum > limit) {
           fits.store(false, std::memory_order_relaxed);
