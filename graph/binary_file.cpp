@@ -191,6 +191,93 @@ void Binary_graph_file::release() {
   std::free(const_cast<unsigned char*>(data_));
   data_ = nullptr;
   size_ = 0;
+  if (fd_ >= 0 && fd_ != STDIN_FILENO) ::close(fd_);
+  fd_ = -1;
+  offsets_ = nullptr;
+  neighbors_ = nullptr;
+  weights_ = nullptr;
+  std::vector<uint64_t>().swap(offsets_read_);
+  std::vector<int64_t>().swap(weights_read_);
+}
+
+Binary_graph_file::Status Binary_graph_file::open_for_lists(const std::string& path, std::string& error) {
+  release();
+  name_ = escaped_name(path);
+  copy_error_ = 0;
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return Status::cannot_open;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!standard_input) ::close(fd);
+    return open(path, error);
+  }
+  fd_ = fd;
+  size_ = size_t(st.st_size);
+  auto bad = [&](const std::string& what) {
+    fail(what, error);
+    return Status::bad_file;
+  };
+  unsigned char head[kBinaryHeaderBytes] = {};
+  const int fault = read_at(fd, 0, head, size_t(std::min<uint64_t>(size_, kBinaryHeaderBytes)));
+  std::string why;
+  if (fault != 0) return bad(read_fault(fault, size_));
+  if (decode_binary_header(head, size_, header_, why) != Binary_header_status::ok)
+    return bad(why);
+  const uint64_t n = header_.n, m = header_.m;
+  if (n > kMaxVertexCount) return bad("vertex count " + std::to_string(n) + " is too large to allocate");
+  offsets_read_.resize(size_t(n) + 1);
+  weights_read_.resize(size_t(n));
+  // the checksum in parts, each read a piece at a time into a buffer of its
+  // own; the offsets and the weights beside them
+  constexpr uint64_t kPart = uint64_t(1) << 23, kPiece = uint64_t(1) << 20;
+  const uint64_t body = size_ - kBinaryHeaderBytes;
+  const size_t parts = size_t((body + kPart - 1) / kPart);
+  std::vector<uint32_t> crc(parts, 0);
+  std::vector<int> faults(parts + 2, 0);
+  run_parallel(parts + 2, body > kPart ? loading_threads() : 1, [&](size_t i) {
+    if (i == parts) {
+      faults[i] = read_at(fd, kBinaryHeaderBytes, offsets_read_.data(), size_t(8 * (n + 1)));
+      return;
+    }
+    if (i == parts + 1) {
+      faults[i] = read_at(fd, kBinaryHeaderBytes + 8 * (n + 1) + 8 * m, weights_read_.data(), size_t(8 * n));
+      return;
+    }
+    std::vector<unsigned char> buf(kPiece);
+    const uint64_t from = kBinaryHeaderBytes + i * kPart, to = std::min<uint64_t>(from + kPart, size_);
+    for (uint64_t at = from; at < to; at += kPiece) {
+      const size_t bytes = size_t(std::min(kPiece, to - at));
+      if ((faults[i] = read_at(fd, at, buf.data(), bytes)) != 0) return;
+      crc[i] = crc32_update(crc[i], buf.data(), bytes);
+    }
+  });
+  for (int f : faults)
+    if (f != 0) return bad(read_fault(f, size_));
+  uint32_t sum = parts ? crc[0] : 0;
+  for (size_t i = 1; i < parts; ++i) sum = crc32_join(sum, crc[i], std::min(kPart, body - i * kPart));
+  if (sum != header_.checksum)
+    return bad("damaged binary graph file: checksum " + hex(sum) + " of its contents, " + hex(header_.checksum) +
+               " in its header");
+  offsets_ = offsets_read_.data();
+  weights_ = weights_read_.data();
+  return check_offsets(error) ? Status::ok : Status::bad_file;
+}
+
+bool Binary_graph_file::list(uint64_t v, std::vector<uint32_t>& out, std::string& error) const {
+  const uint64_t b = offsets_[v], e = offsets_[v + 1];
+  out.resize(size_t(e - b));
+  if (neighbors_) {
+    std::copy(neighbors_ + b, neighbors_ + e, out.begin());
+    return true;
+  }
+  const int fault = read_at(fd_, kBinaryHeaderBytes + 8 * (header_.n + 1) + 4 * b, out.data(), size_t(4 * (e - b)));
+  if (fault == 0) return true;
+  error = name_ + ": " + read_fault(fault, size_);
+  return false;
 }
 
 bool Binary_graph_file::fail(const std::string& what, std::string& error) const {
@@ -338,6 +425,11 @@ bool Binary_graph_file::check(std::string& error, bool check_contents) {
   offsets_ = reinterpret_cast<const uint64_t*>(data_ + kBinaryHeaderBytes);
   neighbors_ = reinterpret_cast<const uint32_t*>(offsets_ + n + 1);
   weights_ = reinterpret_cast<const int64_t*>(data_ + kBinaryHeaderBytes + 8 * (n + 1) + 8 * m);
+  return check_offsets(error);
+}
+
+bool Binary_graph_file::check_offsets(std::string& error) const {
+  const uint64_t n = header_.n, m = header_.m;
   if (offsets_[0] != 0) return fail("damaged binary graph file: offsets[0] is " + std::to_string(offsets_[0]) + ", not 0", error);
   for (uint64_t v = 0; v < n; ++v)
     if (offsets_[v + 1] < offsets_[v])

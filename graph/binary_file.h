@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "graph/graph.h"
 #include "graph/reader.h"
@@ -73,12 +74,20 @@ class Binary_graph_file {
   // (`head`) have been read already and whose rest comes from `rest`.
   Status open_stream(const std::string& path, const unsigned char* head, size_t head_bytes, std::FILE* rest,
                      std::string& error, std::FILE* copy = nullptr, bool check_contents = true);
+  // Opens `path` for reading a few lists: a regular file has its header,
+  // offsets and weights read into memory and the checksum of the whole
+  // summed in parts side by side, its lists left in the file for list();
+  // anything else is opened as open() opens it.
+  Status open_for_lists(const std::string& path, std::string& error);
+  // The list of vertex v (0-based) into `out`. False, with `error` set to
+  // one line "NAME: what", when it cannot be read (the file was cut short
+  // after it was opened, or a read failed).
+  bool list(uint64_t v, std::vector<uint32_t>& out, std::string& error) const;
 
   const Binary_header& header() const { return header_; }
   const uint64_t* offsets() const { return offsets_; }
-  const uint32_t* neighbors() const { return neighbors_; }
   const int64_t* weights() const { return weights_; }
-  const unsigned char* data() const { return data_; }  // the whole file
+  const unsigned char* data() const { return data_; }  // the whole file (not for open_for_lists)
   const std::string& name() const { return name_; }  // as messages show it
   size_t size() const { return size_; }
   // Why a write to the copy failed (errno), 0 when none did.
@@ -87,6 +96,7 @@ class Binary_graph_file {
  private:
   bool fail(const std::string& what, std::string& error) const;
   bool check(std::string& error, bool check_contents);
+  bool check_offsets(std::string& error) const;
   Status read_regular(int fd, uint64_t size, std::string& error);
   // Reads what `more` gives (bytes into a buffer, 0 at the end, -1 on an
   // error with errno set) after `head`, into memory.
@@ -101,6 +111,10 @@ class Binary_graph_file {
   const int64_t* weights_ = nullptr;
   std::string name_;
   int copy_error_ = 0;
+  // open_for_lists: the file, its offsets and weights
+  int fd_ = -1;
+  std::vector<uint64_t> offsets_read_;
+  std::vector<int64_t> weights_read_;
 };
 
 // Loads the binary graph file at `path` into `graph` (which it replaces),

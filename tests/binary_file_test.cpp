@@ -375,6 +375,25 @@ TEST(BinaryFile, VerifierReadsIt) {
   unlink(bin.c_str());
 }
 
+// A file cut short by another process after it was opened is an error of
+// the read that comes up short (never a signal, as a mapping would give).
+TEST(BinaryFile, CutShortAfterOpening) {
+  Graph g;
+  load_text("p edge 4 3\nv 1 1\nv 2 2\nv 3 4\nv 4 8\ne 2 1\ne 2 3\ne 3 4\n", g);
+  const std::string bin = binary_of(g, {3, 0});
+  Binary_graph_file file;
+  std::string error;
+  ASSERT_EQ(file.open_for_lists(bin, error), Binary_graph_file::Status::ok) << error;
+  std::vector<uint32_t> list;
+  ASSERT_TRUE(file.list(1, list, error)) << error;
+  EXPECT_EQ(list, (std::vector<uint32_t>{0, 2}));
+  ASSERT_EQ(truncate(bin.c_str(), 100), 0);
+  EXPECT_FALSE(file.list(3, list, error));
+  EXPECT_EQ(error, escaped_name(bin) + ": binary graph file cut short while it was read: it had 160 bytes when it "
+                                       "was opened");
+  unlink(bin.c_str());
+}
+
 TEST(Crc32, KnownValueAndJoin) {
   const char text[] = "123456789";
   EXPECT_EQ(crc32_update(0, text, 9), 0xcbf43926u);
