@@ -2,6 +2,7 @@
 #include "stream/memory.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ uint64_t available_bytes() {
       if (available == 0 || cap < available) available = cap;
     }
     std::fclose(f);
+  }
+  // A data limit set for this process (ulimit -d) bounds what it may
+  // allocate, whatever the system has free.
+  struct rlimit data;
+  if (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY) {
+    const uint64_t cap = uint64_t(data.rlim_cur);
+    if (available == 0 || cap < available) available = cap;
   }
   return available;
 }

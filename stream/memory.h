@@ -18,7 +18,7 @@ struct Memory_need {
 // header); a text file twice its size (an edge line of about 13 bytes
 // becomes 26 bytes of the store and the kernel), a gzip file 16 times.
 // available: MemAvailable of /proc/meminfo, or the cgroup's memory.max
-// when lower.
+// or the process's data limit (RLIMIT_DATA) when lower.
 Memory_need memory_need(const std::string& path);
 
 }  // namespace stream

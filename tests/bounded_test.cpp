@@ -168,7 +168,9 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
       EXPECT_EQ(k.kept, kept);
       EXPECT_EQ(k.ends.size(), peel.entries);
       // the small limit peels the generated graphs over the file, pass after pass
-      if (limit < (uint64_t(1) << 30) && i + 1 < texts_->size()) EXPECT_GT(k.passes, 4u);
+      if (limit < (uint64_t(1) << 30) && i + 1 < texts_->size()) {
+        EXPECT_GT(k.passes, 4u);
+      }
     }
   }
 }
@@ -255,14 +257,14 @@ TEST(BoundedFiles, BadTextFileGivesTheMessageOfTheWholeReading) {
 
 TEST(BoundedFiles, MemoryArgument) {
   const std::string path = temp_file("p edge 2 1\nv 1 1\nv 2 2\ne 1 2\n");
-  for (const std::string& bad : {"0", "12X", "", "-5", "99999999999999999999G"}) {
+  for (const char* bad : {"0", "12X", "", "-5", "99999999999999999999G"}) {
     const Run_output r = run_program(kExact, {path, "--memory", bad});
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--memory"), std::string::npos) << r.err;
   }
   EXPECT_EQ(run_program(kExact, {path, "--memory", "1M", "--format", "edgelist"}).status, 2);
   EXPECT_EQ(run_program(kExact, {"-", "--memory", "1M"}, "p edge 0 0\n").status, 2);
-  for (const std::string& good : {"1G", "200k", "4096"}) {
+  for (const char* good : {"1G", "200k", "4096"}) {
     const Run_output r = run_program(kExact, {path, "--memory", good});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "optimum 3\n1 2\n");
@@ -287,6 +289,28 @@ TEST(BoundedFiles, InterruptMidPass) {
   // known, the largest w(v) + nw(v) after: at least a vertex's weight
   EXPECT_GE(std::stoll(m[1]), 200);
   EXPECT_LE(std::stoll(m[1]), 20100000);
+  remove_tree(dir);
+}
+
+// A file larger than the memory the process may take (here its data limit,
+// set as `ulimit -d` would) is read in passes without --memory, with a note
+// on standard error and the output of the whole-file run.
+TEST(BoundedFiles, AutomaticBelowTheDataLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a data limit";
+#endif
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit";
+  const std::string dir = temp_dir();
+  const std::string graph = dir + "/g.txt";
+  ASSERT_EQ(run_program(kGen, {"powerlaw", "50000", "400000", "2.3", "--seed", "1", "-o", graph}).status, 0);
+  const Run_output whole = run_program(kExact, {graph, "--threads", "1"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_EQ(whole.err, "");
+  // about 6 MB of text, so about 12 MB loaded whole
+  const Run_output r = run_program("/usr/bin/prlimit", {"--data=9000000", kExact, graph, "--threads", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("more than the 9000000 available: read in passes within 6750000"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, whole.out);
   remove_tree(dir);
 }
 

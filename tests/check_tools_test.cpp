@@ -384,9 +384,13 @@ TEST(CheckTools, OtherFormats) {
     SCOPED_TRACE(c.what);
     const Run_output r = check(c.args, c.solution);
     EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.status == 0) EXPECT_EQ(r.out.substr(0, kPassed.size()), kPassed);
-    if (c.status == 3) EXPECT_EQ(r.err, c.err);
-    if (c.status == 1) EXPECT_EQ(r.err.rfind("mwc-check: ", 0), 0u) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out.substr(0, kPassed.size()), kPassed);
+    } else if (c.status == 3) {
+      EXPECT_EQ(r.err, c.err);
+    } else if (c.status == 1) {
+      EXPECT_EQ(r.err.rfind("mwc-check: ", 0), 0u) << r.err;
+    }
   }
   // mwc-exact --format's clique of the edge list checks against it
   const Run_output exact = run_program(MWC_EXACT_BINARY, {edges, "--format", "edgelist", "--threads", "1"});

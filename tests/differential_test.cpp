@@ -243,10 +243,14 @@ TEST(PlainSearch, GivesTheGoldenOutputs) {
 // same errors and warnings with the same line numbers, wherever the file
 // leaves the plain form of one "e U V" a line.
 struct Load_case {
+  Load_case(std::string name_, std::string insert_, bool crlf_ = false, bool final_newline_ = true,
+            std::string problem_tail_ = "")
+      : name(std::move(name_)), insert(std::move(insert_)), crlf(crlf_), final_newline(final_newline_),
+        problem_tail(std::move(problem_tail_)) {}
   std::string name;
   std::string insert;  // put in as a line of its own in the middle of the edge lines
-  bool crlf = false;
-  bool final_newline = true;
+  bool crlf;
+  bool final_newline;
   std::string problem_tail;  // after "p edge N"; default: the right edge count
 };
 

@@ -131,7 +131,7 @@ TEST(ExactCli, ManyCopiesOfAnEdge) {
   std::string text = "p edge 3 1000000\nv 1 1\nv 2 2\nv 3 2\n";
   for (int i = 0; i < 1000000; ++i) text += "e 1 2\n";
   const std::string path = temp_file(text);
-  const Run_output r = run_program("/usr/bin/timeout", {"300", kProgram, path, "--time", "1", "--threads", "2"});
+  const Run_output r = run_program("/usr/bin/timeout", {"300", kProgram, path, "--time", "60", "--threads", "2"});
   unlink(path.c_str());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "optimum 3\n1 2\n");

@@ -440,9 +440,13 @@ TEST(Exact, PortfolioBothOrders) {
       }
       // with threads of its own the local search may not have moved before
       // the proof ends; in turns it always has
-      if (c.threads == 1) EXPECT_GT(r.local_moves, 0);
+      if (c.threads == 1) {
+        EXPECT_GT(r.local_moves, 0);
+      }
       for (size_t i = 1; i < r.history.size(); ++i) EXPECT_GT(r.history[i].weight, r.history[i - 1].weight);
-      if (!r.history.empty()) EXPECT_EQ(r.history.back().weight, r.weight);
+      if (!r.history.empty()) {
+        EXPECT_EQ(r.history.back().weight, r.weight);
+      }
     }
 }
 

@@ -37,7 +37,9 @@ TEST_P(Guess, ReadsTheFileAsItsNameOrItsFirstLinesSay) {
   EXPECT_EQ(ok, c.ok) << error;
   if (ok && c.ok) {
     EXPECT_EQ(g.n, c.n);
-    if (g.n >= 1) EXPECT_EQ(g.vertex_weight[1], c.weight_of_1);
+    if (g.n >= 1) {
+      EXPECT_EQ(g.vertex_weight[1], c.weight_of_1);
+    }
   }
   remove_tree(dir);
 }

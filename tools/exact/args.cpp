@@ -8,6 +8,7 @@
 
 #include "formats/format_table.h"
 #include "io/numbers.h"
+#include "io/options.h"
 
 namespace mwc_exact_tool {
 
@@ -56,22 +57,6 @@ std::string help_text(const Arguments& args) {
 
 namespace {
 
-// Seconds, 0 or more; "inf" and numbers too large for a double (which
-// strtod makes infinite) mean no limit, like any limit beyond the clock's
-// range, and ones too small for it are 0.
-bool parse_seconds(const char* s, double& out) {
-  if (std::strcmp(s, "inf") == 0 || std::strcmp(s, "infinity") == 0) {
-    out = HUGE_VAL;
-    return true;
-  }
-  if (!((*s >= '0' && *s <= '9') || *s == '.')) return false;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (end == s || *end != '\0' || std::isnan(v) || v < 0) return false;
-  out = v;
-  return true;
-}
-
 // Bytes, with an optional K, M or G (powers of 2^10); at least 1.
 bool parse_bytes(const std::string& s, uint64_t& out) {
   std::string digits = s;
@@ -89,88 +74,67 @@ bool parse_bytes(const std::string& s, uint64_t& out) {
   return true;
 }
 
+// One option of the command line and its value ("" for --json).
+std::string take_option(const std::string& name, const std::string& value, Arguments& a) {
+  if (name == "--json") {
+    a.json = true;
+    return "";
+  }
+  if (name == "--time") {
+    if (!parse_seconds(value, a.time_limit)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
+  } else if (name == "--threads") {
+    uint64_t t = 0;
+    if (parse_uint64(value, t) != Uint_parse::ok || t < 1 || t > 4096)
+      return "--threads \"" + escaped_name(value) + "\" is not a thread count from 1 to 4096";
+    a.threads = int(t);
+  } else if (name == "--seed") {
+    if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
+  } else if (name == "--memory") {
+    if (!parse_bytes(value, a.memory))
+      return "--memory \"" + escaped_name(value) + "\" is not a number of bytes (1 or more, with K, M or G)";
+  } else if (name == "--format") {
+    Format format;
+    if (!format_from_name(value, format) || !format_row(format) || !is_settled(*format_row(format)))
+      return "--format \"" + escaped_name(value) + "\" is not one of " + joined(format_names(settled_row), ", ", ", ");
+    a.format = value;
+  } else if (name == "--set") {
+    if (value == "help") {
+      a.help = a.settings_help = true;
+      return "";
+    }
+    const size_t is = value.find('=');
+    if (is == std::string::npos) return "--set \"" + escaped_name(value) + "\" is not NAME=VALUE (--set help lists the names)";
+    const std::string setting = value.substr(0, is);
+    if (setting.compare(0, kHeuristic.size(), kHeuristic) == 0) {
+      const std::string part = setting.substr(kHeuristic.size());
+      bool known = false;
+      for (const Construction_setting& s : kConstruction_settings) known = known || part == s.name;
+      if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
+      const std::string why = set_construction_setting(a.heuristic, part, value.substr(is + 1));
+      if (!why.empty()) return "--set: setting " + kHeuristic + why.substr(why.find(' ') + 1);
+      return "";
+    }
+    bool known = false;
+    for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
+    if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
+    const std::string why = exact::set_setting(a.settings, setting, value.substr(is + 1));
+    if (!why.empty()) return "--set: " + why;
+  } else {
+    if (value.empty()) return "--output needs a file name";
+    a.output = value;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string parse_arguments(int argc, const char* const* argv, Arguments& a) {
-  bool have_graph = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      a.help = true;
-      return "";
-    }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
-      if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (have_graph) return "more than one graph file: \"" + escaped_name(arg) + "\"";
-      a.graph_file = arg;
-      have_graph = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool has_value = false;
-    const size_t eq = arg.find('=');
-    if (eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      has_value = true;
-    }
-    if (name == "--json") {
-      if (has_value) return "--json takes no value";
-      a.json = true;
-      continue;
-    }
-    if (name != "--time" && name != "--threads" && name != "--seed" && name != "--output" && name != "--format" &&
-        name != "--set" && name != "--memory")
-      return "unknown option \"" + escaped_name(name) + "\"";
-    if (!has_value) {
-      if (i + 1 >= argc) return name + " needs a value";
-      value = argv[++i];
-    }
-    if (name == "--time") {
-      if (!parse_seconds(value.c_str(), a.time_limit)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
-    } else if (name == "--threads") {
-      uint64_t t = 0;
-      if (parse_uint64(value, t) != Uint_parse::ok || t < 1 || t > 4096)
-        return "--threads \"" + escaped_name(value) + "\" is not a thread count from 1 to 4096";
-      a.threads = int(t);
-    } else if (name == "--seed") {
-      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
-    } else if (name == "--memory") {
-      if (!parse_bytes(value, a.memory))
-        return "--memory \"" + escaped_name(value) + "\" is not a number of bytes (1 or more, with K, M or G)";
-    } else if (name == "--format") {
-      Format format;
-      if (!format_from_name(value, format) || !format_row(format) || !is_settled(*format_row(format)))
-        return "--format \"" + escaped_name(value) + "\" is not one of " + joined(format_names(settled_row), ", ", ", ");
-      a.format = value;
-    } else if (name == "--set") {
-      if (value == "help") {
-        a.help = a.settings_help = true;
-        return "";
-      }
-      const size_t is = value.find('=');
-      if (is == std::string::npos) return "--set \"" + escaped_name(value) + "\" is not NAME=VALUE (--set help lists the names)";
-      const std::string setting = value.substr(0, is);
-      if (setting.compare(0, kHeuristic.size(), kHeuristic) == 0) {
-        const std::string part = setting.substr(kHeuristic.size());
-        bool known = false;
-        for (const Construction_setting& s : kConstruction_settings) known = known || part == s.name;
-        if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
-        const std::string why = set_construction_setting(a.heuristic, part, value.substr(is + 1));
-        if (!why.empty()) return "--set: setting " + kHeuristic + why.substr(why.find(' ') + 1);
-        continue;
-      }
-      bool known = false;
-      for (const exact::Setting& s : exact::kSettings) known = known || setting == s.name;
-      if (!known) return "--set: unknown setting \"" + escaped_name(setting) + "\" (--set help lists them)";
-      const std::string why = exact::set_setting(a.settings, setting, value.substr(is + 1));
-      if (!why.empty()) return "--set: " + why;
-    } else {
-      if (value.empty()) return "--output needs a file name";
-      a.output = value;
-    }
-  }
-  if (!have_graph) return "no graph file given";
+  const std::string error = scan_options(
+      argc, argv, {"--json"}, {"--time", "--threads", "--seed", "--output", "--format", "--set", "--memory"},
+      a.graph_file, a.help, [&a](const std::string& name, const std::string& value) -> std::string {
+        return take_option(name, value, a);
+      });
+  if (!error.empty() || a.help) return error;
   if (a.memory && !a.format.empty()) return "--memory reads the solver's format and the binary graph file, not --format";
   if (a.memory && a.graph_file == "-") return "--memory reads the file more than once: it cannot be standard input";
   return "";

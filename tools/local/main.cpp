@@ -27,6 +27,7 @@
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "io/numbers.h"
+#include "io/options.h"
 #include "io/output_file.h"
 #include "local/local_search.h"
 
@@ -48,64 +49,24 @@ struct Arguments {
   bool help = false;
 };
 
-bool parse_seconds(const std::string& s, double& out) {
-  // decimal only: strtod would take hexadecimal too
-  if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) return false;
-  if (s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
-  out = v;
-  return true;
-}
-
 std::string parse_arguments(int argc, char** argv, Arguments& a) {
-  bool have_graph = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      a.help = true;
-      return "";
-    }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
-      if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (have_graph) return "more than one graph file: \"" + escaped_name(arg) + "\"";
-      a.graph_file = arg;
-      have_graph = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool has_value = false;
-    const size_t eq = arg.find('=');
-    if (eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      has_value = true;
-    }
-    if (name == "--json") {
-      if (has_value) return "--json takes no value";
-      a.json = true;
-      continue;
-    }
-    if (name != "--time" && name != "--moves" && name != "--seed") return "unknown option \"" + escaped_name(name) + "\"";
-    if (!has_value) {
-      if (i + 1 >= argc) return name + " needs a value";
-      value = argv[++i];
-    }
-    if (name == "--time") {
-      if (!parse_seconds(value, a.seconds)) return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
-    } else if (name == "--moves") {
-      uint64_t m = 0;
-      if (parse_uint64(value, m) != Uint_parse::ok || m > uint64_t(INT64_MAX))
-        return "--moves \"" + escaped_name(value) + "\" is not an integer from 0 to 2^63-1";
-      a.moves = int64_t(m);
-    } else {
-      if (parse_uint64(value, a.seed) != Uint_parse::ok) return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
-    }
-  }
-  if (!have_graph) return "no graph file given";
-  return "";
+  return scan_options(argc, argv, {"--json"}, {"--time", "--moves", "--seed"}, a.graph_file, a.help,
+                      [&a](const std::string& name, const std::string& value) -> std::string {
+                        if (name == "--json") {
+                          a.json = true;
+                        } else if (name == "--time") {
+                          if (!parse_seconds(value, a.seconds))
+                            return "--time \"" + escaped_name(value) + "\" is not a number of seconds";
+                        } else if (name == "--moves") {
+                          uint64_t m = 0;
+                          if (parse_uint64(value, m) != Uint_parse::ok || m > uint64_t(INT64_MAX))
+                            return "--moves \"" + escaped_name(value) + "\" is not an integer from 0 to 2^63-1";
+                          a.moves = int64_t(m);
+                        } else if (parse_uint64(value, a.seed) != Uint_parse::ok) {
+                          return "--seed \"" + escaped_name(value) + "\" is not an integer from 0 to 2^64-1";
+                        }
+                        return "";
+                      });
 }
 
 int fail(const std::string& what) {
