@@ -27,6 +27,7 @@ bool must_stop(Worker& wk) {
   if (sh.progress) sh.progress->nodes.store(sh.nodes.load(std::memory_order_relaxed), std::memory_order_relaxed);
   wk.nodes = 0;
   if (sh.interleaved) local_turn(*sh.interleaved);
+  if (sh.local_threads) local_start_due(*sh.local_threads);
   const bool spent = sh.settings.node_limit > 0 && sh.nodes.load(std::memory_order_relaxed) >= sh.settings.node_limit;
   if (spent || (sh.stop && sh.stop->load(std::memory_order_relaxed)) ||
       std::chrono::steady_clock::now() >= sh.deadline) {

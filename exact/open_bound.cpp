@@ -14,19 +14,26 @@
 // weighs more than that sum plus a colouring bound of B; the least L at
 // which B is empty is sought by a few steps of bisection.
 //
-// Subproblems never started are bounded by their weight; with the time
-// left for it (`tighten_seconds`), the one whose bound is the largest has
-// it lowered, by colouring, then by the pieces, until the largest cannot
-// be lowered any more or the time is up.
+// Subproblems never started are bounded by their weight. Then, on every
+// thread of the run and for a share of the time the search ran
+// (`tighten_share`, `tighten_seconds`), the largest bounds are lowered first: every part
+// left is coloured, the heaviest first, then the one whose bound is the
+// largest is bounded by the pieces, until the largest cannot be lowered
+// any more or the time is up. Only the largest counts, so work on a
+// smaller one pays only once every larger one is below it.
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <tuple>
 
 #include "exact/open_bound.h"
 
 #include "exact/bound.h"
 #include "exact/branch.h"
+#include "graph/graph.h"
 
 namespace exact {
 
@@ -92,16 +99,18 @@ void note_open(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight cw) 
   raise_to(open, bound);
 }
 
-void tighten_open_bounds(Worker& wk, Shared& sh) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(sh.settings.tighten_seconds));
+void tighten_open_bounds(Worker* workers, size_t count, Shared& sh, std::chrono::steady_clock::time_point until) {
+  assert(count >= 1);
   const Kernel& K = *sh.kernel;
   const Weight best = sh.best.load();
-  // A subproblem's bound by colouring (stage 1) or by the pieces (stage 2).
-  auto lower = [&](uint32_t p, int stage) {
+  // A subproblem's bound by colouring (stage 1) or by the pieces (stage 2),
+  // the whole subproblem's: for one started, a bound of every clique in it
+  // as much as its open parts' is.
+  auto lower = [&](Worker& wk, uint32_t p, int stage) {
     const std::shared_ptr<Subproblem> sub = build_subproblem(wk, p, best);
     Weight bound = std::max(best, K.weight[p]);
     if (sub) {
+      if (wk.levels.empty()) wk.levels.resize(1);
       if (wk.levels[0].candidates.size() < sub->words) wk.levels[0].candidates.resize(sub->words);
       uint64_t* P = wk.levels[0].candidates.data();
       std::fill(P, P + sub->words, 0);
@@ -112,12 +121,18 @@ void tighten_open_bounds(Worker& wk, Shared& sh) {
     if (bound < sh.bound[p].load()) sh.bound[p].store(bound);
     return sub ? stage : 2;  // nothing left to lower without a subproblem
   };
-  // (bound, position, stage: 0 its weight, 1 coloured, 2 by the pieces or
-  // started)
+  // (bound, position, stage: 0 its cheap bound, 1 coloured, 2 by the
+  // pieces)
   using Entry = std::tuple<Weight, uint32_t, int>;
   std::vector<Entry> heap;
   for (uint32_t p = 0; p < K.n; ++p)
-    if (!sh.done[p].load()) heap.emplace_back(open_part_bound(sh, p), p, sh.open_bound[p].load() >= 0 ? 2 : 0);
+    if (!sh.done[p].load()) heap.emplace_back(open_part_bound(sh, p), p, sh.open_bound[p].load() >= 0 ? 1 : 0);
+  if (heap.empty()) return;
+  // Every thread of the run, each with its worker, takes the next entry:
+  // the largest bounds are lowered first.
+  auto on_threads = [&](auto&& body) {
+    run_parallel(count, unsigned(count), [&](size_t t) { body(workers[t]); });
+  };
   // Colouring is cheap: first every unstarted one, the heaviest first, each
   // numbered heaviest first too (the search is over, its settings are this
   // phase's): the degeneracy order costs more than the colouring, three to
@@ -126,24 +141,36 @@ void tighten_open_bounds(Worker& wk, Shared& sh) {
   const bool degeneracy = sh.settings.degeneracy_order;
   sh.settings.degeneracy_order = false;
   std::sort(heap.begin(), heap.end(), std::greater<Entry>());
-  for (Entry& e : heap) {
-    if (std::get<2>(e) != 0 || std::get<0>(e) <= best) continue;
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::get<2>(e) = lower(std::get<1>(e), 1);
-    std::get<0>(e) = open_part_bound(sh, std::get<1>(e));
-  }
+  std::atomic<size_t> next{0};
+  on_threads([&](Worker& wk) {
+    for (size_t i; (i = next.fetch_add(1)) < heap.size();) {
+      Entry& e = heap[i];
+      if (std::get<2>(e) != 0 || std::get<0>(e) <= best) continue;
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::get<2>(e) = lower(wk, std::get<1>(e), 1);
+      std::get<0>(e) = open_part_bound(sh, std::get<1>(e));
+    }
+  });
   sh.settings.degeneracy_order = degeneracy;
-  // Then the pieces on the largest, until it cannot be lowered.
+  // Then the pieces on the largest, until it cannot be lowered: each thread
+  // takes the largest left, and stops when that is as low as it goes.
   std::make_heap(heap.begin(), heap.end());
-  while (!heap.empty() && std::chrono::steady_clock::now() < until) {
-    std::pop_heap(heap.begin(), heap.end());
-    const auto [bound, p, stage] = heap.back();
-    heap.pop_back();
-    if (bound <= best || stage == 2) break;
-    const int reached = lower(p, 2);
-    heap.emplace_back(open_part_bound(sh, p), p, reached);
-    std::push_heap(heap.begin(), heap.end());
-  }
+  std::mutex mutex;
+  on_threads([&](Worker& wk) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!heap.empty() && std::chrono::steady_clock::now() < until) {
+      const auto [bound, p, stage] = heap.front();
+      if (bound <= best || stage == 2) break;
+      std::pop_heap(heap.begin(), heap.end());
+      heap.pop_back();
+      lock.unlock();
+      const int reached = lower(wk, p, 2);
+      const Weight lowered = open_part_bound(sh, p);
+      lock.lock();
+      heap.emplace_back(lowered, p, reached);
+      std::push_heap(heap.begin(), heap.end());
+    }
+  });
 }
 
 Weight open_part_bound(const Shared& sh, uint32_t p) {

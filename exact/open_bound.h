@@ -1,6 +1,8 @@
 // The bound of the parts a stopped search left open (see open_bound.cpp).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "exact/state.h"
@@ -19,8 +21,8 @@ void note_open(Worker& worker, const Subproblem& sub, const uint64_t* P, Weight 
 // cheap bound and, once started, its open parts' (at least the incumbent).
 Weight open_part_bound(const Shared& shared, uint32_t p);
 
-// After a stop: lowers the largest of the unstarted subproblems' bounds,
-// for as long as `tighten_seconds` allows.
-void tighten_open_bounds(Worker& worker, Shared& shared);
+// After a stop: lowers the largest of the unfinished subproblems' bounds
+// until it cannot go lower or the time is `until`, on one thread per worker.
+void tighten_open_bounds(Worker* workers, size_t count, Shared& shared, std::chrono::steady_clock::time_point until);
 
 }  // namespace exact

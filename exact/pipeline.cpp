@@ -17,7 +17,8 @@
 // have a copy (threads x remainder within the size of the whole graph), the
 // other threads search copies of it, each from a stream of its own, all
 // sharing the best weight. A solver stops when a round brings it no
-// improvement after at least as many tries as came before, after about a
+// improvement after at least as many tries as came before (and 256 tries,
+// or 64 once the local search has raised the best), after about a
 // thousand tries, or at the phase's time (asked before every try). Then the first solver's graph is
 // reduced against the best weight, and that is what the exact search gets.
 // With one thread the phase is one search, and stall and try counts, not
@@ -87,12 +88,13 @@ void offer_improvement(void* context, const Solver& solver) {
 
 constexpr int64_t max_heuristic_tries = 1024;
 
-// Rounds of tries until the search stalls, empties its graph, or the time
-// or the stop flag ends the phase; `more` (when set) is asked after every
-// round whether to hand over. Returns the tries made.
+// Rounds of tries until the search stalls (at least `stall` tries, and half
+// of all, since its last heavier clique), empties its graph, or the time
+// or the stop flag ends the phase; `after_round` is called after every
+// round (to hand over). Returns the tries made.
 template <class After_round>
 int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clock::time_point until,
-                      const std::atomic<bool>* stop, After_round&& after_round) {
+                      const std::atomic<bool>* stop, int64_t stall, After_round&& after_round) {
   int64_t tries = 0, round = 64, since_best = 0;
   for (;;) {
     const Weight before = solver.best_solution_weight;
@@ -107,7 +109,7 @@ int64_t search_rounds(Solver& solver, Shared_best& best, std::chrono::steady_clo
     tries += i;
     if (mark == 'x') break;
     since_best = solver.best_solution_weight > before ? 0 : since_best + round;
-    if (since_best >= 256 && since_best >= tries / 2) break;
+    if (since_best >= stall && since_best >= tries / 2) break;
     if (std::chrono::steady_clock::now() >= until || (stop && stop->load())) break;
     after_round();
     if (round < 4096) round *= 2;
@@ -156,6 +158,10 @@ struct Heuristic_result {
   std::vector<Improvement> history;
 };
 
+// Moves of the heuristic phase's local search between two looks at its
+// best clique.
+constexpr int64_t kPublishMoves = 2048;
+
 // The local search on what the tries left of the graph, for at most `moves`
 // moves or until `until`; a heavier clique than the phase's best is checked
 // and taken. With no time limit the moves alone end it: a run repeats itself.
@@ -175,31 +181,39 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
   Local_search search(g, Local_settings(), seed);
   const Weight known = best.weight.load();
   const int64_t at_least = std::min<int64_t>(4096, 16 * int64_t(g.remaining_vertex.size()));
+  // each heavier clique checked and taken as soon as the slice that found
+  // it ends, so that the run's best follows the search's as it goes
+  bool failed = false;
+  auto publish = [&] {
+    if (failed || search.best_weight() <= best.weight.load()) return;
+    const std::vector<uint32_t> clique(search.best().begin(), search.best().end());
+    std::string why;
+    if (!check_clique(g, clique, search.best_weight(), why)) {
+      std::lock_guard<std::mutex> lock(best.mutex);
+      if (best.fault.empty()) best.fault = "the local search's clique fails its check: " + why;
+      failed = true;
+      return;
+    }
+    std::vector<int64_t> input;
+    for (Vertex v : clique) input.push_back(g.input_number(v));
+    std::lock_guard<std::mutex> lock(best.mutex);
+    if (search.best_weight() <= best.weight.load()) return;
+    take_best(best, input, search.best_weight());
+    h.local_found = 1;
+  };
   for (;;) {
     const std::vector<Local_improvement>& history = search.history();
     const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
     const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, at_least));
     if (search.moves() >= until_moves) break;
     Local_limit slice = limit;
-    slice.moves = until_moves;
-    if (search.run(slice, stop) != Local_stop::limit) break;
+    slice.moves = std::min<int64_t>(until_moves, search.moves() + kPublishMoves);
+    const Local_stop why = search.run(slice, stop);
+    publish();
+    if (why != Local_stop::limit || failed) break;
     if (limit.seconds >= 0 && search.seconds() >= limit.seconds) break;
   }
   h.local_moves = search.moves();
-  if (search.best_weight() <= best.weight.load()) return;
-  const std::vector<uint32_t> clique(search.best().begin(), search.best().end());
-  std::string why;
-  if (!check_clique(g, clique, search.best_weight(), why)) {
-    std::lock_guard<std::mutex> lock(best.mutex);
-    if (best.fault.empty()) best.fault = "the local search's clique fails its check: " + why;
-    return;
-  }
-  std::vector<int64_t> input;
-  for (Vertex v : clique) input.push_back(g.input_number(v));
-  std::lock_guard<std::mutex> lock(best.mutex);
-  if (search.best_weight() <= best.weight.load()) return;
-  take_best(best, input, search.best_weight());
-  h.local_found = 1;
 }
 
 Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, int threads, uint64_t seed,
@@ -222,6 +236,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   Start_gate gate;
   std::vector<std::thread> helpers;
   std::vector<int64_t> helper_tries(size_t(std::max(threads - 1, 0)), 0);
+  int64_t stall = 256;  // tries in a row without a heavier clique that end a search
   // The helpers only help: one whose thread, copy or workspace cannot be
   // had is left out, and one that runs out of memory ends its search (its
   // improvements so far stand, each offered whole).
@@ -243,7 +258,7 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
             solver.on_improvement = offer_improvement;
             solver.on_improvement_context = &best;
             solver.begin();
-            helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, [] {});
+            helper_tries[size_t(i - 1)] = search_rounds(solver, best, until, stop, stall, [] {});
           } catch (const std::bad_alloc&) {
           } catch (const std::length_error&) {
           }
@@ -263,7 +278,11 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
     // and the tries then look only for heavier ones still
     if (settings.local_search && !(stop && stop->load()))
       local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
-    h.tries = search_rounds(main, best, until, stop, hand_over);
+    // after a local search that raised the best, a first round without a
+    // heavier clique ends the tries: they rarely beat it, and on a small
+    // graph they would cost more than the proof
+    stall = h.local_found ? 64 : 256;
+    h.tries = search_rounds(main, best, until, stop, stall, hand_over);
   } catch (...) {
     for (std::thread& t : helpers) t.join();
     throw;

@@ -74,6 +74,25 @@ Portfolio::Portfolio(Shared& sh, const Csr_graph& g, uint64_t seed, int searches
     : sh_(sh), g_(g), seed_(seed), searches_(std::max(searches, 1)), started_(std::chrono::steady_clock::now()) {
   runners_.resize(size_t(searches_));
   if (!threaded) return;
+  // Started once the delay is over (start_due): a proof that ends sooner
+  // never pays for their start.
+  if (sh_.settings.local_delay > 0)
+    pending_.store(true);
+  else
+    start_threads();
+}
+
+void Portfolio::start_due() {
+  if (!pending_.load(std::memory_order_relaxed)) return;
+  const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  if (since < sh_.settings.local_delay) return;
+  std::lock_guard<std::mutex> lock(start_mutex_);
+  if (!pending_.load()) return;
+  pending_.store(false);
+  start_threads();
+}
+
+void Portfolio::start_threads() {
   // The threads only help: those that cannot be had are left out.
   for (int i = 0; i < searches_ && room_for_a_thread(); ++i) {
     try {
@@ -187,9 +206,8 @@ void Portfolio::thread_body(size_t i) {
       // the first after the delay, the others later still: a proof that
       // ends soon has at most one beside it
       const double delay = sh_.settings.local_delay + double(i) * sh_.settings.local_delay_more;
-      const auto until = std::chrono::steady_clock::now() +
-                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(std::min(delay, 1e6)));
+      const auto until = started_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(std::min(delay, 1e6)));
       wait_cv_.wait_until(lock, until, [this] { return stop_.load(); });
     }
     if (stop_.load() || sh_.aborted.load() || !ready()) return;
@@ -205,6 +223,10 @@ void Portfolio::thread_body(size_t i) {
 
 void Portfolio::finish() {
   {
+    std::lock_guard<std::mutex> lock(start_mutex_);
+    pending_.store(false);
+  }
+  {
     std::lock_guard<std::mutex> lock(wait_mutex_);
     stop_.store(true);
   }
@@ -214,6 +236,8 @@ void Portfolio::finish() {
 }
 
 void local_turn(Portfolio& portfolio) { portfolio.take_turn(); }
+
+void local_start_due(Portfolio& portfolio) { portfolio.start_due(); }
 
 int64_t Portfolio::moves() const {
   int64_t m = 0;

@@ -38,6 +38,9 @@ class Portfolio {
   // One thread: called at every look at the clock; after the first
   // local_after_checks of them, each gives the local search a turn.
   void take_turn();
+  // More threads: called at every look at the clock; once local_delay is
+  // over, starts the threads (the first call after it does).
+  void start_due();
   // Stops the threads and joins them, each handing over its best clique.
   void finish();
 
@@ -58,6 +61,7 @@ class Portfolio {
   void exchange(Runner& r);
   void turn(Runner& r, uint32_t moves, const std::atomic<bool>* stop);
   void thread_body(size_t i);
+  void start_threads();
 
   Shared& sh_;
   const Csr_graph& g_;
@@ -72,6 +76,8 @@ class Portfolio {
   uint32_t checks_ = 0;
   int64_t first_ = 0;  // moves before the branch and bound
   std::atomic<bool> stop_{false};
+  std::atomic<bool> pending_{false};  // threads to start once the delay is over
+  std::mutex start_mutex_;
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
   Start_gate gate_;  // outlives the threads that pass it

@@ -20,7 +20,8 @@ namespace exact {
   X(bool, weight_split, true, "bound: branch vertices split their weight over the classes free of them")        \
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
-  X(double, tighten_seconds, 0.1, "after an early stop, seconds spent lowering the largest bound left open")     \
+  X(double, tighten_seconds, 1, "after an early stop, most seconds spent lowering the largest bound left open") \
+  X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \

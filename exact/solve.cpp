@@ -235,6 +235,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     } catch (const std::bad_alloc&) {
     }
   }
+  if (portfolio && local_threads > 0) sh.local_threads = portfolio.get();
   if (threads == 1) {
     if (portfolio && local_threads == 0) {
       sh.interleaved = portfolio.get();
@@ -273,7 +274,16 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   r.threads = threads + (portfolio ? local_threads : 0);
   if (sh.failed.load()) std::rethrow_exception(sh.failure);
 
-  if (sh.aborted.load()) tighten_open_bounds(workers[0], sh);
+  if (sh.aborted.load()) {
+    // a share of the time the search ran, so that a stopped run takes
+    // little longer than its limit
+    const auto now = std::chrono::steady_clock::now();
+    const double ran = std::chrono::duration<double>(now - started).count();
+    const double seconds = std::max(0.0, std::min(sh.settings.tighten_seconds, sh.settings.tighten_share * ran));
+    const auto until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds));
+    tighten_open_bounds(workers.data(), std::min(workers.size(), size_t(threads)), sh, until);
+  }
   r.nodes = sh.nodes.load();
   r.weight = sh.best.load();
   r.clique = sh.best_clique;

@@ -84,6 +84,9 @@ struct Shared {
   // With one thread: the local search that takes turns at the looks at the
   // clock (portfolio.h).
   Portfolio* interleaved = nullptr;
+  // With more threads: the local search whose threads start at a look at
+  // the clock once its delay is over.
+  Portfolio* local_threads = nullptr;
 
   // Subproblems are taken in order through `next_subproblem`; each is
   // position i of the kernel order.
@@ -110,6 +113,8 @@ struct Shared {
 
 // Gives the local search a turn (portfolio.cpp).
 void local_turn(Portfolio& portfolio);
+// Starts the local search's threads when their delay is over (portfolio.cpp).
+void local_start_due(Portfolio& portfolio);
 
 // Records a raise of the best weight; the caller holds best_mutex.
 inline void note_improvement(Shared& sh, Weight weight) {

@@ -350,6 +350,7 @@ TEST(Exact, StoppedInTheMiddleBoundsTheOptimum) {
             o.threads = threads;
             o.settings.node_limit = uint32_t(limit);
             o.settings.tighten_seconds = seed % 2 ? 0 : 10;
+            o.settings.tighten_share = 1e6;  // a stop after microseconds still lowers its bounds
             const exact::Result r = exact::solve(g, o);
             SCOPED_TRACE("n " + std::to_string(c.n) + ", seed " + std::to_string(seed) + (hub ? ", hub" : "") +
                          ", nodes " + std::to_string(o.settings.node_limit) + ", threads " + std::to_string(threads));
@@ -471,12 +472,14 @@ TEST(Exact, PortfolioOneThreadRepeats) {
 }
 
 // Stopped in the middle (from another thread, while both run): a clique of
-// the graph, a bound at or above the optimum, never a wrong proof.
+// the graph, a bound at or above the optimum, never a wrong proof; with
+// threads of its own, started at once or at a look at the clock after a
+// delay.
 TEST(Exact, PortfolioStopInTheMiddle) {
   const Csr_graph g = random_graph({64, 0.95, "spread"}, 23);
   const Weight opt = brute_force(g);
-  for (int threads : {1, 3}) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
+  for (const auto& [threads, delay] : {std::pair<int, double>{1, 0}, {3, 0}, {3, 0.001}}) {
+    SCOPED_TRACE("threads " + std::to_string(threads) + ", delay " + std::to_string(delay));
     std::atomic<bool> stop{false};
     exact::Options o;
     o.threads = threads;
@@ -485,7 +488,8 @@ TEST(Exact, PortfolioStopInTheMiddle) {
     o.settings.local_after_checks = 0;
     o.settings.local_turn_moves = 100;
     o.settings.local_threads_per = 1;
-    o.settings.local_delay = o.settings.local_delay_more = 0;
+    o.settings.local_delay = delay;
+    o.settings.local_delay_more = 0;
     o.settings.maxsat = false;  // a longer search, to stop it inside
     std::thread stopper([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

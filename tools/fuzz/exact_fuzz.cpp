@@ -163,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exact::Options part = o;
   part.settings.check_every = 1;
   part.settings.node_limit = uint32_t(1 + r.nodes * (bound_byte >> 6) / 4);
+  part.settings.tighten_share = 1e6;  // its bounds lowered after a stop of microseconds
   const exact::Result s = exact::solve(g, part);
   const Weight want = std::max(optimum, o.lower_bound);
   check(s.ok, "the stopped search failed");
