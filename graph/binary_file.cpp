@@ -503,10 +503,9 @@ struct Byte_source {
 // starts and lengths. Each piece is checked, moved to the store's numbering
 // (one up) and summed into the checksum while it is in the cache, by the
 // loading threads side by side, the neighbor weights summed on the way.
-// Then the lists are proven symmetric: lists flagged ascending by finding,
-// for each entry naming a higher vertex, its reverse entry in that vertex's
-// list (a binary search), with as many such entries as edges; other lists
-// by sorting the entries by the vertex they name (pair_entries).
+// Then the lists are proven symmetric: lists flagged ascending by a merge
+// (pair_ascending), other lists by sorting the entries by the vertex they
+// name (pair_entries).
 struct Loader {
   const Byte_source& src;
   const Binary_header& h;
@@ -516,10 +515,7 @@ struct Loader {
   bool reverse_positions;
   unsigned threads = 1;
 
-  Loader(const Byte_source& s, const Binary_header& header, const std::string& shown, Graph& g, Load_report& r,
-         bool reverse)
-      : src(s), h(header), name(shown), graph(g), report(r), reverse_positions(reverse) {}
-  std::atomic<int> read_fault_seen{0};
+  std::atomic<int> read_fault_seen{0};  // read_at's first fault
   // ascending lists: the entries below their own vertex, by blocks of
   // 2^kBlockShift vertices (store numbering), for the split of the merge
   static constexpr unsigned kBlockShift = 10;
@@ -527,6 +523,10 @@ struct Loader {
 
   static constexpr uint64_t kVertexChunk = uint64_t(1) << 16;  // offsets and weights a piece
   static constexpr uint32_t kEntryBlock = uint32_t(1) << 16;   // list entries a read
+
+  Loader(const Byte_source& s, const Binary_header& header, const std::string& shown, Graph& g, Load_report& r,
+         bool reverse)
+      : src(s), h(header), name(shown), graph(g), report(r), reverse_positions(reverse) {}
 
   uint64_t neighbors_at() const { return kBinaryHeaderBytes + 8 * (h.n + 1); }
   uint64_t weights_at() const { return neighbors_at() + 8 * h.m; }
@@ -602,7 +602,7 @@ struct Loader {
         const uint64_t a = c * kVertexChunk, e = std::min<uint64_t>(a + kVertexChunk, slots);
         const uint64_t from = a == 0 ? 0 : a - 1;  // with the offset before, to check the order
         if (!read(kBinaryHeaderBytes + 8 * from, buf.data(), size_t(8 * (e - from)))) return;
-        const uint64_t* off = buf.data() - from;  // off[i]: offsets[i], i in [from, e)
+        auto off = [&](uint64_t i) { return buf[i - from]; };  // offsets[i], i in [from, e)
         crc_offsets[c] = crc32_update(0, buf.data() + (a - from), size_t(8 * (e - a)));
         uint32_t* begin = graph.adj_begin.data();
         uint32_t* len = graph.adj_len.data();
@@ -610,16 +610,16 @@ struct Loader {
         for (uint64_t i = a; i < e; ++i) {
           // offsets beyond 2m show as a decrease or as a last offset other
           // than 2m: their cut to 32 bits is never used
-          begin[i + 1] = uint32_t(off[i]);
+          begin[i + 1] = uint32_t(off(i));
           if (i == 0) continue;
-          if (off[i] < off[i - 1])
-            offset_faults[c].note(i, "offsets[" + std::to_string(i) + "] = " + std::to_string(off[i]) +
+          if (off(i) < off(i - 1))
+            offset_faults[c].note(i, "offsets[" + std::to_string(i) + "] = " + std::to_string(off(i)) +
                                          " is below offsets[" + std::to_string(i - 1) + "] = " +
-                                         std::to_string(off[i - 1]));
-          len[i] = loaded[i] = uint32_t(off[i] - off[i - 1]);
+                                         std::to_string(off(i - 1)));
+          len[i] = loaded[i] = uint32_t(off(i) - off(i - 1));
         }
-        if (a == 0) first_offset = off[0];
-        if (e == slots) last_offset = off[n];
+        if (a == 0) first_offset = off(0);
+        if (e == slots) last_offset = off(n);
         const uint64_t we = std::min<uint64_t>(e, n);  // the weights of vertices [a, we)
         if (we <= a) continue;
         Weight* w = graph.vertex_weight.data() + 1;
@@ -633,7 +633,8 @@ struct Loader {
                                          " is outside 0..2^61 - 1");
             break;
           }
-          sum += x;  // at most 2^16 2^61 < 2^63: a chunk's sum never wraps
+          // each term below 2^61, the sum held at 2^61 + 1 at most: no wrap
+          sum += x;
           if (sum > kMaxWeightSum) sum = kMaxWeightSum + 1;
         }
         part_total[c] = sum;
