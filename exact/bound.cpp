@@ -18,17 +18,21 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   cc.nbrs.assign(most * words, 0);
   cc.cap.assign(most, 0);
   cc.member_class.assign(most, 0);
+  cc.top.assign(most, 0);
+  cc.size.assign(most, 0);
   cc.split.assign(words, 0);
   cc.extra.clear();
   cc.extra.reserve(most);
   cc.extra_from.assign(most, 0);
   cc.column.assign(most, 0);
   b.split.use.assign(most, 0);
+  b.split.tried = b.split.absorbed = 0;
+  b.split.skipped = 0;
   Maxsat_scratch& m = b.maxsat;
   m.rem.assign(most, 0);
   m.state.assign(most, Class_state::spent);
   for (std::vector<uint32_t>* v : {&m.top_all, &m.top_x, &m.top, &m.size, &m.count_x, &m.count, &m.touched, &m.units,
-                                   &m.singles, &m.queue, &m.forced, &m.forced_vertex})
+                                   &m.singles, &m.killer, &m.queue, &m.forced, &m.forced_vertex})
     v->assign(most, 0);
   for (std::vector<uint64_t>* v : {&m.all, &m.adjacent, &m.alive}) v->assign(words, 0);
   m.x_stamp.assign(most, 0);
@@ -36,6 +40,8 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   m.x_epoch = m.up_epoch = 0;
   m.log.clear();
   m.log.reserve(4 * most);
+  m.tried = m.absorbed = 0;
+  m.skipped = 0;
   b.no_branch.clear();
   b.no_branch.reserve(most);
 }

@@ -33,16 +33,23 @@ struct Colour_classes {
   std::vector<uint64_t> nbrs;        // per class: the union of its members' rows
   std::vector<Weight> cap;           // per class: its bound
   std::vector<uint32_t> member_class;  // per member: its (first) class
+  // per class: its heaviest member (the first in local order on ties) and
+  // its member count, kept as members join
+  std::vector<uint32_t> top, size;
   // vertices split into several classes (weight splitting), and their
   // classes past the first, as (vertex, class)
   std::vector<uint64_t> split;
   std::vector<std::pair<uint32_t, uint32_t>> extra;
-  std::vector<uint32_t> extra_from;
-  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs  // per split vertex: its first entry in `extra`, the others follow
+  std::vector<uint32_t> extra_from;  // per split vertex: its first entry in `extra`, the others follow
+  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
 };
 
 struct Split_scratch {
   std::vector<uint32_t> use;  // the classes a vertex is spread over
+  // what splitting did lately in this worker: vertices tried and taken off
+  // (halved as they grow), and the nodes it was skipped at (split_due)
+  uint64_t tried = 0, absorbed = 0;
+  uint32_t skipped = 0;
 };
 
 // A class during the MaxSAT-style step's unit propagation.
@@ -67,12 +74,17 @@ struct Maxsat_scratch {
   // classes holding a non-neighbor of x; classes with one member adjacent
   // to x; classes of one member
   std::vector<uint32_t> touched, units, singles;
+  std::vector<uint32_t> killer;  // per member removed by propagation: the forced vertex's index that removed it
   std::vector<uint32_t> queue;                 // propagation queue
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
   // which x (x_epoch) or which propagation (up_epoch) set a class's entries
   std::vector<uint64_t> x_stamp, up_stamp;
   uint64_t x_epoch = 0, up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
+  // what the step did lately in this worker: vertices tried and absorbed
+  // (halved as they grow), and the nodes it was skipped at (maxsat_due)
+  uint64_t tried = 0, absorbed = 0;
+  uint32_t skipped = 0;
 };
 
 struct Bound_scratch {
@@ -98,11 +110,22 @@ Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint
 Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subproblem& sub, Weight limit,
                      Weight sum, std::vector<uint32_t>& branch);
 
+// Whether weight splitting is worth its time at this node: not while it
+// takes off under `min_share` of the branch vertices it tries (then at one
+// node in 16 still); always when min_share is 0.
+bool split_due(Split_scratch& scratch, double min_share);
+
 // 3. The MaxSAT-style step: takes the branch vertices it can absorb off
 // `branch`, giving up after `max_failures` in a row it cannot; returns the
 // new sum.
 Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
                    Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
+
+// Whether the MaxSAT-style step is worth its time at this node: not while
+// it absorbs under `min_share` of the vertices it tries (then it still runs
+// at one node in 16, to see whether that changed); always when min_share
+// is 0.
+bool maxsat_due(Maxsat_scratch& scratch, double min_share);
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

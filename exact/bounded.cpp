@@ -246,7 +246,9 @@ Pipeline_result search_store(stream::Kernel_edges& k, const Pipeline_options& op
   std::vector<Weight> weights(size_t(count) + 1, 0);
   for (Vertex i = 1; i <= count; ++i) weights[i] = k.kept_weight[i - 1];
   Graph g;
-  if (!g.assign(count, std::move(weights), ends)) {
+  // laid out for reading: solve_graph gives it its reverse positions where
+  // its heuristic phase deletes from it
+  if (!g.assign(count, std::move(weights), ends, false)) {
     file_error = "a vertex and its neighbors weigh more than 2^61 together";
     return Pipeline_result();
   }

@@ -113,7 +113,8 @@ void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, W
     return;
   }
   const size_t path = wk.clique.size();
-  const Weight forced = sh.settings.node_reductions ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
+  const bool reduce = sh.settings.node_reductions && reduce_due(wk, sh.settings.reduce_min_share);
+  const Weight forced = reduce ? reduce_node(wk, sub, P, sh.settings.domination_misses) : 0;
   if (forced > 0 || wk.clique.size() > path) {
     cw += forced;
     if (cw > sh.best.load(std::memory_order_relaxed)) offer_clique(wk, sub, wk.clique, cw);
@@ -135,9 +136,14 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
   Bound_scratch& bound = wk.bound;
   Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
-  if (sh.settings.weight_split && !L.branch.empty())
+  if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
     sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
-  if (sh.settings.maxsat && !L.branch.empty())
+  // Where the node reductions pay (sparse kernels), the MaxSAT-style step
+  // runs at every node even when it absorbs little: there it ends the
+  // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
+  const double maxsat_share =
+      sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
+  if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share))
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;

@@ -28,6 +28,8 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
   uint64_t* nbrs = cc.nbrs.data();
   Weight* cap = cc.cap.data();
   uint32_t* member_class = cc.member_class.data();
+  uint32_t* top = cc.top.data();
+  uint32_t* size = cc.size.data();
   // the word of every class's nbrs that holds the vertices of word i, side
   // by side, for the scan over the classes
   uint64_t* column = cc.column.data();
@@ -63,11 +65,16 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
         std::copy(ax, ax + words, nbrs + size_t(into) * words);
         cap[size_t(into)] = w[x];
         column[size_t(into)] = ax[i];
+        top[size_t(into)] = x;
+        size[size_t(into)] = 1;
       } else {
         uint64_t* nc = nbrs + size_t(into) * words;
         for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
         cap[size_t(into)] += raise;
         column[size_t(into)] |= ax[i];
+        // members come in local order: a later one is the top only if heavier
+        if (raise > 0) top[size_t(into)] = x;
+        ++size[size_t(into)];
       }
       set_bit(members + size_t(into) * words, x);
       member_class[x] = uint32_t(into);

@@ -8,8 +8,9 @@
 // scores drop by its weight. Against the plain degree this halves the
 // search on san200_0.9_3 and takes a sixth off gen200_p0.9_44 (a third more
 // nodes on wdp-in101, still well within its time). The least vertex is
-// picked by a scan of those left: quadratic in the candidates, against the
-// bit matrix's build that is quadratic already.
+// picked by a scan of those left, the same scan that lowers the scores of
+// the last one's neighbors: quadratic in the candidates, against the bit
+// matrix's build that is quadratic already.
 #include "exact/local_order.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 namespace exact {
 
 void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
-                      const uint32_t* list, const Weight* weight, std::vector<uint32_t>& order) {
+                      const Weight* weight, std::vector<uint32_t>& order) {
   const uint32_t k = uint32_t(order.size());
   if (k < 2) return;
   uint32_t rows = 0;
@@ -29,25 +30,34 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   for (uint32_t p = 0; p < k; ++p) {
     const uint32_t i = order[p];
     const uint64_t* row = matrix + size_t(i) * words;
-    Weight s = weight[list[i]];
+    Weight s = weight[i];
     for (uint32_t j = 0; j < words; ++j)
-      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[list[j * 64 + uint32_t(__builtin_ctzll(b))]];
+      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
     score[i] = s;
     left[p] = i;
   }
-  // left[0..n) are the vertices not yet placed, in index order
+  // the least score, then the lighter, then the earlier
+  auto before = [&](uint32_t a, uint32_t b) {
+    if (score[a] != score[b]) return score[a] < score[b];
+    const Weight wa = weight[a], wb = weight[b];
+    return wa != wb ? wa < wb : a < b;
+  };
+  uint32_t at = 0;
+  for (uint32_t q = 1; q < k; ++q)
+    if (before(left[q], left[at])) at = q;
+  // left[0..n) are the vertices not yet placed, left[at] the next to go
   for (uint32_t n = k; n > 0; --n) {
-    uint32_t at = 0;
-    for (uint32_t q = 1; q < n; ++q) {
-      const uint32_t a = left[q], b = left[at];
-      if (score[a] < score[b] || (score[a] == score[b] && weight[list[a]] < weight[list[b]])) at = q;
-    }
     const uint32_t v = left[at];
-    std::copy(left + at + 1, left + n, left + at);
+    left[at] = left[n - 1];
     order[n - 1] = v;
     const uint64_t* row = matrix + size_t(v) * words;
-    for (uint32_t q = 0; q + 1 < n; ++q)
-      if (test_bit(row, left[q])) score[left[q]] -= weight[list[v]];
+    const Weight wv = weight[v];
+    at = 0;
+    for (uint32_t q = 0; q + 1 < n; ++q) {
+      const uint32_t a = left[q];
+      if (test_bit(row, a)) score[a] -= wv;
+      if (q > 0 && before(a, left[at])) at = q;
+    }
   }
 }
 

@@ -10,9 +10,8 @@ namespace exact {
 // Reorders `order` (row indices of `matrix`, `words` words a row, each row
 // read only on the columns in `alive`) into a weighted degeneracy order,
 // densest core first: the vertex of least weight plus neighbor weight
-// among those left goes last. Row i is kernel vertex list[i], of weight
-// weight[list[i]].
+// among those left goes last. Row i weighs weight[i].
 void degeneracy_order(Worker& worker, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
-                      const uint32_t* list, const Weight* weight, std::vector<uint32_t>& order);
+                      const Weight* weight, std::vector<uint32_t>& order);
 
 }  // namespace exact

@@ -64,7 +64,8 @@ class Step {
       : cc_(cc), s_(s), sub_(sub), words_(sub.words), w_(sub.weight.data()), members_(cc.members.data()),
         rem_(s.rem.data()), state_(s.state.data()) {}
 
-  // Per class: what is left of its bound, its size and heaviest member.
+  // Per class: what is left of its bound, its size and heaviest member (as
+  // the colouring and the splitting kept them).
   void start() {
     uint64_t* all = s_.all.data();
     std::fill(all, all + words_, 0);
@@ -72,13 +73,11 @@ class Step {
     for (uint32_t c = 0; c < cc_.count; ++c) {
       rem_[c] = cc_.cap[c];
       const uint64_t* m = members(c);
-      uint32_t n = 0;
-      for (uint32_t j = 0; j < words_; ++j) {
-        all[j] |= m[j];
-        n += uint32_t(__builtin_popcountll(m[j]));
-      }
+      for (uint32_t j = 0; j < words_; ++j) all[j] |= m[j];
+      const uint32_t n = cc_.size[c];
       s_.size[c] = n;
-      s_.top_all[c] = heaviest(m, words_, w_, std::numeric_limits<Weight>::max());
+      s_.top_all[c] = cc_.top[c];
+      assert(w_[cc_.top[c]] == w_[heaviest(m, words_, w_, std::numeric_limits<Weight>::max())]);
       if (n == 1) s_.singles[nsingles_++] = c;
     }
   }
@@ -149,6 +148,7 @@ class Step {
         for (; kill && conflict.empty < 0; kill &= kill - 1) {
           const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
           alive[j] &= ~(kill & (~kill + 1));
+          s_.killer[v] = conflict.forced - 1;
           if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
           for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
             if (drop(cc_.extra[e].second, v, conflict)) break;
@@ -194,8 +194,8 @@ class Step {
     set_bit(m, x);
     set_bit(s_.all.data(), x);
     cc_.member_class[x] = c;
-    s_.size[c] = 1;
-    s_.top_all[c] = x;
+    cc_.size[c] = s_.size[c] = 1;
+    cc_.top[c] = s_.top_all[c] = x;
     s_.singles[nsingles_++] = c;
     cc_.cap[c] = r;
     rem_[c] = r;
@@ -296,18 +296,18 @@ class Step {
 
   // Marks needed the forcing classes (of the first `before`) whose forced
   // vertex removed a neighbor of x from class c: those above weight
-  // `above`, other than `keep`.
+  // `above`, other than `keep`. Such a member was removed in this
+  // propagation, by the first forced vertex not adjacent to it (`killer`).
   void need_killers(const uint64_t* ax, uint32_t c, uint32_t before, Weight above, int32_t keep) {
     const uint64_t* m = members(c);
-    const uint32_t* forced_vertex = s_.forced_vertex.data();
+    const uint32_t* killer = s_.killer.data();
+    (void)before;
     for (uint32_t j = 0; j < words_; ++j)
       for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
         if (int32_t(v) == keep || w_[v] <= above) continue;
-        uint32_t q = 0;
-        while (q < before && (forced_vertex[q] == v || test_bit(sub_.row(forced_vertex[q]), v))) ++q;
-        assert(q < before);
-        if (q < before) state_[s_.forced[q]] = Class_state::needed;
+        assert(!test_bit(s_.alive.data(), v) && killer[v] < before);
+        state_[s_.forced[killer[v]]] = Class_state::needed;
       }
   }
 
@@ -333,7 +333,8 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
   // the branch vertices in the order they were set aside (the densest
   // core's first): taken the other way round, from the last ones, the
   // search has two to four times the nodes on the dense benchmark graphs
-  for (size_t bi = 0; bi < branch.size(); ++bi) {
+  size_t bi = 0;
+  for (; bi < branch.size(); ++bi) {
     const uint32_t x = branch[bi];
     const Weight slack = limit - sum;
     scratch.log.clear();
@@ -356,8 +357,20 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
     branch[bi] = UINT32_MAX;
     --kept;
   }
+  // what it achieved, for maxsat_due; `bi` is past the last vertex tried
+  scratch.tried += branch.empty() ? 0 : std::min(bi, branch.size() - 1) + 1;
+  scratch.absorbed += branch.size() - kept;
+  if (scratch.tried >= 4096) {
+    scratch.tried /= 2;
+    scratch.absorbed /= 2;
+  }
   if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
+}
+
+bool maxsat_due(Maxsat_scratch& s, double min_share) {
+  if (min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried)) return true;
+  return ++s.skipped % 16 == 0;
 }
 
 }  // namespace exact

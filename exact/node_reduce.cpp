@@ -7,7 +7,11 @@
 //    candidate adjacent to u is adjacent to v and w(u) <= w(v): swapping u
 //    for v in a clique keeps a clique at least as heavy, so u goes.
 // Domination is tested only for vertices with few non-neighbors in P, which
-// are the ones it fires on and the ones it is cheap for.
+// are the ones it fires on and the ones it is cheap for. On the dense
+// benchmark graphs they fire at few nodes and change the node count by
+// under 0.4 %, for 5 to 20 % of the time: they are skipped where they
+// lately changed under a share of the nodes (reduce_due), and still tried at
+// one node in 16 there, to see whether that changed.
 #include "exact/node_reduce.h"
 
 namespace exact {
@@ -26,6 +30,7 @@ Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_
   const uint32_t words = sub.words;
   uint32_t count = 0;
   for (uint32_t j = 0; j < words; ++j) count += uint32_t(__builtin_popcountll(P[j]));
+  const uint32_t count_before = count;
   Weight added = 0;
   uint64_t* miss = wk.sweep.data();
   bool changed = true;
@@ -64,7 +69,21 @@ Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_
           }
       }
   }
+  wk.reduce_fired += count != count_before;
+  if (++wk.reduce_tried >= 4096) {
+    wk.reduce_tried /= 2;
+    wk.reduce_fired /= 2;
+  }
   return added;
+}
+
+bool reductions_pay(const Worker& wk, double min_share) {
+  return min_share <= 0 || wk.reduce_tried < 64 || double(wk.reduce_fired) >= min_share * double(wk.reduce_tried);
+}
+
+bool reduce_due(Worker& wk, double min_share) {
+  if (reductions_pay(wk, min_share)) return true;
+  return ++wk.reduce_skipped % 16 == 0;
 }
 
 }  // namespace exact

@@ -16,9 +16,12 @@ namespace exact {
   X(uint32_t, check_every, 1024, "nodes between two looks at the clock and the stop flag")                      \
   X(uint32_t, share_max_depth, 12, "deepest node, below its subproblem's root, offered to idle threads")        \
   X(bool, node_reductions, true, "at each node, take vertices adjacent to all others, drop dominated ones")    \
+  X(double, reduce_min_share, 0.5, "node reductions skipped while they change under this share of the nodes")  \
   X(uint32_t, domination_misses, 3, "domination tried up to this many non-neighbors of the dominating vertex") \
   X(bool, weight_split, true, "bound: branch vertices split their weight over the classes free of them")        \
+  X(double, split_min_share, 0.1, "weight splitting skipped while it takes off under this share of its tries")    \
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
+  X(double, maxsat_min_share, 0.8, "MaxSAT-style step skipped while it absorbs under this share of its tries") \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
   X(double, tighten_seconds, 1, "after an early stop, most seconds spent lowering the largest bound left open") \
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \

@@ -152,6 +152,10 @@ struct Worker {
   std::vector<uint32_t> clique;    // local vertices of the current path
   uint32_t since_check = 0;
   uint64_t nodes = 0;
+  // node reductions lately: nodes tried and changed (halved as they grow),
+  // and the nodes they were skipped at (reduce_due)
+  uint64_t reduce_tried = 0, reduce_fired = 0;
+  uint32_t reduce_skipped = 0;
 };
 
 }  // namespace exact

@@ -118,7 +118,7 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   // local numbering: a degeneracy order (local_order.cpp), or heaviest
   // first (ties in kernel order)
   if (wk.shared->settings.degeneracy_order) {
-    degeneracy_order(wk, m0, words0, alive, list, K.weight.data(), order);
+    degeneracy_order(wk, m0, words0, alive, lw, order);
   } else {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });

@@ -5,7 +5,9 @@
 // x cannot carry adds to the sum. If that keeps the sum within the limit, x
 // joins those classes (and a class of its own for the rest) and needs no
 // branch. The branch vertices are tried lightest first (from the back of
-// the list).
+// the list). On the dense benchmark graphs it takes off 2 to 7 % of them
+// (the MaxSAT-style step after it takes nearly all), on kidney-061 72 %:
+// it is skipped where it lately took off under a share of those it tried.
 #include <algorithm>
 
 #include "exact/bound.h"
@@ -21,6 +23,8 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
   uint64_t* nbrs = cc.nbrs.data();
   Weight* cap = cc.cap.data();
   uint64_t* split = cc.split.data();
+  uint32_t* top = cc.top.data();
+  uint32_t* size = cc.size.data();
   uint32_t* use = scratch.use.data();
   uint32_t classes = cc.count;
   size_t kept = branch.size();
@@ -41,13 +45,17 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
       std::fill(m, m + words, 0);
       std::copy(ax, ax + words, nbrs + size_t(classes) * words);
       cap[classes] = rest;
+      top[classes] = x;
+      size[classes] = 0;
       use[used++] = classes++;
       sum += rest;
     }
     // x's classes: the first in member_class, the others in `extra`
     cc.extra_from[x] = uint32_t(cc.extra.size());
     for (uint32_t u = 0; u < used; ++u) {
-      set_bit(members + size_t(use[u]) * words, x);
+      const uint32_t c = use[u];
+      set_bit(members + size_t(c) * words, x);
+      if (size[c]++ == 0 || w[x] > w[top[c]] || (w[x] == w[top[c]] && x < top[c])) top[c] = x;
       uint64_t* nc = nbrs + size_t(use[u]) * words;
       for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
       if (u == 0)
@@ -60,8 +68,19 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
     --kept;
   }
   cc.count = classes;
+  scratch.tried += branch.size();
+  scratch.absorbed += branch.size() - kept;
+  if (scratch.tried >= 4096) {
+    scratch.tried /= 2;
+    scratch.absorbed /= 2;
+  }
   if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
+}
+
+bool split_due(Split_scratch& s, double min_share) {
+  if (min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried)) return true;
+  return ++s.skipped % 16 == 0;
 }
 
 }  // namespace exact

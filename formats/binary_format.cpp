@@ -14,12 +14,12 @@ bool read_binary_format(const std::string& path, const Weight_option& weights, G
                         std::string* warning, Read_interrupt, bool reverse_positions) {
   const std::string name = shown_name(path);
   if (!takes_own_weights(name, "a binary graph file", weights, error)) return false;
-  // the whole file is read (or mapped) at once, so there is no read to
-  // interrupt in between
-  const Load_report r = load_binary_graph(path, out);
+  // the whole file is read at once, so there is no read to interrupt in
+  // between
+  Load_options options;
+  options.reverse_positions = reverse_positions;
+  const Load_report r = load_binary_graph(path, out, options);
   if (!loaded(name, r, error)) return false;
-  // laid out with its reverse positions, which its reader checks the lists by
-  if (!reverse_positions) Entry_array().swap(out.twin);
   if (warning) *warning = r.warning;
   return true;
 }

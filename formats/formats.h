@@ -48,6 +48,7 @@
 #include "io/line_reader.h"
 
 struct Load_report;
+struct Load_options;
 
 // A format: a row of the table of formats (formats/format_table.h), whose
 // row k is Format(k + 1). The names below are those of the rows that code
@@ -118,9 +119,22 @@ bool can_carry_weights(Format format);
 // out. `interrupt`, when set, is asked between reads of the file, and
 // stops the reading with "FILE: interrupted".
 // `reverse_positions` false lays the store out for reading only (Load_options).
+// Standard input on a pipe may be a binary graph file, told by its first
+// bytes; `head`, when given, holds them, read from it already
+// (standard_input_head), else they are read here.
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
                 std::string& error, std::string* warning = nullptr, Read_interrupt interrupt = Read_interrupt(),
-                bool reverse_positions = true);
+                bool reverse_positions = true, const std::string* head = nullptr);
+
+// Standard input ("-") when it is not a regular file (a pipe): its first
+// bytes, read to tell a binary graph file by its magic number (8 of them,
+// fewer when it ends before); empty for any other file. A reader of the
+// rest then takes them as the start of the file: Settle_options::head, or
+// load_binary_head.
+std::string standard_input_head(const std::string& path, Read_interrupt interrupt = Read_interrupt());
+// Loads the binary graph file on standard input whose first bytes `head`
+// (standard_input_head) have been read.
+Load_report load_binary_head(const std::string& head, Graph& graph, const Load_options& options);
 
 // For the readers of a file read as it stands into the store:
 // The name messages give `path` ("<stdin>" for "-").

@@ -31,8 +31,9 @@ struct Read_failure {
 // them, so that no reader holds more of a line than one window.
 class Input_lines {
  public:
-  explicit Input_lines(const std::string& path, Read_interrupt interrupt = Read_interrupt()) {
-    if (!reader_.open(path, interrupt)) throw Read_failure{reader_.error()};
+  explicit Input_lines(const std::string& path, Read_interrupt interrupt = Read_interrupt(),
+                       const std::string& head = std::string()) {
+    if (!reader_.open(path, interrupt, head)) throw Read_failure{reader_.error()};
   }
   // Moves to the next line; false at the end of the file.
   bool next_line() {

@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "formats/format_table.h"
+#include "graph/binary_file.h"
 #include "formats/settled.h"
 #include "graph/reader.h"
 #include "io/line_reader.h"
@@ -131,7 +134,8 @@ bool can_carry_weights(Format format) {
 }
 
 bool read_graph(const std::string& path, Format format, const Weight_option& weights, Graph& out,
-                std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions) {
+                std::string& error, std::string* warning, Read_interrupt interrupt, bool reverse_positions,
+                const std::string* head) {
   if (warning) warning->clear();
   // a file with a format's magic bytes (a binary graph file) is of that
   // format, whatever the name or the format asked for
@@ -141,9 +145,21 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
   const Format_row* row = format_row(format);
   if (row && row->load) return row->load(path, weights, out, error, warning, interrupt, reverse_positions);
 
+  Settle_options options;
+  options.head = head ? *head : standard_input_head(path, interrupt);
+  if (is_binary_graph_head(options.head.data(), options.head.size())) {
+    // a binary graph file on a pipe
+    const std::string name = shown_name(path);
+    if (!takes_own_weights(name, "a binary graph file", weights, error)) return false;
+    Load_options load;
+    load.reverse_positions = reverse_positions;
+    const Load_report r = load_binary_head(options.head, out, load);
+    if (!loaded(name, r, error)) return false;
+    if (warning) *warning = r.warning;
+    return true;
+  }
   Settled_graph s;
   Input_error fault;
-  Settle_options options;
   options.format = format;
   options.weights = weights;
   options.interrupt = interrupt;
@@ -185,6 +201,37 @@ bool read_graph(const std::string& path, Format format, const Weight_option& wei
     return false;
   }
   return true;
+}
+
+std::string standard_input_head(const std::string& path, Read_interrupt interrupt) {
+  struct stat st;
+  if (path != "-" || fstat(STDIN_FILENO, &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  std::string head(sizeof kBinaryMagic, '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t r = ::read(STDIN_FILENO, &head[got], head.size() - got);
+    if (r < 0 && errno == EINTR && !interrupt.asked()) continue;
+    if (r <= 0) break;  // (a read error shows again to the reader of the rest)
+    got += size_t(r);
+  }
+  head.resize(got);
+  return head;
+}
+
+Load_report load_binary_head(const std::string& head, Graph& graph, const Load_options& options) {
+  const int fd = dup(STDIN_FILENO);
+  std::FILE* rest = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (!rest) {
+    Load_report report;
+    report.status = Load_status::cannot_open;
+    report.error = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return report;
+  }
+  const Load_report report = load_binary_stream("-", reinterpret_cast<const unsigned char*>(head.data()),
+                                                head.size(), rest, graph, options);
+  std::fclose(rest);
+  return report;
 }
 
 std::string shown_name(const std::string& path) { return path == "-" ? std::string("<stdin>") : escaped_name(path); }

@@ -239,7 +239,7 @@ void settle(const std::string& path, const Settle_options& options, Settled_grap
   g.track_loops = weights.source == Weight_source::file && !options.renumber && format == Format::edgelist;
   std::string input_name;
   {
-    Input_lines in(path, options.interrupt);
+    Input_lines in(path, options.interrupt, path == "-" ? options.head : std::string());
     input_name = in.name();
     row->settle(in, g);
   }

@@ -20,6 +20,9 @@ struct Settle_options {
   bool renumber = false;
   // Asked between reads of the file (see Line_reader).
   Read_interrupt interrupt;
+  // The first bytes of standard input, when they have been read from it
+  // already (standard_input_head in formats.h).
+  std::string head;
 };
 
 struct Settled_graph {

@@ -1,22 +1,28 @@
-// The binary graph file: mapping, checking, loading into the store, writing.
+// The binary graph file: reading, checking, loading into the store, writing.
 //
-// Loading does no parsing: the weights are copied, each list entry is
-// checked and moved up by one (the file numbers vertices from 0, the store
-// from 1), and the reverse entries are found by sorting the entries by the
-// vertex they name, a counting sort by slices of the lists side by side.
-// Lined up with each list sorted by (neighbor, position), that pairs, for
-// every two vertices u < v, the k-th occurrence of v in N(u) with the k-th
-// occurrence of u in N(v), which is the pairing that loading the edges in
-// file order gives, and proves the lists symmetric with multiplicity on the
-// way. Lists flagged ascending need no sorting, and only their entries that
-// name a higher vertex are placed. The checksum is summed in parts side by
-// side and the parts joined. Every pass runs on the loading threads and
-// none allocates per entry; the file is read into memory only when it
-// cannot be mapped (a pipe).
+// Loading does no parsing. A regular file is read with pread straight into
+// the store's arrays (the lists into its lists, the weights into its
+// weights), in pieces on the loading threads, each piece checked, moved to
+// the store's numbering (one up: the file numbers vertices from 0, the
+// store from 1) and summed into the checksum while it is in the cache; the
+// neighbor weights are summed on the way. Nothing is mapped, so a file cut
+// short by another process meanwhile is a read that comes up short, an
+// error, never a signal. Standard input and other streams are read whole
+// first and loaded from memory the same way.
+//
+// Then the lists are proven symmetric with multiplicity, which also gives
+// the reverse entries where they are asked for. Lists flagged ascending are
+// merged: walking the vertices u upwards, each entry v > u of N(u) must be
+// the next entry of N(v) not yet met (a cursor per v), and each cursor must
+// end where N(v) passes v; each thread owns the cursors of a range of v.
+// Lists in any order are paired by sorting the entries by the vertex they
+// name, a counting sort by slices of the lists side by side, lined up with
+// each list sorted by (neighbor, position): that pairs the k-th occurrence
+// of v in N(u) with the k-th occurrence of u in N(v), which is the pairing
+// that loading the edges in file order gives. No pass allocates per entry.
 #include "graph/binary_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +80,33 @@ std::string hex(uint64_t x) {
     x >>= 4;
   } while (x);
   return "0x" + s;
+}
+
+
+// Reads [at, at + bytes) of `fd` into `to`: 0 when it did, -1 when the file
+// ended before, else the errno of the failed read.
+int read_at(int fd, uint64_t at, void* to, size_t bytes) {
+  unsigned char* p = static_cast<unsigned char*>(to);
+  while (bytes > 0) {
+    const ssize_t got = pread(fd, p, std::min<size_t>(bytes, size_t(1) << 30), off_t(at));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno ? errno : EIO;
+    }
+    if (got == 0) return -1;
+    p += got;
+    at += uint64_t(got);
+    bytes -= size_t(got);
+  }
+  return 0;
+}
+
+// What read_at's fault means, for a file of `size` bytes when opened.
+std::string read_fault(int fault, uint64_t size) {
+  if (fault < 0)
+    return "binary graph file cut short while it was read: it had " + std::to_string(size) +
+           " bytes when it was opened";
+  return std::string("read error: ") + std::strerror(fault);
 }
 
 }  // namespace
@@ -155,18 +188,19 @@ bool is_binary_graph_file(const std::string& path) {
 Binary_graph_file::~Binary_graph_file() { release(); }
 
 void Binary_graph_file::release() {
-  if (data_ && mapped_) munmap(const_cast<unsigned char*>(data_), size_);
-  else std::free(const_cast<unsigned char*>(data_));
+  std::free(const_cast<unsigned char*>(data_));
   data_ = nullptr;
   size_ = 0;
+  if (fd_ >= 0 && fd_ != STDIN_FILENO) ::close(fd_);
+  fd_ = -1;
+  offsets_ = nullptr;
+  neighbors_ = nullptr;
+  weights_ = nullptr;
+  std::vector<uint64_t>().swap(offsets_read_);
+  std::vector<int64_t>().swap(weights_read_);
 }
 
-bool Binary_graph_file::fail(const std::string& what, std::string& error) const {
-  error = name_ + ": " + what;
-  return false;
-}
-
-Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::string& error, std::FILE* copy) {
+Binary_graph_file::Status Binary_graph_file::open_for_lists(const std::string& path, std::string& error) {
   release();
   name_ = escaped_name(path);
   copy_error_ = 0;
@@ -177,19 +211,99 @@ Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::
     return Status::cannot_open;
   }
   struct stat st;
-  // (a regular standard input is mapped from its start, as is_binary_graph_file looked there)
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    // A private read-only map, its pages read in at once: every byte is
-    // summed and used right away.
-    void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (map != MAP_FAILED) {
-      data_ = static_cast<const unsigned char*>(map);
-      size_ = size_t(st.st_size);
-      mapped_ = true;
-    }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!standard_input) ::close(fd);
+    return open(path, error);
   }
-  if (!data_) {
-    const Status status = read_whole(
+  fd_ = fd;
+  size_ = size_t(st.st_size);
+  auto bad = [&](const std::string& what) {
+    fail(what, error);
+    return Status::bad_file;
+  };
+  unsigned char head[kBinaryHeaderBytes] = {};
+  const int fault = read_at(fd, 0, head, size_t(std::min<uint64_t>(size_, kBinaryHeaderBytes)));
+  std::string why;
+  if (fault != 0) return bad(read_fault(fault, size_));
+  if (decode_binary_header(head, size_, header_, why) != Binary_header_status::ok)
+    return bad(why);
+  const uint64_t n = header_.n, m = header_.m;
+  if (n > kMaxVertexCount) return bad("vertex count " + std::to_string(n) + " is too large to allocate");
+  offsets_read_.resize(size_t(n) + 1);
+  weights_read_.resize(size_t(n));
+  // the checksum in parts, each read a piece at a time into a buffer of its
+  // own; the offsets and the weights beside them
+  constexpr uint64_t kPart = uint64_t(1) << 23, kPiece = uint64_t(1) << 20;
+  const uint64_t body = size_ - kBinaryHeaderBytes;
+  const size_t parts = size_t((body + kPart - 1) / kPart);
+  std::vector<uint32_t> crc(parts, 0);
+  std::vector<int> faults(parts + 2, 0);
+  run_parallel(parts + 2, body > kPart ? loading_threads() : 1, [&](size_t i) {
+    if (i == parts) {
+      faults[i] = read_at(fd, kBinaryHeaderBytes, offsets_read_.data(), size_t(8 * (n + 1)));
+      return;
+    }
+    if (i == parts + 1) {
+      faults[i] = read_at(fd, kBinaryHeaderBytes + 8 * (n + 1) + 8 * m, weights_read_.data(), size_t(8 * n));
+      return;
+    }
+    std::vector<unsigned char> buf(kPiece);
+    const uint64_t from = kBinaryHeaderBytes + i * kPart, to = std::min<uint64_t>(from + kPart, size_);
+    for (uint64_t at = from; at < to; at += kPiece) {
+      const size_t bytes = size_t(std::min(kPiece, to - at));
+      if ((faults[i] = read_at(fd, at, buf.data(), bytes)) != 0) return;
+      crc[i] = crc32_update(crc[i], buf.data(), bytes);
+    }
+  });
+  for (int f : faults)
+    if (f != 0) return bad(read_fault(f, size_));
+  uint32_t sum = parts ? crc[0] : 0;
+  for (size_t i = 1; i < parts; ++i) sum = crc32_join(sum, crc[i], std::min(kPart, body - i * kPart));
+  if (sum != header_.checksum)
+    return bad("damaged binary graph file: checksum " + hex(sum) + " of its contents, " + hex(header_.checksum) +
+               " in its header");
+  offsets_ = offsets_read_.data();
+  weights_ = weights_read_.data();
+  return check_offsets(error) ? Status::ok : Status::bad_file;
+}
+
+bool Binary_graph_file::list(uint64_t v, std::vector<uint32_t>& out, std::string& error) const {
+  const uint64_t b = offsets_[v], e = offsets_[v + 1];
+  out.resize(size_t(e - b));
+  if (neighbors_) {
+    std::copy(neighbors_ + b, neighbors_ + e, out.begin());
+    return true;
+  }
+  const int fault = read_at(fd_, kBinaryHeaderBytes + 8 * (header_.n + 1) + 4 * b, out.data(), size_t(4 * (e - b)));
+  if (fault == 0) return true;
+  error = name_ + ": " + read_fault(fault, size_);
+  return false;
+}
+
+bool Binary_graph_file::fail(const std::string& what, std::string& error) const {
+  error = name_ + ": " + what;
+  return false;
+}
+
+Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::string& error, std::FILE* copy,
+                                                  bool check_contents) {
+  release();
+  name_ = escaped_name(path);
+  copy_error_ = 0;
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return Status::cannot_open;
+  }
+  struct stat st;
+  Status status;
+  // (a regular standard input is read from its start, as is_binary_graph_file looked there)
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    status = read_regular(fd, uint64_t(st.st_size), error);
+    if (status == Status::ok && copy && std::fwrite(data_, 1, size_, copy) != size_) copy_error_ = errno ? errno : EIO;
+  } else {
+    status = read_whole(
         nullptr, 0,
         [fd](unsigned char* to, size_t bytes) -> ssize_t {
           for (;;) {
@@ -198,22 +312,45 @@ Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::
           }
         },
         copy, error);
-    if (status != Status::ok) {
-      if (!standard_input) ::close(fd);
-      return status;
-    }
   }
   if (!standard_input) ::close(fd);
-  if (mapped_ && copy && std::fwrite(data_, 1, size_, copy) != size_) copy_error_ = errno ? errno : EIO;
-  return check(error) ? Status::ok : Status::bad_file;
+  if (status != Status::ok) return status;
+  return check(error, check_contents) ? Status::ok : Status::bad_file;
 }
+
+Binary_graph_file::Status Binary_graph_file::read_regular(int fd, uint64_t size, std::string& error) {
+  // Read into memory of its own with pread, in parts side by side, never
+  // mapped: a file cut short by another process meanwhile reads short,
+  // which is an error here, where the pages of a mapping would be gone.
+  unsigned char* buf = static_cast<unsigned char*>(std::malloc(size_t(std::max<uint64_t>(size, 1))));
+  if (!buf) {
+    error = name_ + ": out of memory while loading the graph";
+    return Status::bad_file;
+  }
+  constexpr uint64_t kPart = uint64_t(1) << 23;
+  const size_t parts = size_t((size + kPart - 1) / kPart);
+  std::vector<int> got(parts, 0);
+  run_parallel(parts, parts > 1 ? loading_threads() : 1, [&](size_t i) {
+    const uint64_t from = i * kPart;
+    got[i] = read_at(fd, from, buf + from, size_t(std::min(kPart, size - from)));
+  });
+  for (int g : got) {
+    if (g == 0) continue;
+    std::free(buf);
+    error = name_ + ": " + read_fault(g, size);
+    return Status::bad_file;
+  }
+  data_ = buf;
+  size_ = size_t(size);
+  return Status::ok;
+}
+
 
 template <class More>
 Binary_graph_file::Status Binary_graph_file::read_whole(const unsigned char* head, size_t head_bytes, More&& more,
                                                         std::FILE* copy, std::string& error) {
   // The buffer grows with the bytes that come, never with a count the
   // file claims.
-  mapped_ = false;
   size_t cap = 0, len = 0;
   unsigned char* buf = nullptr;
   auto keep = [&](size_t from, size_t bytes) {
@@ -255,7 +392,7 @@ Binary_graph_file::Status Binary_graph_file::read_whole(const unsigned char* hea
 
 Binary_graph_file::Status Binary_graph_file::open_stream(const std::string& path, const unsigned char* head,
                                                          size_t head_bytes, std::FILE* rest, std::string& error,
-                                                         std::FILE* copy) {
+                                                         std::FILE* copy, bool check_contents) {
   release();
   name_ = escaped_name(path);
   copy_error_ = 0;
@@ -272,12 +409,13 @@ Binary_graph_file::Status Binary_graph_file::open_stream(const std::string& path
       },
       copy, error);
   if (status != Status::ok) return status;
-  return check(error) ? Status::ok : Status::bad_file;
+  return check(error, check_contents) ? Status::ok : Status::bad_file;
 }
 
-bool Binary_graph_file::check(std::string& error) {
+bool Binary_graph_file::check(std::string& error, bool check_contents) {
   std::string why;
   if (decode_binary_header(data_, size_, header_, why) != Binary_header_status::ok) return fail(why, error);
+  if (!check_contents) return true;
   const uint64_t n = header_.n, m = header_.m;
   const uint32_t sum = parallel_crc(data_ + kBinaryHeaderBytes, size_ - kBinaryHeaderBytes);
   if (sum != header_.checksum)
@@ -287,6 +425,11 @@ bool Binary_graph_file::check(std::string& error) {
   offsets_ = reinterpret_cast<const uint64_t*>(data_ + kBinaryHeaderBytes);
   neighbors_ = reinterpret_cast<const uint32_t*>(offsets_ + n + 1);
   weights_ = reinterpret_cast<const int64_t*>(data_ + kBinaryHeaderBytes + 8 * (n + 1) + 8 * m);
+  return check_offsets(error);
+}
+
+bool Binary_graph_file::check_offsets(std::string& error) const {
+  const uint64_t n = header_.n, m = header_.m;
   if (offsets_[0] != 0) return fail("damaged binary graph file: offsets[0] is " + std::to_string(offsets_[0]) + ", not 0", error);
   for (uint64_t v = 0; v < n; ++v)
     if (offsets_[v + 1] < offsets_[v])
@@ -316,28 +459,81 @@ struct Fault {
   }
 };
 
+const Fault* lowest(const std::vector<Fault>& faults) {
+  const Fault* first = nullptr;
+  for (const Fault& f : faults)
+    if (!f.what.empty() && (!first || f.vertex < first->vertex)) first = &f;
+  return first;
+}
+
 // Vertex ranges of about equal numbers of list entries: range r is
-// [bounds[r], bounds[r + 1]) of the file's (0-based) vertices.
-std::vector<uint64_t> balanced_ranges(const uint64_t* offsets, uint64_t n, size_t ranges) {
+// [bounds[r], bounds[r + 1]) of the file's (0-based) vertices, whose list
+// v starts at starts[v] (n + 1 values, never decreasing).
+template <class T>
+std::vector<uint64_t> balanced_ranges(const T* starts, uint64_t n, size_t ranges) {
   std::vector<uint64_t> bounds(ranges + 1, n);
   bounds[0] = 0;
-  const uint64_t entries = offsets[n];
+  const uint64_t entries = starts[n];
   for (size_t r = 1; r < ranges; ++r) {
     const uint64_t at = entries / ranges * r;
-    bounds[r] = uint64_t(std::lower_bound(offsets, offsets + n, at) - offsets);
+    bounds[r] = uint64_t(std::lower_bound(starts, starts + n, at) - starts);
   }
   for (size_t r = 1; r <= ranges; ++r) bounds[r] = std::max(bounds[r], bounds[r - 1]);
   return bounds;
 }
 
+// Where a loading reads the file: the file itself, with pread at the
+// places of its sections, or the whole file in memory (a stream, read
+// whole before).
+struct Byte_source {
+  int fd = -1;
+  const unsigned char* data = nullptr;
+  uint64_t size = 0;
+  // read_at's result
+  int read(uint64_t at, void* to, size_t bytes) const {
+    if (!data) return read_at(fd, at, to, bytes);
+    std::memcpy(to, data + at, bytes);
+    return 0;
+  }
+};
+
+// Loads the sections of a file whose header has been checked against its
+// size straight into the store's arrays: the weights into its weights, the
+// lists into its lists, the offsets through a small buffer into the list
+// starts and lengths. Each piece is checked, moved to the store's numbering
+// (one up) and summed into the checksum while it is in the cache, by the
+// loading threads side by side, the neighbor weights summed on the way.
+// Then the lists are proven symmetric: lists flagged ascending by a merge
+// (pair_ascending), other lists by sorting the entries by the vertex they
+// name (pair_entries).
 struct Loader {
-  const Binary_graph_file& file;
+  const Byte_source& src;
+  const Binary_header& h;
+  const std::string& name;
   Graph& graph;
   Load_report& report;
+  bool reverse_positions;
+  unsigned threads = 1;
+
+  std::atomic<int> read_fault_seen{0};  // read_at's first fault
+  // ascending lists: the entries below their own vertex, by blocks of
+  // 2^kBlockShift vertices (store numbering), for the split of the merge
+  static constexpr unsigned kBlockShift = 10;
+  std::vector<uint64_t> lower_in_block;
+
+  static constexpr uint64_t kVertexChunk = uint64_t(1) << 16;  // offsets and weights a piece
+  static constexpr uint32_t kEntryBlock = uint32_t(1) << 16;   // list entries a read
+
+  Loader(const Byte_source& s, const Binary_header& header, const std::string& shown, Graph& g, Load_report& r,
+         bool reverse)
+      : src(s), h(header), name(shown), graph(g), report(r), reverse_positions(reverse) {}
+
+  uint64_t neighbors_at() const { return kBinaryHeaderBytes + 8 * (h.n + 1); }
+  uint64_t weights_at() const { return neighbors_at() + 8 * h.m; }
 
   bool fail(const std::string& what) {
     report.status = Load_status::bad_file;
-    report.error = file.name() + ": " + what;
+    report.error = name + ": " + what;
     return false;
   }
   bool damaged(const std::string& what) { return fail("damaged binary graph file: " + what); }
@@ -347,14 +543,20 @@ struct Loader {
   }
   // The fault at the lowest vertex, if any.
   bool first_fault(const std::vector<Fault>& faults) {
-    const Fault* first = nullptr;
-    for (const Fault& f : faults)
-      if (!f.what.empty() && (!first || f.vertex < first->vertex)) first = &f;
+    const Fault* first = lowest(faults);
     return first ? damaged(first->what) : true;
+  }
+  // Reads [at, at + bytes) of the file into `to`; false (the fault kept)
+  // when it cannot.
+  bool read(uint64_t at, void* to, size_t bytes) {
+    const int fault = src.read(at, to, bytes);
+    if (fault == 0) return true;
+    int none = 0;
+    read_fault_seen.compare_exchange_strong(none, fault);
+    return false;
   }
 
   bool run() {
-    const Binary_header& h = file.header();
     const uint64_t n = h.n, entries = 2 * h.m;
     const uint64_t phys = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
     if (n > kMaxVertexCount || n > phys / kBytesPerVertex)
@@ -362,67 +564,145 @@ struct Loader {
     if (h.m > kMaxEdges)
       return fail(std::to_string(h.m) + " edges: more than the 2^31 - 1 that the graph store holds");
     const size_t slots = size_t(n) + 1;
-    const unsigned threads = entries >= (uint64_t(1) << 20) ? loading_threads() : 1;
+    threads = entries >= (uint64_t(1) << 20) || n >= (uint64_t(1) << 18) ? loading_threads() : 1;
+    const bool sorted = (h.flags & kBinarySortedFlag) != 0;
 
-    // Weights, each in range and their total within 2^61, and the list
-    // bounds, by vertex ranges side by side.
-    const int64_t* w = file.weights();
-    const uint64_t* off = file.offsets();
     graph = Graph();
     graph.n = Vertex(n);
-    std::vector<Weight>& weight = graph.vertex_weight;
-    weight.resize(slots);
-    reserve_huge(graph.adj_begin, slots + 1);
-    reserve_huge(graph.adj_len, slots);
-    graph.adj_begin.resize(slots + 1);
-    graph.adj_len.resize(slots);
-    graph.adj_len_loaded.resize(slots);
-    const size_t parts = threads;
-    std::vector<Fault> faults(parts);
-    std::vector<Weight> part_total(parts, 0);
-    run_parallel(parts, threads, [&](size_t r) {
-      const size_t from = slots * r / parts, to = slots * (r + 1) / parts;
-      Weight sum = 0;
-      for (size_t v = from; v < to; ++v) {
-        const Weight x = v == 0 ? 0 : w[v - 1];
-        if (x < 0 || x >= kMaxWeightSum) {
-          faults[r].note(v, "weight " + std::to_string(x) + " of vertex " + std::to_string(v - 1) +
-                                " is outside 0..2^61 - 1");
-          return;
-        }
-        weight[v] = x;
-        sum += x;  // at most (n + 1) 2^61 < 2^63: a range's sum never wraps
-        if (sum > kMaxWeightSum) sum = kMaxWeightSum + 1;
-        graph.adj_begin[v + 1] = uint32_t(off[v]);
-        graph.adj_len[v] = graph.adj_len_loaded[v] = v == 0 ? 0 : uint32_t(off[v] - off[v - 1]);
+    // The per-vertex arrays each on a thread of its own: the first writes
+    // of fresh memory, the kernel clearing its pages, are most of their cost.
+    auto lay_out = [](auto& array, size_t size) {
+      reserve_huge(array, size);
+      array.resize(size);
+    };
+    run_parallel(7, threads, [&](size_t task) {
+      switch (task) {
+        case 0: lay_out(graph.vertex_weight, slots); break;
+        case 1: lay_out(graph.vertex_neighbor_weight, slots); break;
+        case 2: lay_out(graph.adj_begin, slots + 1); break;
+        case 3: lay_out(graph.adj_len, slots); break;
+        case 4: lay_out(graph.adj_len_loaded, slots); break;
+        case 5: graph.remaining_vertex.fill(graph.n); break;
+        default: lay_out(graph.has_repeated, slots);
       }
-      part_total[r] = sum;
     });
-    if (!first_fault(faults)) return false;
+    reserve_huge(graph.adj, entries);
+    graph.adj.resize(entries);
+
+    // The offsets and the weights, by chunks of vertices.
+    const size_t chunks = size_t((slots + kVertexChunk - 1) / kVertexChunk);
+    std::vector<uint32_t> crc_offsets(chunks, 0), crc_weights(chunks, 0);
+    std::vector<Fault> offset_faults(chunks), weight_faults(chunks);
+    std::vector<Weight> part_total(chunks, 0);
+    uint64_t first_offset = 0, last_offset = 0;
+    std::atomic<size_t> next_chunk{0};
+    run_parallel(std::min<size_t>(threads, chunks), threads, [&](size_t) {
+      std::vector<uint64_t> buf(kVertexChunk + 1);
+      for (size_t c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+        const uint64_t a = c * kVertexChunk, e = std::min<uint64_t>(a + kVertexChunk, slots);
+        const uint64_t from = a == 0 ? 0 : a - 1;  // with the offset before, to check the order
+        if (!read(kBinaryHeaderBytes + 8 * from, buf.data(), size_t(8 * (e - from)))) return;
+        auto off = [&](uint64_t i) { return buf[i - from]; };  // offsets[i], i in [from, e)
+        crc_offsets[c] = crc32_update(0, buf.data() + (a - from), size_t(8 * (e - a)));
+        uint32_t* begin = graph.adj_begin.data();
+        uint32_t* len = graph.adj_len.data();
+        uint32_t* loaded = graph.adj_len_loaded.data();
+        for (uint64_t i = a; i < e; ++i) {
+          // offsets beyond 2m show as a decrease or as a last offset other
+          // than 2m: their cut to 32 bits is never used
+          begin[i + 1] = uint32_t(off(i));
+          if (i == 0) continue;
+          if (off(i) < off(i - 1))
+            offset_faults[c].note(i, "offsets[" + std::to_string(i) + "] = " + std::to_string(off(i)) +
+                                         " is below offsets[" + std::to_string(i - 1) + "] = " +
+                                         std::to_string(off(i - 1)));
+          len[i] = loaded[i] = uint32_t(off(i) - off(i - 1));
+        }
+        if (a == 0) first_offset = off(0);
+        if (e == slots) last_offset = off(n);
+        const uint64_t we = std::min<uint64_t>(e, n);  // the weights of vertices [a, we)
+        if (we <= a) continue;
+        Weight* w = graph.vertex_weight.data() + 1;
+        if (!read(weights_at() + 8 * a, w + a, size_t(8 * (we - a)))) return;
+        crc_weights[c] = crc32_update(0, w + a, size_t(8 * (we - a)));
+        Weight sum = 0;
+        for (uint64_t v = a; v < we; ++v) {
+          const Weight x = w[v];
+          if (x < 0 || x >= kMaxWeightSum) {
+            weight_faults[c].note(v, "weight " + std::to_string(x) + " of vertex " + std::to_string(v) +
+                                         " is outside 0..2^61 - 1");
+            break;
+          }
+          // each term below 2^61, the sum held at 2^61 + 1 at most: no wrap
+          sum += x;
+          if (sum > kMaxWeightSum) sum = kMaxWeightSum + 1;
+        }
+        part_total[c] = sum;
+      }
+    });
     graph.adj_begin[0] = 0;
+    const bool offsets_sound = first_offset == 0 && !lowest(offset_faults) && last_offset == entries;
+    const bool weights_sound = !lowest(weight_faults);
+
+    // The lists, by ranges of about equal entries (when the offsets can say
+    // where they are; else only summed, for the checksum's verdict first).
+    const size_t ranges = threads == 1 ? 1 : size_t(threads) * 8;
+    std::vector<uint64_t> bounds;
+    if (offsets_sound) bounds = balanced_ranges(graph.adj_begin.data() + 1, n, ranges);
+    if (sorted) lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
+    std::vector<uint32_t> crc_lists(ranges, 0);
+    std::vector<uint64_t> list_bytes(ranges, 0);
+    std::vector<Fault> entry_faults(ranges);
+    std::atomic<bool> fits{true};
+    run_parallel(ranges, threads, [&](size_t r) {
+      Vertex* adj = graph.adj.data();
+      uint64_t at = entries * r / ranges, stop = entries * (r + 1) / ranges;
+      if (offsets_sound) {
+        at = graph.adj_begin[bounds[r] + 1];
+        stop = graph.adj_begin[bounds[r + 1] + 1];
+      }
+      list_bytes[r] = 4 * (stop - at);
+      uint32_t crc = 0;
+      uint64_t loaded = at;
+      auto load = [&]() {
+        const uint64_t to = std::min<uint64_t>(loaded + kEntryBlock, stop);
+        if (!read(neighbors_at() + 4 * loaded, adj + loaded, size_t(4 * (to - loaded)))) return false;
+        crc = crc32_update(crc, adj + loaded, size_t(4 * (to - loaded)));
+        loaded = to;
+        return true;
+      };
+      if (offsets_sound && weights_sound) scan_lists(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits);
+      while (loaded < stop)
+        if (read_fault_seen.load(std::memory_order_relaxed) != 0 || !load()) return;
+      crc_lists[r] = crc;
+    });
+
+    if (read_fault_seen.load() != 0) return fail(read_fault(read_fault_seen.load(), src.size));
+    uint32_t crc = 0;
+    for (size_t c = 0; c < chunks; ++c)
+      crc = crc32_join(crc, crc_offsets[c], 8 * (std::min<uint64_t>((c + 1) * kVertexChunk, slots) - c * kVertexChunk));
+    for (size_t r = 0; r < ranges; ++r) crc = crc32_join(crc, crc_lists[r], list_bytes[r]);
+    for (size_t c = 0; c < chunks; ++c) {
+      const uint64_t a = c * kVertexChunk, we = std::min<uint64_t>(a + kVertexChunk, n);
+      if (we > a) crc = crc32_join(crc, crc_weights[c], 8 * (we - a));
+    }
+    if (crc != h.checksum)
+      return damaged("checksum " + hex(crc) + " of its contents, " + hex(h.checksum) + " in its header");
+    if (first_offset != 0) return damaged("offsets[0] is " + std::to_string(first_offset) + ", not 0");
+    if (!first_fault(offset_faults)) return false;
+    if (last_offset != entries)
+      return damaged("offsets[n] is " + std::to_string(last_offset) + ", not 2m = " + std::to_string(entries));
+    if (!first_fault(weight_faults)) return false;
     Weight total = 0;
     for (Weight t : part_total) {
       total += t;
       if (total > kMaxWeightSum) return fail("the vertex weights add up to more than 2^61");
     }
+    if (!first_fault(entry_faults)) return false;
 
-    // The lists in slices side by side (slices of about equal entries, at
-    // most one a thread and no more than entries per vertex, so that a
-    // count per slice and vertex takes no more room than the entries).
-    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, entries / slots));
-    const std::vector<uint64_t> cut = balanced_ranges(off, n, slices);
-    std::vector<uint32_t, Default_init_allocator<uint32_t>> count;
-    reserve_huge(count, slices * slots);
-    count.resize(slices * slots);
-    reserve_huge(graph.adj, entries);
-    graph.adj.resize(entries);
-    graph.vertex_neighbor_weight.assign(slots, 0);
-    if (!read_lists(threads, slices, cut, count)) return false;
-    if (!pair_entries(threads, slices, cut, count)) return false;
-    run_parallel(2, threads, [&](size_t task) {
-      if (task == 0) graph.input_vertex.assign(slots, 0);
-      else graph.remaining_vertex.fill(graph.n);
-    });
+    if (sorted ? !pair_ascending() : !pair_entries(bounds)) return false;
+    if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
+    if (!reverse_positions) Entry_array().swap(graph.twin);
     graph.repeated_scan_from.clear();
     if (std::find(graph.has_repeated.begin(), graph.has_repeated.end(), 1) != graph.has_repeated.end())
       graph.repeated_scan_from.assign(slots, 0);
@@ -435,69 +715,232 @@ struct Loader {
     return true;
   }
 
-  // Each entry checked and moved up by one into the store; per slice, the
-  // entries that name each vertex counted.
-  bool read_lists(unsigned threads, size_t slices, const std::vector<uint64_t>& cut,
-                  std::vector<uint32_t, Default_init_allocator<uint32_t>>& count) {
+  // The lists of the file's vertices [a, b), whose entries load() reads a
+  // block at a time up to `loaded`: each entry checked and moved up by one,
+  // the neighbor weights summed. Stops at the first fault (the rest is
+  // then only read, for the checksum).
+  template <class Load>
+  void scan_lists(uint64_t a, uint64_t b, const uint64_t& loaded, Load&& load, Fault& fault,
+                  std::atomic<bool>& fits) {
     const uint64_t n = graph.n;
-    const size_t slots = size_t(n) + 1;
-    const uint64_t* off = file.offsets();
-    const uint32_t* nb = file.neighbors();
-    const bool sorted = (file.header().flags & kBinarySortedFlag) != 0;
-    std::vector<Fault> faults(slices);
-    run_parallel(slices, threads, [&](size_t r) {
-      Vertex* adj = graph.adj.data();
-      uint32_t* c = count.data() + r * slots;
-      std::memset(c, 0, slots * sizeof *c);
-      for (uint64_t v = cut[r]; v < cut[r + 1]; ++v) {
-        for (uint64_t p = off[v]; p < off[v + 1]; ++p) {
-          const uint32_t x = nb[p];
-          if (x >= n || x == v) {
-            faults[r].note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
-                                     : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
-                                           ", not a vertex (0.." + std::to_string(n - 1) + ")");
-            return;
+    const bool sorted = (h.flags & kBinarySortedFlag) != 0;
+    Vertex* adj = graph.adj.data();
+    const uint32_t* begin = graph.adj_begin.data();
+    const Weight* w = graph.vertex_weight.data();
+    Weight* nw = graph.vertex_neighbor_weight.data();
+    uint64_t lower = 0;  // of the vertices in the block of `block`
+    uint64_t block = (a + 1) >> kBlockShift;
+    auto count_lower = [&](uint64_t next_block) {
+      if (sorted && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
+      lower = 0;
+      block = next_block;
+    };
+    for (uint64_t v = a; v < b; ++v) {
+      const uint32_t lb = begin[v + 1], le = begin[v + 2];
+      if (((v + 1) >> kBlockShift) != block) count_lower((v + 1) >> kBlockShift);
+      // each term at most 2^61 and the sum checked at each step: no wrap
+      const Weight limit = kMaxWeightSum - w[v + 1];
+      Weight sum = 0;
+      for (uint32_t p = lb; p < le; ++p) {
+        if (p == loaded && !load()) return;
+        const uint32_t x = adj[p];
+        if (x >= n || x == v) {
+          fault.note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
+                               : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
+                                     ", not a vertex (0.." + std::to_string(n - 1) + ")");
+          return;
+        }
+        // (the entry before is in the store's numbering already)
+        if (sorted && p > lb && adj[p - 1] > x) {
+          fault.note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
+                            " is not ascending or repeats an entry");
+          return;
+        }
+        adj[p] = x + 1;
+        lower += x < v;
+        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
+        sum += w[x + 1];
+        if (sum > limit) {
+          fits.store(false, std::memory_order_relaxed);
+          sum = limit;
+        }
+      }
+      nw[v + 1] = sum;
+    }
+    count_lower(block);
+  }
+
+  // Ascending lists without repeats, merged: walking the vertices u
+  // upwards, each entry v > u of N(u) must be the next entry of N(v) not yet
+  // met, with a cursor per v, and every cursor must end where N(v) passes
+  // v. Each list is walked in order, never searched at random. Side by
+  // side, each thread owns the cursors of a range of v and walks the parts
+  // of the lists of lower vertices that fall in its range. The walk finds
+  // each reverse entry as well.
+  // Ranges of owned vertices [owned[r] + 1, owned[r + 1] + 1) for the
+  // merge, of about equal work: the owned vertices' lower entries, and a
+  // walk (about half as much a list) through every list below the range's
+  // end.
+  std::vector<uint64_t> merge_ranges() const {
+    const uint64_t n = graph.n;
+    const size_t blocks = lower_in_block.size();
+    std::vector<uint64_t> ends(blocks + 1, 0);  // lower entries of blocks < b
+    for (size_t b = 0; b < blocks; ++b) ends[b + 1] = ends[b] + lower_in_block[b];
+    auto lists_below = [&](size_t b) { return std::min<uint64_t>(n, uint64_t(b) << kBlockShift); };
+    // the cost of blocks [b, e), in halves of a lower entry
+    auto cost = [&](size_t b, size_t e) { return 2 * (ends[e] - ends[b]) + lists_below(e); };
+    // the fewest ranges of cost at most `limit`, greedily
+    auto split = [&](uint64_t limit, std::vector<size_t>& cut) {
+      cut.assign(1, 0);
+      while (cut.back() < blocks && cut.size() <= threads) {
+        size_t e = cut.back() + 1;
+        while (e < blocks && cost(cut.back(), e + 1) <= limit) ++e;
+        cut.push_back(e);
+      }
+      return cut.back() == blocks && cut.size() <= size_t(threads) + 1;
+    };
+    uint64_t lo = 0, hi = cost(0, blocks);
+    std::vector<size_t> cut;
+    while (lo < hi) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (split(mid, cut)) hi = mid;
+      else lo = mid + 1;
+    }
+    split(hi, cut);
+    std::vector<uint64_t> owned(size_t(threads) + 1, n);
+    owned[0] = 0;
+    for (size_t r = 1; r + 1 < cut.size(); ++r) owned[r] = std::min<uint64_t>(n, (uint64_t(cut[r]) << kBlockShift) - 1);
+    for (size_t r = 1; r <= threads; ++r) owned[r] = std::max(owned[r], owned[r - 1]);
+    return owned;
+  }
+
+  bool pair_ascending() {
+    const Vertex n = graph.n;
+    const size_t entries = graph.adj.size();
+    if (reverse_positions) {
+      reserve_huge(graph.twin, entries);
+      graph.twin.resize(entries);
+    }
+    std::vector<uint32_t, Default_init_allocator<uint32_t>> cursor;
+    reserve_huge(cursor, size_t(n) + 1);
+    cursor.resize(size_t(n) + 1);
+    const std::vector<uint64_t> owned = merge_ranges();
+    if (merge(owned, cursor.data())) return true;
+    // the fault met first in one walk of the whole, as the message must not
+    // depend on the threads
+    return owned.size() > 2 && merge({0, n}, cursor.data());
+  }
+
+  // The merge of pair_ascending, range r of owned vertices on a thread.
+  bool merge(const std::vector<uint64_t>& owned, uint32_t* cur) {
+    const Vertex* adj = graph.adj.data();
+    const uint32_t* begin = graph.adj_begin.data();
+    uint32_t* twin = graph.twin.data();
+    const size_t ranges = owned.size() - 1;
+    std::vector<Fault> faults(ranges);
+    run_parallel(ranges, threads, [&](size_t r) {
+      const Vertex lo = Vertex(owned[r] + 1), hi = Vertex(owned[r + 1] + 1);  // owns [lo, hi)
+      for (Vertex v = lo; v < hi; ++v) cur[v] = begin[v];
+      struct Met {
+        uint32_t p;
+        Vertex u, v;
+      };
+      constexpr uint32_t kQueue = 32;
+      Met queue[kQueue];
+      uint32_t oldest = 0, waiting = 0;
+      bool sound = true;
+      auto settle = [&](const Met& m) {
+        const uint32_t c = cur[m.v];
+        if (c >= begin[m.v + 1] || adj[c] != m.u) {
+          faults[r].note(std::min(m.u, m.v) - 1, asymmetry(m.u, m.v));
+          return sound = false;
+        }
+        cur[m.v] = c + 1;
+        if (twin) {
+          twin[m.p] = c;
+          twin[c] = m.p;
+        }
+        return true;
+      };
+      for (Vertex u = 1; u + 1 < hi && sound; ++u) {
+        const uint32_t b = begin[u], e = begin[u + 1];
+        const Vertex from = std::max<Vertex>(lo, u + 1);
+        // the entries in [from, hi): counted without branches in a short
+        // list, searched for in a long one
+        uint32_t p = b, stop = b;
+        if (e - b <= 64) {
+          for (uint32_t i = b; i < e; ++i) {
+            p += adj[i] < from;
+            stop += adj[i] < hi;
           }
-          if (sorted && p > off[v] && nb[p - 1] >= x) {
-            faults[r].note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
-                                  " is not ascending or repeats an entry");
-            return;
+        } else {
+          p = uint32_t(std::lower_bound(adj + b, adj + e, from) - adj);
+          stop = uint32_t(std::lower_bound(adj + p, adj + e, hi) - adj);
+        }
+        for (; p < stop; ++p) {
+          // in two steps: the cursor of an entry as it comes, the place it
+          // names half the queue later
+          const Met m{p, u, adj[p]};
+          __builtin_prefetch(cur + m.v);
+          if (waiting >= kQueue / 2) __builtin_prefetch(adj + cur[queue[(oldest + waiting - kQueue / 2) % kQueue].v]);
+          if (waiting < kQueue) {
+            queue[(oldest + waiting++) % kQueue] = m;
+            continue;
           }
-          adj[p] = x + 1;
-          // ascending lists: only the entries that name a higher vertex
-          // (pair_entries places their reverse entries as well)
-          if (!sorted || x > v) ++c[x + 1];
+          if (!settle(queue[oldest])) break;
+          queue[oldest] = m;
+          oldest = (oldest + 1) % kQueue;
+        }
+      }
+      for (; waiting > 0 && sound; --waiting, oldest = (oldest + 1) % kQueue) settle(queue[oldest]);
+      if (!sound) return;
+      for (Vertex v = lo; v < hi; ++v) {
+        const uint32_t c = cur[v];
+        if (c < begin[v + 1] && adj[c] < v) {
+          faults[r].note(adj[c] - 1, asymmetry(v, adj[c]));
+          return;
         }
       }
     });
     return first_fault(faults);
   }
 
-  // The reverse entries (twin) and the repeat flags, the lists proven
-  // symmetric with multiplicity. Every entry goes to the bucket of the
-  // vertex it names, slice by slice and in a slice in list order, so in
-  // ascending order of position (so of the list it comes from); the bucket
-  // of u takes the place of N(u) in `twin`, and must fill it exactly. Then
-  // N(u) sorted by (neighbor, position) lines up with u's bucket: the i-th
-  // of the one is the reverse of the i-th of the other, k-th occurrence with
-  // k-th occurrence, and the lists are symmetric exactly when each bucket
-  // entry comes from the list of the neighbor it is lined up with. A list
-  // flagged ascending is its own sorted order, so the bucket, placed, is
-  // already its reverse entries and is checked as it is placed.
-  bool pair_entries(unsigned threads, size_t slices, const std::vector<uint64_t>& cut,
-                    std::vector<uint32_t, Default_init_allocator<uint32_t>>& count) {
+  // Lists in any order: the reverse entries (twin) and the repeat flags,
+  // the lists proven symmetric with multiplicity. Every entry goes to the
+  // bucket of the vertex it names, slice by slice and in a slice in list
+  // order, so in ascending order of position (so of the list it comes
+  // from); the bucket of u takes the place of N(u) in `twin`, and must fill
+  // it exactly. Then N(u) sorted by (neighbor, position) lines up with u's
+  // bucket: the i-th of the one is the reverse of the i-th of the other,
+  // k-th occurrence with k-th occurrence, which is the pairing that loading
+  // the edges in file order gives, and the lists are symmetric exactly when
+  // each bucket entry comes from the list of the neighbor it is lined up
+  // with.
+  bool pair_entries(const std::vector<uint64_t>& bounds) {
     const Vertex n = graph.n;
     const size_t slots = size_t(n) + 1;
     const size_t entries = graph.adj.size();
     const uint32_t* begin = graph.adj_begin.data();
-    const bool sorted = (file.header().flags & kBinarySortedFlag) != 0;
+    // slices of about equal entries, at most one a thread and no more than
+    // entries per vertex, so that a count per slice and vertex takes no
+    // more room than the entries
+    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, entries / slots));
+    const std::vector<uint64_t> cut = balanced_ranges(begin + 1, n, slices);
+    std::vector<uint32_t, Default_init_allocator<uint32_t>> count;
+    reserve_huge(count, slices * slots);
+    count.resize(slices * slots);
+    run_parallel(slices, threads, [&](size_t r) {
+      const Vertex* adj = graph.adj.data();
+      uint32_t* c = count.data() + r * slots;
+      std::memset(c, 0, slots * sizeof *c);
+      for (uint32_t p = begin[cut[r] + 1]; p < begin[cut[r + 1] + 1]; ++p) ++c[adj[p]];
+    });
     reserve_huge(graph.twin, entries);
     graph.twin.resize(entries);
     // the counts become where each slice's entries go in each bucket
-    std::vector<Fault> faults(std::max<size_t>(threads, slices));
+    std::vector<Fault> faults(std::max<size_t>(threads, bounds.size()));
     run_parallel(threads, threads, [&](size_t r) {
       const Vertex lo = Vertex(1 + uint64_t(n) * r / threads), hi = Vertex(1 + uint64_t(n) * (r + 1) / threads);
-      const Vertex* adj = graph.adj.data();
       for (Vertex x = lo; x < hi; ++x) {
         uint64_t at = begin[x];
         for (size_t k = 0; k < slices; ++k) {
@@ -506,14 +949,9 @@ struct Loader {
           c = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
           at += here;
         }
-        // ascending: the lower vertices of N(x) are named by as many
-        // lists of lower vertices
-        const uint32_t end =
-            sorted ? uint32_t(std::lower_bound(adj + begin[x], adj + begin[x + 1], x) - adj) : begin[x + 1];
-        if (at != end) {
+        if (at != begin[x + 1]) {
           faults[r].note(x - 1, "the lists are not symmetric: vertex " + std::to_string(x - 1) + " is named in " +
-                                    (at > end ? "more" : "fewer") + " lists " + (sorted ? "of lower vertices " : "") +
-                                    "than its own list has " + (sorted ? "lower vertices" : "entries"));
+                                    (at > begin[x + 1] ? "more" : "fewer") + " lists than its own list has entries");
           return;
         }
       }
@@ -523,41 +961,22 @@ struct Loader {
       uint32_t* c = count.data() + r * slots;
       const Vertex* adj = graph.adj.data();
       uint32_t* twin = graph.twin.data();
-      for (Vertex v = Vertex(cut[r] + 1); v <= Vertex(cut[r + 1]); ++v) {
-        for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
-          const Vertex x = adj[p];
-          if (!sorted) {
-            twin[c[x]++] = p;
-          } else if (x > v) {
-            // the lower part of N(x) in the order of N(x), which is the
-            // order of the lists: that place is p's reverse entry, and p
-            // the place's
-            const uint32_t t = c[x]++;
-            twin[t] = p;
-            twin[p] = t;
-          }
-        }
-      }
+      for (uint32_t p = begin[cut[r] + 1]; p < begin[cut[r + 1] + 1]; ++p) twin[c[adj[p]]++] = p;
     });
     std::vector<uint32_t, Default_init_allocator<uint32_t>>().swap(count);
     graph.has_repeated.assign(slots, 0);
 
-    // What the last pass looks up of a neighbor, in one place: one cache
-    // line a lookup where three arrays would take three.
+    // What the last pass looks up of a neighbor, in one place.
     struct Span {
       uint32_t begin, end;
-      Weight weight;
     };
     std::vector<Span, Default_init_allocator<Span>> span;
     reserve_huge(span, slots);
     span.resize(slots);
     run_parallel(threads, threads, [&](size_t r) {
-      for (size_t v = slots * r / threads; v < slots * (r + 1) / threads; ++v)
-        span[v] = {begin[v], begin[v + 1], graph.vertex_weight[v]};
+      for (size_t v = slots * r / threads; v < slots * (r + 1) / threads; ++v) span[v] = {begin[v], begin[v + 1]};
     });
-    const std::vector<uint64_t> bounds = balanced_ranges(file.offsets(), n, size_t(threads) * 4);
-    faults.assign(bounds.size(), Fault());
-    std::atomic<bool> fits{true};
+    faults.assign(bounds.size() - 1, Fault());
     run_parallel(bounds.size() - 1, threads, [&](size_t r) {
       const Vertex* adj = graph.adj.data();
       const Span* at = span.data();
@@ -566,60 +985,47 @@ struct Loader {
       std::vector<uint32_t> bucket;  // u's bucket, while twin is rewritten
       for (Vertex u = Vertex(bounds[r] + 1); u <= Vertex(bounds[r + 1]); ++u) {
         const uint32_t b = begin[u], e = begin[u + 1];
-        // the neighbor weights: each term at most 2^61, the sum checked at
-        // each step, so it never wraps
-        const Weight limit = kMaxWeightSum - at[u].weight;
-        Weight sum = 0;
-        if (sorted) {
-          for (uint32_t p = b; p < e; ++p) {
-            if (p + 32 < entries) __builtin_prefetch(&at[adj[p + 32]]);
-            const Span& sv = at[adj[p]];
-            if (twin[p] < sv.begin || twin[p] >= sv.end) {
-              faults[r].note(u - 1, asymmetry(u, adj[p]));
-              return;
-            }
-            sum += sv.weight;
-            if (sum > limit) {
-              fits = false;
-              return;
-            }
+        order.clear();
+        for (uint32_t p = b; p < e; ++p) order.push_back(uint64_t(adj[p]) << 32 | p);
+        std::sort(order.begin(), order.end());
+        bucket.assign(twin + b, twin + e);
+        for (uint32_t i = 0; i < e - b; ++i) {
+          const Vertex v = Vertex(order[i] >> 32);
+          const uint32_t q = bucket[i];  // in N(v) when symmetric
+          if (q < at[v].begin || q >= at[v].end) {
+            faults[r].note(u - 1, asymmetry(u, v));
+            return;
           }
-        } else {
-          order.clear();
-          for (uint32_t p = b; p < e; ++p) order.push_back(uint64_t(adj[p]) << 32 | p);
-          std::sort(order.begin(), order.end());
-          bucket.assign(twin + b, twin + e);
-          for (uint32_t i = 0; i < e - b; ++i) {
-            const Vertex v = Vertex(order[i] >> 32);
-            const Span& sv = at[v];
-            const uint32_t q = bucket[i];  // in N(v) when symmetric
-            if (q < sv.begin || q >= sv.end) {
-              faults[r].note(u - 1, asymmetry(u, v));
-              return;
-            }
-            twin[uint32_t(order[i])] = q;
-            if (i > 0 && Vertex(order[i - 1] >> 32) == v) graph.has_repeated[u] = 1;
-            sum += sv.weight;
-            if (sum > limit) {
-              fits = false;
-              return;
-            }
-          }
+          twin[uint32_t(order[i])] = q;
+          if (i > 0 && Vertex(order[i - 1] >> 32) == v) graph.has_repeated[u] = 1;
         }
-        graph.vertex_neighbor_weight[u] = sum;
       }
     });
-    if (!first_fault(faults)) return false;
-    if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
-    return true;
+    return first_fault(faults);
   }
 };
 
-}  // namespace
+// The store from the file at `src`, whose header `h` has been checked
+// against its size.
+Load_report load_sections(const Byte_source& src, const Binary_header& h, const std::string& name, Graph& graph,
+                          const Load_options& options) {
+  Load_report report;
+  Loader loader(src, h, name, graph, report, options.reverse_positions);
+  if (!loader.run()) {
+    graph = Graph();
+    return report;
+  }
+  if (options.progress) options.progress(options.progress_context, src.size, src.size);
+  report.loops_dropped = h.loops_dropped;
+  report.declared_edges = h.declared_edges;
+  const uint64_t lines = h.m + h.loops_dropped;  // the edge lines of the source
+  if (h.declared_edges != 0 && h.declared_edges != lines)
+    report.warning = name + ": the problem line announces " + std::to_string(h.declared_edges) +
+                     " edges, but the file has " + std::to_string(lines) + " edge lines";
+  return report;
+}
 
-namespace {
-
-// The store from an opened file, and what the report says of its source.
+// The store from a file read whole into memory (standard input, a copy).
 Load_report load_opened(Binary_graph_file& file, Binary_graph_file::Status opened, const std::string& error,
                         Graph& graph, const Load_options& options) {
   Load_report report;
@@ -633,21 +1039,11 @@ Load_report load_opened(Binary_graph_file& file, Binary_graph_file::Status opene
     report.error = error;
     return report;
   }
+  Byte_source src;
+  src.data = file.data();
+  src.size = file.size();
+  report = load_sections(src, file.header(), file.name(), graph, options);
   if (file.copy_error()) report.copy_error = std::strerror(file.copy_error());
-  // the whole file is in memory and checked: what is left is the store
-  if (options.progress) options.progress(options.progress_context, file.size(), file.size());
-  Loader loader{file, graph, report};
-  if (!loader.run()) {
-    graph = Graph();
-    return report;
-  }
-  const Binary_header& h = file.header();
-  report.loops_dropped = h.loops_dropped;
-  report.declared_edges = h.declared_edges;
-  const uint64_t lines = h.m + h.loops_dropped;  // the edge lines of the source
-  if (h.declared_edges != 0 && h.declared_edges != lines)
-    report.warning = file.name() + ": the problem line announces " + std::to_string(h.declared_edges) +
-                     " edges, but the file has " + std::to_string(lines) + " edge lines";
   return report;
 }
 
@@ -659,13 +1055,56 @@ Load_report out_of_memory(const std::string& path, Graph& graph) {
   return report;
 }
 
+// A regular file, read with pread straight into the store.
+Load_report load_regular(int fd, uint64_t size, const std::string& path, Graph& graph, const Load_options& options) {
+  const std::string name = escaped_name(path);
+  Load_report report;
+  unsigned char head[kBinaryHeaderBytes] = {};
+  const int fault = read_at(fd, 0, head, size_t(std::min<uint64_t>(size, kBinaryHeaderBytes)));
+  Binary_header header;
+  std::string why;
+  if (fault != 0) why = read_fault(fault, size);
+  else if (decode_binary_header(head, size, header, why) == Binary_header_status::ok) {
+    Byte_source src;
+    src.fd = fd;
+    src.size = size;
+    return load_sections(src, header, name, graph, options);
+  }
+  report.status = Load_status::bad_file;
+  report.error = name + ": " + why;
+  return report;
+}
+
 }  // namespace
 
 Load_report load_binary_graph(const std::string& path, Graph& graph, const Load_options& options) {
   try {
+    if (!options.copy) {
+      // a regular file is read into the store as it stands; anything else
+      // is read whole first
+      const bool standard_input = path == "-";
+      const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        Load_report report;
+        report.status = Load_status::cannot_open;
+        report.error = std::strerror(errno);
+        return report;
+      }
+      struct stat st;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        struct Closer {
+          int fd;
+          ~Closer() {
+            if (fd != STDIN_FILENO) ::close(fd);
+          }
+        } closer{fd};
+        return load_regular(fd, uint64_t(st.st_size), path, graph, options);
+      }
+      if (!standard_input) ::close(fd);
+    }
     Binary_graph_file file;
     std::string error;
-    const Binary_graph_file::Status opened = file.open(path, error, options.copy);
+    const Binary_graph_file::Status opened = file.open(path, error, options.copy, false);
     return load_opened(file, opened, error, graph, options);
   } catch (const std::bad_alloc&) {
     return out_of_memory(path, graph);
@@ -677,12 +1116,14 @@ Load_report load_binary_stream(const std::string& path, const unsigned char* hea
   try {
     Binary_graph_file file;
     std::string error;
-    const Binary_graph_file::Status opened = file.open_stream(path, head, head_bytes, rest, error, options.copy);
+    const Binary_graph_file::Status opened =
+        file.open_stream(path, head, head_bytes, rest, error, options.copy, false);
     return load_opened(file, opened, error, graph, options);
   } catch (const std::bad_alloc&) {
     return out_of_memory(path, graph);
   }
 }
+
 
 namespace {
 

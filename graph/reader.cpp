@@ -142,13 +142,6 @@ void parse_piece(int fd, uint64_t begin, uint64_t end, uint64_t size, bool first
   if (stopped) piece.stop = r.from + uint64_t(stopped - b);
 }
 
-// The binary file's reader lays the store out with its reverse positions
-// (it checks the file's lists by them); a loading without them drops them.
-Load_report without_reverse_positions(Load_report report, Graph& graph, const Load_options& options) {
-  if (!options.reverse_positions) Entry_array().swap(graph.twin);
-  return report;
-}
-
 struct Reader {
   const std::string& path;
   Graph& graph;
@@ -333,7 +326,6 @@ struct Reader {
       // a binary graph file on a stream read only once (a regular one is
       // told before the text reader opens it)
       report = load_binary_stream(path, in.head(), in.head_size(), in.stream(), graph, options);
-      report = without_reverse_positions(report, graph, options);
       return report.status == Load_status::ok;
     }
     in.copy_to(options.copy);
@@ -474,7 +466,7 @@ struct Reader {
 
 Load_report load_graph(const std::string& path, Graph& graph, const Load_options& options) {
   if (is_binary_graph_file(path))
-    return without_reverse_positions(load_binary_graph(path, graph, options), graph, options);
+    return load_binary_graph(path, graph, options);
   Reader r{path, graph, options, Token_reader(), Load_report()};
   try {
     r.run();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,7 +20,7 @@ struct Line_reader::Source {
   std::FILE* file = nullptr;
   Gzip_stream* gzip = nullptr;
   bool started = false;   // the first bytes have been looked at
-  unsigned char head[2];  // the first bytes, read to tell gzip data
+  unsigned char head[8];  // the first bytes, read to tell gzip data (or given)
   size_t head_len = 0, head_pos = 0;
 
   ~Source() {
@@ -34,6 +35,13 @@ void Line_reader::fail(uint64_t line, std::string message) {
   eof_ = true;
   more_ = false;
   error_ = Input_error{name_, line, std::move(message)};
+}
+
+bool Line_reader::open(const std::string& path, Read_interrupt interrupt, const std::string& head) {
+  if (!open(path, interrupt)) return false;
+  source_->head_len = std::min(head.size(), sizeof source_->head);
+  std::memcpy(source_->head, head.data(), source_->head_len);
+  return true;
 }
 
 bool Line_reader::open(const std::string& path, Read_interrupt interrupt) {
@@ -89,7 +97,7 @@ size_t Line_reader::read(char* to, size_t n) {
     for (size_t got; s.head_len < 2 && (got = std::fread(s.head + s.head_len, 1, 2 - s.head_len, s.file)) > 0;)
       s.head_len += got;
     if (s.head_len < 2 && std::ferror(s.file)) return read_failed(errno);
-    if (s.head_len == 2 && s.head[0] == 0x1f && s.head[1] == 0x8b) {
+    if (s.head_len >= 2 && s.head[0] == 0x1f && s.head[1] == 0x8b) {
       s.gzip = new Gzip_stream(s.file, s.head, s.head_len);
       s.head_len = 0;
     }

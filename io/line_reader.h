@@ -56,6 +56,9 @@ class Line_reader {
   // Opens path ("-": standard input, shown as "<stdin>" in messages). False
   // with error() set ("cannot open: REASON") when it cannot be opened.
   bool open(const std::string& path, Read_interrupt interrupt = Read_interrupt());
+  // The same for a stream whose first bytes `head` (at most 8) have been
+  // read from it already: they come first.
+  bool open(const std::string& path, Read_interrupt interrupt, const std::string& head);
   void close();
 
   // Next line as [begin, end), without its "\n" and without a "\r" right

@@ -150,6 +150,13 @@ TEST(BinaryFile, LargeGraphsOnAllThreads) {
     EXPECT_EQ(flags, edges == &ascending ? kBinarySortedFlag : 0);
     ASSERT_EQ(load_graph(bin, from_binary).status, Load_status::ok);
     expect_same_graph(from_text, from_binary);
+    // laid out for reading only, as the text's store is then
+    Load_options light;
+    light.reverse_positions = false;
+    ASSERT_EQ(load_graph(path, from_text, light).status, Load_status::ok);
+    ASSERT_EQ(load_graph(bin, from_binary, light).status, Load_status::ok);
+    EXPECT_TRUE(from_binary.twin.empty());
+    expect_same_graph(from_text, from_binary);
     // one entry of a list in the middle names another vertex
     const size_t entry = 64 + 8 * (kN + 1) + 4 * (from_text.adj.size() / 2);
     uint32_t e;
@@ -305,6 +312,9 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
       {{1}, {2}, {0}, {4}, {5}, {3}},  // two directed triangles
       {{1, 2}, {2, 3}, {0, 3}, {0, 1}},  // each list ascending, each edge at one end
       {{1, 2}, {0, 0}, {0, 3}, {2, 2}},  // 0 lists 1 once, 1 lists 0 twice
+      {{1}, {0}, {0}, {0}},              // lower entries alone: 2 and 3 list 0
+      {{1, 2}, {0, 3}, {0}, {2}},        // 1 lists 3, 3 lists 2 instead
+      {{2}, {2}, {0, 1, 3}, {1}},        // 2 lists 3, 3 lists 1 instead
   };
   for (const auto& lists : cases) {
     // lists that are ascending are tried flagged so as well (another way
@@ -362,6 +372,25 @@ TEST(BinaryFile, VerifierReadsIt) {
   const Verdict damaged = verify_simple(bin, {1, 2}, 3);
   EXPECT_EQ(damaged.kind, Verdict::cannot_check);
   EXPECT_NE(damaged.reason.find("checksum"), std::string::npos) << damaged.reason;
+  unlink(bin.c_str());
+}
+
+// A file cut short by another process after it was opened is an error of
+// the read that comes up short (never a signal, as a mapping would give).
+TEST(BinaryFile, CutShortAfterOpening) {
+  Graph g;
+  load_text("p edge 4 3\nv 1 1\nv 2 2\nv 3 4\nv 4 8\ne 2 1\ne 2 3\ne 3 4\n", g);
+  const std::string bin = binary_of(g, {3, 0});
+  Binary_graph_file file;
+  std::string error;
+  ASSERT_EQ(file.open_for_lists(bin, error), Binary_graph_file::Status::ok) << error;
+  std::vector<uint32_t> list;
+  ASSERT_TRUE(file.list(1, list, error)) << error;
+  EXPECT_EQ(list, (std::vector<uint32_t>{0, 2}));
+  ASSERT_EQ(truncate(bin.c_str(), 100), 0);
+  EXPECT_FALSE(file.list(3, list, error));
+  EXPECT_EQ(error, escaped_name(bin) + ": binary graph file cut short while it was read: it had 160 bytes when it "
+                                       "was opened");
   unlink(bin.c_str());
 }
 

@@ -170,6 +170,25 @@ TEST_F(Programs, StandardInput) {
   const Run_output cut = run_program(MWC_BINARY, {"-", "2", "1", "1", "8"}, piped);
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.err.find("-: binary graph file cut short: 100 bytes"), std::string::npos) << cut.err;
+
+  // mwc-convert tells it on a pipe by its first bytes too, to either output
+  ASSERT_EQ(run_program(MWC_CONVERT_BINARY, {bin, dir + "/from_file.txt"}).status, 0);
+  const std::string convert = std::string("'") + MWC_CONVERT_BINARY + "'";
+  for (const char* out : {"/from_pipe.txt", "/from_pipe.mwcb"}) {
+    SCOPED_TRACE(out);
+    const Run_output r = run_program("/bin/sh", {"-c", "cat '" + bin + "' | " + convert + " - '" + dir + out + "'"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir + out) == read_file(std::string(out).find(".mwcb") != std::string::npos
+                                                      ? bin
+                                                      : dir + "/from_file.txt"));
+  }
+  const Run_output short_pipe =
+      run_program("/bin/sh", {"-c", "head -c 100 '" + bin + "' | " + convert + " - '" + dir + "/cut.txt'"});
+  EXPECT_EQ(short_pipe.status, 1);
+  EXPECT_NE(short_pipe.err.find("-: binary graph file cut short: 100 bytes"), std::string::npos)
+      << short_pipe.err;
+  EXPECT_EQ(short_pipe.err.find('\n'), short_pipe.err.size() - 1);
+  EXPECT_NE(access((dir + "/cut.txt").c_str(), F_OK), 0);
 }
 
 // Every program on the binary file gives its output on the text.

@@ -125,10 +125,13 @@ class Exact_random : public ::testing::TestWithParam<Random_case> {};
 // the seed, on one or four threads; every third with the limits as tight
 // as they go (the MaxSAT-style step given up at its first failure, no
 // domination, the clock read at every node, no node shared below the
-// root). The local search, where on, takes part from the start: on every
-// other seed it has the first moves (its cliques arrive first), else the
-// branch and bound's cliques come first and are handed to it; with four
-// threads, four local search threads from the start.
+// root); every other seed with weight splitting, the MaxSAT-style step and
+// the node reductions always run, or skipped but at the nodes that probe
+// them. The
+// local search, where on, takes part from the start: on every other seed
+// it has the first moves (its cliques arrive first), else the branch and
+// bound's cliques come first and are handed to it; with four threads, four
+// local search threads from the start.
 exact::Settings combination(uint64_t seed) {
   exact::Settings s = exact::switches_off(uint32_t(seed % (uint64_t(1) << exact::switch_count())));
   if (seed % 3 == 0) {
@@ -137,6 +140,10 @@ exact::Settings combination(uint64_t seed) {
     s.check_every = 1;
     s.share_max_depth = 0;
   }
+  // the steps that run only where they lately paid: always, or only at the
+  // nodes that probe whether they pay
+  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 0;
+  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 1;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);

@@ -77,12 +77,12 @@ Verdict pairs_verdict(const std::vector<int64_t>& clique, const std::vector<int6
   return Verdict();
 }
 
-// A binary graph file: mapped, its header and checksum checked, then the
-// lists of the clique's vertices looked at.
+// A binary graph file: its header and checksum checked, then the lists of
+// the clique's vertices read.
 Verdict verify_binary(const std::string& path, const std::vector<int64_t>& clique, Weight clique_weight) {
   Binary_graph_file file;
   std::string error;
-  const Binary_graph_file::Status status = file.open(path, error);
+  const Binary_graph_file::Status status = file.open_for_lists(path, error);
   if (status != Binary_graph_file::Status::ok) {
     const std::string prefix = file.name() + ": ";
     if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
@@ -100,10 +100,14 @@ Verdict verify_binary(const std::string& path, const std::vector<int64_t>& cliqu
   const size_t k = members.size();
   std::vector<uint8_t> joined(clique.size() >= 2 ? k * k : 0, 0);
   if (clique.size() >= 2) {
+    std::vector<uint32_t> list;
     for (size_t x = 0; x < k; ++x) {
-      const uint64_t from = file.offsets()[members[x] - 1], to = file.offsets()[members[x]];
-      for (uint64_t p = from; p < to; ++p) {
-        const int64_t y = int64_t(file.neighbors()[p]) + 1;
+      if (!file.list(uint64_t(members[x] - 1), list, error)) {
+        const std::string prefix = file.name() + ": ";
+        return give_up(error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error);
+      }
+      for (const uint32_t entry : list) {
+        const int64_t y = int64_t(entry) + 1;
         const auto it = std::lower_bound(members.begin(), members.end(), y);
         if (it != members.end() && *it == y) joined[x * k + size_t(it - members.begin())] = 1;
       }

@@ -265,6 +265,14 @@ def test_read_takes_a_binary_graph_file_by_its_content():
             f.write(data[:-1])
         with pytest.raises(ValueError, match="binary graph file cut short"):
             mwc.read(path)
+        # on a pipe, told by its first bytes all the same
+        for given, expected in ((data, "4 4 18"), (data[:-1], "cut short")):
+            child = subprocess.run(
+                [sys.executable, "-c",
+                 "import mwc\ntry:\n g = mwc.read('-')\n print(g.n, g.m, mwc.max_weight_clique(g)[1])\n"
+                 "except ValueError as e:\n print(e)"],
+                input=given, capture_output=True, timeout=60, env=dict(os.environ))
+            assert expected in child.stdout.decode(), child.stderr.decode()
 
 
 def test_the_module_shows_only_its_own_names():

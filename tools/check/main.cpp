@@ -157,6 +157,7 @@ int load_solver_graph(const std::string& path, const char* what, Graph& graph, I
   Load_options options;
   options.copy = copy.file();
   options.strict = true;  // a verdict on a part of the file would be no verdict
+  options.reverse_positions = false;  // the check only reads the store
   const Load_report report = load_graph(path, graph, options);
   if (report.status == Load_status::cannot_open)
     return fail(std::string("cannot open ") + what + " file " + escaped_name(path) + ": " + report.error);

@@ -128,16 +128,16 @@ Strict_verdict check(const std::string& path, const Graph& graph, std::vector<in
 
   Joined_pairs joined{clique, {}};
   if (is_binary_graph_file(path)) {
-    // the lists of the clique's vertices, from the mapped file (its
+    // the lists of the clique's vertices, read from the file (its
     // checksum checked again)
     Binary_graph_file file;
     std::string error;
-    if (file.open(path, error) != Binary_graph_file::Status::ok) return {Strict_verdict::cannot_open, ""};
+    if (file.open_for_lists(path, error) != Binary_graph_file::Status::ok) return {Strict_verdict::cannot_open, ""};
+    std::vector<uint32_t> list;
     for (size_t i = 0; i < k; ++i) {
       if (i > 0 && clique[i] == clique[i - 1]) continue;
-      const uint64_t x = uint64_t(clique[i]) - 1;
-      for (uint64_t p = file.offsets()[x]; p < file.offsets()[x + 1]; ++p)
-        joined.record(clique[i], int64_t(file.neighbors()[p]) + 1);
+      if (!file.list(uint64_t(clique[i]) - 1, list, error)) return {Strict_verdict::cannot_open, ""};
+      for (const uint32_t entry : list) joined.record(clique[i], int64_t(entry) + 1);
     }
   } else {
     Token_reader in;

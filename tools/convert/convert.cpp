@@ -166,8 +166,9 @@ std::string isolated_note(const Graph& g) {
 }
 
 // Through the graph store: a binary input (any output) or a binary output.
-bool convert_store(const Options& opt, bool binary_input, Output_file& file, std::string& error,
-                   std::string* note) {
+// `head`: the first bytes of standard input on a pipe, read already.
+bool convert_store(const Options& opt, bool binary_input, const std::string& head, Output_file& file,
+                   std::string& error, std::string* note) {
   const std::string name = shown_name(opt.input);
   Graph g;
   Binary_source source;
@@ -183,12 +184,12 @@ bool convert_store(const Options& opt, bool binary_input, Output_file& file, std
     // the whole file or nothing, as every program that hands a graph on
     Load_options strict;
     strict.strict = true;
-    const Load_report r = load_graph(opt.input, g, strict);
+    const Load_report r = head.empty() ? load_graph(opt.input, g, strict) : load_binary_head(head, g, strict);
     if (!loaded(name, r, error)) return false;
     source.declared_edges = r.declared_edges;
     source.loops_dropped = r.loops_dropped;
   } else {
-    if (!read_graph(opt.input, format, opt.weights, g, error)) return false;
+    if (!read_graph(opt.input, format, opt.weights, g, error, nullptr, Read_interrupt(), true, &head)) return false;
     source.declared_edges = g.adj.size() / 2;  // the text output's problem line
     if (note && format == Format::edgelist) *note = isolated_note(g);
   }
@@ -225,10 +226,16 @@ bool convert(const Options& opt, std::string& error, std::string* note) {
   if (opt.weights.source == Weight_source::file) inputs.push_back(opt.weights.path);
   if (!file.open(opt.output.empty() ? "-" : opt.output, inputs, error)) return false;
   if (note) note->clear();
-  const bool binary_input = is_binary_graph_file(opt.input);
-  if (binary_input || writes_binary(opt)) return convert_store(opt, binary_input, file, error, note);
+  // A pipe is told a binary graph file by its first bytes, which its
+  // reader then takes back (the solver's format's reader looks at them
+  // itself).
+  const std::string head =
+      opt.format_given && opt.format == Format::solver ? std::string() : standard_input_head(opt.input);
+  const bool binary_input = is_binary_graph_head(head.data(), head.size()) || is_binary_graph_file(opt.input);
+  if (binary_input || writes_binary(opt)) return convert_store(opt, binary_input, head, file, error, note);
 
   Settle_options settle;
+  settle.head = head;
   settle.format = opt.format;
   settle.weights = opt.weights;
   settle.renumber = opt.renumber;

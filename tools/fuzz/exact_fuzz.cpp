@@ -6,7 +6,11 @@
 //            (exact/settings.h) turned off, bit 2 the first switch, and so on
 //   byte 2   weights: % 3 == 0 the bytes themselves, 1 the bytes % 3 (zeros
 //            and ties), 2 the bytes << 47 (near the library's limit on
-//            their sum); bit 2 set: edge bits inverted (dense graphs)
+//            their sum); bit 2 set: edge bits inverted (dense graphs); bit
+//            3 set: the whole run (below) without its heuristic phase;
+//            bit 4 set: weight splitting, the MaxSAT-style step and the
+//            node reductions skipped at every node but the probes (shares
+//            at 1)
 //   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
 //            3 the heaviest vertex with it as the initial clique; bit 2: the
 //            local search (when its switch is on) has moves before the
@@ -129,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.settings.local_first_moves = bound_byte & 4 ? 500 : 0;
   o.settings.local_after_checks = uint32_t(bound_byte >> 3 & 3);
   o.settings.local_turn_moves = 16;
+  if (weights & 16) o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share = 1;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
     o.settings.local_delay = o.settings.local_delay_more = 0;
