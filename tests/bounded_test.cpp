@@ -221,7 +221,9 @@ TEST_F(Bounded, FirstCliqueAmongTheHubs) {
     const exact::Pipeline_result expected = exact::solve_graph(load(files[i]), whole);
     ASSERT_TRUE(expected.ok && expected.proven);
     const bool stars_graph = i + 1 == files.size();
-    if (stars_graph) ASSERT_EQ(expected.weight, 250);
+    if (stars_graph) {
+      ASSERT_EQ(expected.weight, 250);
+    }
     for (uint32_t hubs : {0u, 2u, 40u, 100000u})
       for (int threads : {1, 3})
         for (uint64_t heuristic_entries : {uint64_t(0), uint64_t(1) << 23}) {
