@@ -33,13 +33,13 @@ namespace {
 const std::string kMwc = MWC_BINARY, kExact = MWC_EXACT_BINARY, kReduce = MWC_REDUCE_BINARY,
                   kCheck = MWC_CHECK_BINARY, kGen = MWC_GEN_BINARY;
 
-std::string last_line(std::string text) {
+[[maybe_unused]] std::string last_line(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   const size_t nl = text.rfind('\n');
   return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-std::vector<std::string> entries(const std::string& dir) {
+[[maybe_unused]] std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d))
@@ -52,7 +52,7 @@ std::vector<std::string> entries(const std::string& dir) {
 // The smallest limit, in steps of 256 KiB, under which the program starts
 // at all (its --help): the limits of the table count from there, so that
 // they mean the same on any machine's libraries.
-long start_need(const std::string& program) {
+[[maybe_unused]] long start_need(const std::string& program) {
   static std::map<std::string, long> known;
   if (known.count(program)) return known[program];
   for (long limit = 1l << 20;; limit += 1l << 18) {
@@ -75,7 +75,7 @@ struct Graph_files {
 
 // A uniform graph with a planted clique, 19 MB of text: large enough for
 // the reader's parallel parse, and mwc proves its optimum at once.
-Graph_files generate_large() {
+[[maybe_unused]] Graph_files generate_large() {
   Graph_files g;
   g.dir = temp_dir();
   g.large = g.dir + "/planted.txt";
