@@ -59,6 +59,25 @@ Edge_sink sink_of(Obj& o) {
 constexpr unsigned kHubsAtOnce = 16;  // bits of a mask
 constexpr size_t kPad = 8;            // counters of a worker, a cache line apart
 
+// The edges of a pass whose two ends both lie in a set of vertices, each
+// worker's in a list of its own, as (smaller, larger) pairs.
+struct Edges_among {
+  std::vector<uint64_t> in;  // the set, a bit a vertex
+  std::vector<std::vector<std::pair<Vertex, Vertex>>> parts;
+  Edges_among(Vertex n, const std::vector<Vertex>& members, unsigned threads)
+      : in(size_t(n) / 64 + 1, 0), parts(threads) {
+    for (Vertex v : members) in[v / 64] |= uint64_t(1) << (v % 64);
+  }
+  void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+    const uint64_t* bits = in.data();
+    for (size_t i = 0; i < count; i += 2) {
+      const Vertex u = e[i], v = e[i + 1];
+      if ((bits[u / 64] >> (u % 64) & 1) && (bits[v / 64] >> (v % 64) & 1))
+        parts[worker].push_back({std::min(u, v), std::max(u, v)});
+    }
+  }
+};
+
 struct Induced_edge {
   Vertex u, v;
   uint16_t hubs;
@@ -443,26 +462,13 @@ struct Run {
     uint64_t ties = top - above;
     for (Vertex v = 1; v <= n; ++v)
       if (deg[v] > lowest || (deg[v] == lowest && ties > 0 && (--ties, true))) part.vertices.push_back(v);
-    std::vector<uint64_t> in(size_t(n) / 64 + 1, 0);
-    for (Vertex v : part.vertices) in[v / 64] |= uint64_t(1) << (v % 64);
-    struct Body {
-      const std::vector<uint64_t>& in;
-      std::vector<std::vector<std::pair<Vertex, Vertex>>> parts;
-      void take(unsigned worker, size_t, const Vertex* e, size_t count) {
-        const uint64_t* bits = in.data();
-        for (size_t i = 0; i < count; i += 2) {
-          const Vertex u = e[i], v = e[i + 1];
-          if ((bits[u / 64] >> (u % 64) & 1) && (bits[v / 64] >> (v % 64) & 1))
-            parts[worker].push_back({std::min(u, v), std::max(u, v)});
-        }
-      }
-    } body{in, std::vector<std::vector<std::pair<Vertex, Vertex>>>(threads)};
+    Edges_among body(n, part.vertices, threads);
     if (!pass(body, [&] {
           for (auto& p : body.parts) p.clear();
         }))
       return false;
     ++out.passes;
-    std::vector<uint64_t>().swap(in);
+    std::vector<uint64_t>().swap(body.in);
     auto local = [&](Vertex v) {
       return uint32_t(std::lower_bound(part.vertices.begin(), part.vertices.end(), v) - part.vertices.begin());
     };
@@ -748,21 +754,8 @@ bool clique_in_file(const std::string& path, const std::vector<Vertex>& clique, 
     why = "its weights add up to " + std::to_string(sum) + ", not " + std::to_string(weight);
     return false;
   }
-  std::vector<uint64_t> in(size_t(src.n) / 64 + 1, 0);
-  for (Vertex v : members) in[v / 64] |= uint64_t(1) << (v % 64);
   threads = std::max(1u, threads);
-  struct Body {
-    const std::vector<uint64_t>& in;
-    std::vector<std::vector<std::pair<Vertex, Vertex>>> parts;
-    void take(unsigned worker, size_t, const Vertex* e, size_t count) {
-      const uint64_t* bits = in.data();
-      for (size_t i = 0; i < count; i += 2) {
-        const Vertex u = e[i], v = e[i + 1];
-        if ((bits[u / 64] >> (u % 64) & 1) && (bits[v / 64] >> (v % 64) & 1))
-          parts[worker].push_back({std::min(u, v), std::max(u, v)});
-      }
-    }
-  } body{in, std::vector<std::vector<std::pair<Vertex, Vertex>>>(threads)};
+  Edges_among body(src.n, members, threads);
   const Edge_sink sink = sink_of(body);
   for (;;) {
     std::string error;
