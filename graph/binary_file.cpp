@@ -200,16 +200,19 @@ void Binary_graph_file::release() {
   std::vector<int64_t>().swap(weights_read_);
 }
 
-Binary_graph_file::Status Binary_graph_file::open_for_lists(const std::string& path, std::string& error) {
+int Binary_graph_file::open_fd(const std::string& path, std::string& error) {
   release();
   name_ = escaped_name(path);
   copy_error_ = 0;
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) error = std::strerror(errno);
+  return fd;
+}
+
+Binary_graph_file::Status Binary_graph_file::open_for_lists(const std::string& path, std::string& error) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return Status::cannot_open;
-  }
+  const int fd = open_fd(path, error);
+  if (fd < 0) return Status::cannot_open;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (!standard_input) ::close(fd);
@@ -287,15 +290,9 @@ bool Binary_graph_file::fail(const std::string& what, std::string& error) const 
 
 Binary_graph_file::Status Binary_graph_file::open(const std::string& path, std::string& error, std::FILE* copy,
                                                   bool check_contents) {
-  release();
-  name_ = escaped_name(path);
-  copy_error_ = 0;
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return Status::cannot_open;
-  }
+  const int fd = open_fd(path, error);
+  if (fd < 0) return Status::cannot_open;
   struct stat st;
   Status status;
   // (a regular standard input is read from its start, as is_binary_graph_file looked there)

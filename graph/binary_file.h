@@ -98,6 +98,9 @@ class Binary_graph_file {
   bool check(std::string& error, bool check_contents);
   bool check_offsets(std::string& error) const;
   Status read_regular(int fd, uint64_t size, std::string& error);
+  // Forgets what was open and opens `path` ("-": standard input): its
+  // descriptor, or -1 with the system's reason in `error`.
+  int open_fd(const std::string& path, std::string& error);
   // Reads what `more` gives (bytes into a buffer, 0 at the end, -1 on an
   // error with errno set) after `head`, into memory.
   template <class More>
