@@ -14,19 +14,11 @@
 #include <string>
 
 #include "exact/in_parallel.h"
+#include "io/mix.h"
 
 namespace exact {
 
 namespace {
-
-inline uint64_t mix(uint64_t x) {
-  x ^= x >> 31;
-  x *= 0x7fb5d329728ea185ULL;
-  x ^= x >> 27;
-  x *= 0x81dadef4bc2dd44dULL;
-  x ^= x >> 33;
-  return x;
-}
 
 // The entries of N(v) below v are exactly the vertices u < v with v in
 // N(u); walking u upwards meets them in ascending order. "" or the first
@@ -101,7 +93,7 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
           break;
         }
         const uint64_t lo = std::min<uint64_t>(u, v), hi = std::max<uint64_t>(u, v);
-        const uint64_t h = mix(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
+        const uint64_t h = mix64(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
         fingerprint += v < u ? h : uint64_t(0) - h;
       }
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "graph/binary_file.h"
+#include "io/mix.h"
 #include "io/numbers.h"
 #include "stream/source.h"
 
@@ -67,15 +68,6 @@ bool crc_of(int fd, uint64_t offset, uint64_t bytes, std::vector<unsigned char>&
     bytes -= take;
   }
   return true;
-}
-
-inline uint64_t mix(uint64_t x) {
-  x ^= x >> 31;
-  x *= 0x7fb5d329728ea185ULL;
-  x ^= x >> 27;
-  x *= 0x81dadef4bc2dd44dULL;
-  x ^= x >> 33;
-  return x;
 }
 
 struct Block_check {
@@ -265,7 +257,7 @@ bool binary_pass(Edge_source& s, const Edge_sink& sink, unsigned threads, const 
               return;
             }
             const uint64_t lo = std::min<uint64_t>(u, v), hi = std::max<uint64_t>(u, v);
-            const uint64_t h = mix(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
+            const uint64_t h = mix64(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
             fingerprint += v < u ? h : uint64_t(0) - h;
           }
           if (v < u) {
