@@ -132,12 +132,9 @@ Weight dense_search(void* context, const stream::Dense_part& part, Weight first,
     for (const auto& e : part.edges) d.neighbors[fill[e.second]++] = e.first;
     for (const auto& e : part.edges) d.neighbors[fill[e.first]++] = e.second;
   }
-  Options o;
+  Options o = search_options(options, first);
   o.threads = int(dc.threads);
-  o.stop = options.stop;
-  o.lower_bound = first;
-  o.settings = options.settings;
-  o.seed = options.seed;
+  o.progress = nullptr;  // the status line shows the passes meanwhile
   const auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(options.settings.dense_start_seconds));
   const auto now = std::chrono::steady_clock::now();
@@ -181,19 +178,12 @@ Pipeline_result search_csr(const std::string& path, stream::Kernel_edges& k, con
     for (Vertex v : k.first_clique) out.clique.push_back(v);
     return out;
   }
-  Options o;
-  o.threads = options.threads;
-  o.deadline = options.deadline;
-  o.stop = options.stop;
-  o.lower_bound = k.first_weight;
-  o.settings = options.settings;
+  Options o = search_options(options, k.first_weight);
   // a local search beside the branch and bound holds a copy of the
   // kernel's lists once it sets vertices aside: on a kernel this large,
   // one such thread (two took 2.5 GB more on R-MAT 2^26)
   if (c.neighbors.size() >= kOneLocalSearchFrom)
     o.settings.local_threads_per = std::max(o.settings.local_threads_per, uint32_t(threads));
-  o.progress = options.progress;
-  o.seed = options.seed;
   const double exact_started = since(std::chrono::steady_clock::now());
   // the search frees the CSR's lists once it has its kernel; the clique
   // is then checked against the file, one more pass

@@ -425,14 +425,7 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
 
   // 2. The exact search on the rest.
   Store_csr csr = csr_from_store(solver.graph, peel.kept.empty() ? nullptr : &peel.kept);
-  Options o;
-  o.threads = options.threads;
-  o.deadline = options.deadline;
-  o.stop = options.stop;
-  o.lower_bound = h.weight;
-  o.settings = options.settings;
-  o.progress = options.progress;
-  o.seed = options.seed;
+  const Options o = search_options(options, h.weight);
   const double exact_started = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const Result r = solve(std::move(csr.graph), o);
   if (!take_search_result(r, r.proven ? r.weight : reduction_bound(solver.graph, r.weight, peel.kept), exact_started,
@@ -485,6 +478,18 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::
 
 // Memory that runs out anywhere in the run (the exact search reports its
 // own) is the error of the run.
+Options search_options(const Pipeline_options& options, Weight lower_bound) {
+  Options o;
+  o.threads = options.threads;
+  o.deadline = options.deadline;
+  o.stop = options.stop;
+  o.lower_bound = lower_bound;
+  o.settings = options.settings;
+  o.progress = options.progress;
+  o.seed = options.seed;
+  return o;
+}
+
 bool take_search_result(const Result& r, Weight bound, double exact_started, Pipeline_result& out) {
   if (!r.ok) {
     out.ok = false;

@@ -92,6 +92,10 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::steady_clock::
 // the graph is consumed.
 Pipeline_result solve_graph(Graph graph, const Pipeline_options& options);
 
+// The exact search's options for a run with these options, starting from
+// a clique of weight `lower_bound`.
+Options search_options(const Pipeline_options& options, Weight lower_bound);
+
 // The figures of an exact search `r` that began `exact_started` seconds into
 // the run, taken into `out`, its upper bound at most `bound` (what the
 // reductions before it proved); false, with out's error, when r failed.
