@@ -35,6 +35,9 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "io/numbers.h"
 
 namespace stream {
@@ -54,6 +57,20 @@ Edge_sink sink_of(Obj& o) {
   };
   s.context = &o;
   return s;
+}
+
+// Returns to the system the whole pages of a vector's room past its end
+// (the edges kept when they were collected, most of them since peeled), so
+// that the search's graph is built beside what is left only. The vector
+// never writes there before it is freed.
+void release_tail(std::vector<Vertex>& v) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + v.size());
+  const uintptr_t room = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
+  const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+  const uintptr_t to = room / uintptr_t(page) * uintptr_t(page);
+  if (to > from + (uintptr_t(1) << 20)) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 constexpr unsigned kHubsAtOnce = 16;  // bits of a mask
@@ -528,13 +545,11 @@ struct Run {
         ends.clear();
         break;
       }
-      // the edges kept (4 bytes an entry) and later, beside them, the
-      // search's graph built from them (as much again)
+      // the edges kept, 4 bytes an entry, beside the vertices' state: the
+      // peel goes on over them in memory, and the search's graph (as much
+      // again) is built from what is left once the state is freed
       const bool collect =
-          !in_memory && !range_bound.empty() && (last || held + 8 * entries_bound <= o.memory_limit);
-      if (last && held + 8 * entries_bound > o.memory_limit)
-        out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
-                      std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
+          !in_memory && !range_bound.empty() && (last || held + 4 * entries_bound <= o.memory_limit);
       const Weight bound = bound_now();
       struct Body {
         Run& r;
@@ -621,6 +636,12 @@ struct Run {
       }
       if (removed == 0) last = true;  // one more pass keeps the edges
     }
+    // the edges and the search's graph beside them, as the passes over the
+    // file would have held them had they gone on until these fit
+    if (held + 8 * uint64_t(ends.size()) > o.memory_limit)
+      out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
+                    std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
+    release_tail(ends);
     out.ends.swap(ends);
     return true;
   }
