@@ -24,7 +24,9 @@
 //    peels nothing; the greatest set in which every vertex passes the test
 //    is unique, so this ends on the same vertices as the in-memory peel.
 //    The first pass whose edges among the vertices left fit in the memory
-//    given also keeps them, and the passes go on over those in memory.
+//    given beside the vertices' state (4 bytes an entry) also keeps them,
+//    and the passes go on over those in memory, on the vertices left
+//    numbered densely.
 //
 // What is left (vertices, weights, the edges among them in file order) is
 // what the exact search needs; the rest of the graph is read, never held.
