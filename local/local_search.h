@@ -211,9 +211,8 @@ class Local_search {
   std::vector<const Vertex*> list_, list2_;
   std::vector<uint32_t> deg_, deg2_;
   uint32_t shift_ = 0;
-  // when the lists hold more than the vertices' own neighbors (second
-  // lists, or vertices set aside still on them): the neighbors not set
-  // aside; else empty and deg_ says it
+  // the neighbors of v not set aside, where deg_ does not say it (second
+  // lists, or vertices set aside still on the lists); else empty
   std::vector<uint32_t> live_deg_;
   bool aside_listed_ = false;  // vertices set aside are still on the lists
   // deduplicated lists of the vertices that repeat a neighbor; after
