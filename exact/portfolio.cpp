@@ -53,7 +53,10 @@ bool kernel_lists(const Kernel& k, Later_lists& later, Local_lists& lists) {
     }
   for (uint32_t v = 0; v < n; ++v) {
     Weight& sum = later.neighbor_weight[v];
-    if (sum > kMaxWeightSum - k.earlier_weight[v]) return false;
+    if (sum > kMaxWeightSum - k.earlier_weight[v]) {
+      later = Later_lists();
+      return false;
+    }
     sum += k.earlier_weight[v] - k.weight[v];
   }
   lists.n = n;
