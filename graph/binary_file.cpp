@@ -29,12 +29,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "io/crc32.h"
+#include "io/mix.h"
 #include "io/numbers.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary graph file is read in place: little-endian only");
@@ -107,6 +110,50 @@ std::string read_fault(int fault, uint64_t size) {
     return "binary graph file cut short while it was read: it had " + std::to_string(size) +
            " bytes when it was opened";
   return std::string("read error: ") + std::strerror(fault);
+}
+
+// A key for the edge hashes of one load, drawn afresh each time, so that
+// no file can be made to cancel the symmetry sum (see Edge_sum). When the
+// system has no random device, the clock and an address stand in: weaker
+// against a file made on purpose, as good against a damaged one.
+uint64_t fresh_key() {
+  uint64_t key = 0;
+  try {
+    std::random_device device;
+    key = uint64_t(device()) << 32 ^ device();
+  } catch (...) {
+  }
+  if (key == 0) {
+    key = mix64(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                uint64_t(reinterpret_cast<uintptr_t>(&key)));
+  }
+  return key;
+}
+
+// The symmetry of lists with multiplicity, summed as the lists stream by:
+// entry x of N(v) adds h(min, max) to `up` when x > v and to `down` when
+// x < v. For each pair a < b, the lists then give
+// (times N(a) holds b - times N(b) holds a) * h(a, b) to up - down, so
+// symmetric lists give up == down exactly. h is keyed by two 64-bit keys
+// drawn for the load: the file is made before the key is drawn, so for
+// lists that are not symmetric some pair has a nonzero factor c (|c| <
+// 2^32) that does not depend on the key, and with h taken as a random
+// function, up == down asks c * h(a, b) to equal one value that the other
+// pairs' hashes fix: at most one of the 2^64 values of h(a, b), a chance of
+// 2^-64. The sums are held in 128 bits, where at most 2^32 terms below
+// 2^64 never wrap, so no multiple of 2^64 can stand in for 0. A sum that
+// differs proves the lists asymmetric; the exact check then names the
+// fault.
+struct Edge_sum {
+  unsigned __int128 up = 0, down = 0;
+  void add(const Edge_sum& o) {
+    up += o.up;
+    down += o.down;
+  }
+};
+
+inline uint64_t edge_hash(uint64_t lo, uint64_t hi, uint64_t key0, uint64_t key1) {
+  return mix64(mix64((lo << 32 | hi) ^ key0) ^ key1);
 }
 
 }  // namespace
@@ -511,6 +558,11 @@ struct Loader {
   Load_report& report;
   bool reverse_positions;
   unsigned threads = 1;
+  // Lists flagged ascending, loaded without reverse positions: their
+  // symmetry summed on the streaming pass (Edge_sum), the merge run only to
+  // name the fault of lists that fail it.
+  bool summed = false;
+  uint64_t key0 = 0, key1 = 0;
 
   std::atomic<int> read_fault_seen{0};  // read_at's first fault
   // ascending lists: the entries below their own vertex, by blocks of
@@ -563,6 +615,11 @@ struct Loader {
     const size_t slots = size_t(n) + 1;
     threads = entries >= (uint64_t(1) << 20) || n >= (uint64_t(1) << 18) ? loading_threads() : 1;
     const bool sorted = (h.flags & kBinarySortedFlag) != 0;
+    summed = sorted && !reverse_positions;
+    if (summed) {
+      key0 = fresh_key();
+      key1 = fresh_key();
+    }
 
     graph = Graph();
     graph.n = Vertex(n);
@@ -646,8 +703,9 @@ struct Loader {
     const size_t ranges = threads == 1 ? 1 : size_t(threads) * 8;
     std::vector<uint64_t> bounds;
     if (offsets_sound) bounds = balanced_ranges(graph.adj_begin.data() + 1, n, ranges);
-    if (sorted) lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
+    if (sorted && !summed) lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
     std::vector<uint32_t> crc_lists(ranges, 0);
+    std::vector<Edge_sum> sums(ranges);
     std::vector<uint64_t> list_bytes(ranges, 0);
     std::vector<Fault> entry_faults(ranges);
     std::atomic<bool> fits{true};
@@ -668,7 +726,12 @@ struct Loader {
         loaded = to;
         return true;
       };
-      if (offsets_sound && weights_sound) scan_lists(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits);
+      if (offsets_sound && weights_sound) {
+        if (summed)
+          scan_lists<true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else
+          scan_lists<false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+      }
       while (loaded < stop)
         if (read_fault_seen.load(std::memory_order_relaxed) != 0 || !load()) return;
       crc_lists[r] = crc;
@@ -697,7 +760,22 @@ struct Loader {
     }
     if (!first_fault(entry_faults)) return false;
 
-    if (sorted ? !pair_ascending() : !pair_entries(bounds)) return false;
+    if (summed) {
+      Edge_sum all;
+      for (const Edge_sum& part : sums) all.add(part);
+      if (all.up != all.down) {
+        // not symmetric: the merge names the fault
+        summed = false;
+        lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
+        for (Vertex v = 1; v <= graph.n; ++v) {
+          const Vertex* l = graph.list(v);
+          lower_in_block[v >> kBlockShift] += uint64_t(std::lower_bound(l, l + graph.adj_len[v], v) - l);
+        }
+        return !pair_ascending() ? false : damaged("the lists are not symmetric");
+      }
+    } else if (sorted ? !pair_ascending() : !pair_entries(bounds)) {
+      return false;
+    }
     if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
     if (!reverse_positions) Entry_array().swap(graph.twin);
     graph.repeated_scan_from.clear();
@@ -714,21 +792,22 @@ struct Loader {
 
   // The lists of the file's vertices [a, b), whose entries load() reads a
   // block at a time up to `loaded`: each entry checked and moved up by one,
-  // the neighbor weights summed. Stops at the first fault (the rest is
-  // then only read, for the checksum).
-  template <class Load>
+  // the neighbor weights summed, with kSummed the edge hashes too. Stops at
+  // the first fault (the rest is then only read, for the checksum).
+  template <bool kSummed, class Load>
   void scan_lists(uint64_t a, uint64_t b, const uint64_t& loaded, Load&& load, Fault& fault,
-                  std::atomic<bool>& fits) {
+                  std::atomic<bool>& fits, Edge_sum& edges) {
     const uint64_t n = graph.n;
     const bool sorted = (h.flags & kBinarySortedFlag) != 0;
     Vertex* adj = graph.adj.data();
     const uint32_t* begin = graph.adj_begin.data();
     const Weight* w = graph.vertex_weight.data();
     Weight* nw = graph.vertex_neighbor_weight.data();
+    unsigned __int128 up = 0, down = 0;
     uint64_t lower = 0;  // of the vertices in the block of `block`
     uint64_t block = (a + 1) >> kBlockShift;
     auto count_lower = [&](uint64_t next_block) {
-      if (sorted && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
+      if (sorted && !summed && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
       lower = 0;
       block = next_block;
     };
@@ -754,7 +833,13 @@ struct Loader {
           return;
         }
         adj[p] = x + 1;
-        lower += x < v;
+        if constexpr (kSummed) {
+          const uint64_t hash = edge_hash(std::min<uint64_t>(x, v), std::max<uint64_t>(x, v), key0, key1);
+          if (x > v) up += hash;
+          else down += hash;
+        } else {
+          lower += x < v;
+        }
         if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
         sum += w[x + 1];
         if (sum > limit) {
@@ -765,6 +850,8 @@ struct Loader {
       nw[v + 1] = sum;
     }
     count_lower(block);
+    edges.up = up;
+    edges.down = down;
   }
 
   // Ascending lists without repeats, merged: walking the vertices u

@@ -168,6 +168,8 @@ TEST(BinaryFile, LargeGraphsOnAllThreads) {
     const Load_report d = load_graph(bin, from_binary);
     EXPECT_EQ(d.status, Load_status::bad_file);
     EXPECT_NE(d.error.find("not symmetric"), std::string::npos) << d.error;
+    // the light load proves symmetry otherwise, and names the same fault
+    EXPECT_EQ(load_graph(bin, from_binary, light).error, d.error);
     unlink(path.c_str());
     unlink(bin.c_str());
   }
@@ -305,7 +307,9 @@ TEST(BinaryFile, DamagedFilesAreRefused) {
 }
 
 // Asymmetric lists: counts that do not agree, and counts that all agree,
-// which only the pairing of the entries finds.
+// which only the pairing of the entries finds; loaded with reverse
+// positions and without (where ascending lists are proven symmetric by a
+// keyed sum of edge hashes), the same fault named.
 TEST(BinaryFile, AsymmetryWithEqualCounts) {
   const std::vector<std::vector<std::vector<uint32_t>>> cases = {
       {{1, 1}, {2, 2}, {0, 0}},        // a directed triangle, twice
@@ -315,6 +319,11 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
       {{1}, {0}, {0}, {0}},              // lower entries alone: 2 and 3 list 0
       {{1, 2}, {0, 3}, {0}, {2}},        // 1 lists 3, 3 lists 2 instead
       {{2}, {2}, {0, 1, 3}, {1}},        // 2 lists 3, 3 lists 1 instead
+      // 0 lists 3 and 2 lists 1, neither listed back: the faults cancel in
+      // a sum of u + v (or u ^ v) over the entries, signed by which end is
+      // lower
+      {{3}, {}, {1}, {}},
+      {{3, 5}, {}, {1}, {}, {}, {0}},    // and beside an edge that is sound
   };
   for (const auto& lists : cases) {
     // lists that are ascending are tried flagged so as well (another way
@@ -334,6 +343,13 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
       const Load_report rep = load_graph(path, g);
       EXPECT_EQ(rep.status, Load_status::bad_file);
       EXPECT_NE(rep.error.find("not symmetric"), std::string::npos) << rep.error;
+      EXPECT_EQ(rep.error.find('\n'), std::string::npos);
+      Load_options light;
+      light.reverse_positions = false;
+      const Load_report rep_light = load_graph(path, g, light);
+      EXPECT_EQ(rep_light.status, Load_status::bad_file);
+      EXPECT_EQ(rep_light.error, rep.error);
+      EXPECT_EQ(g.n, 0u);  // nothing left behind
       unlink(path.c_str());
     }
   }
