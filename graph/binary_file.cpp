@@ -697,6 +697,13 @@ struct Loader {
     graph.adj_begin[0] = 0;
     const bool offsets_sound = first_offset == 0 && !lowest(offset_faults) && last_offset == entries;
     const bool weights_sound = !lowest(weight_faults);
+    Weight total = 0;
+    bool total_fits = true;
+    for (Weight t : part_total) {
+      total += t;
+      total_fits = total_fits && total <= kMaxWeightSum;
+      total = std::min(total, kMaxWeightSum + 1);
+    }
 
     // The lists, by ranges of about equal entries (when the offsets can say
     // where they are; else only summed, for the checksum's verdict first).
@@ -726,11 +733,13 @@ struct Loader {
         loaded = to;
         return true;
       };
-      if (offsets_sound && weights_sound) {
+      if (offsets_sound && weights_sound && total_fits) {
         if (summed)
-          scan_lists<true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+          scan_lists<true, true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else if (sorted)
+          scan_lists<true, false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
         else
-          scan_lists<false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+          scan_lists<false, false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
       }
       while (loaded < stop)
         if (read_fault_seen.load(std::memory_order_relaxed) != 0 || !load()) return;
@@ -753,11 +762,7 @@ struct Loader {
     if (last_offset != entries)
       return damaged("offsets[n] is " + std::to_string(last_offset) + ", not 2m = " + std::to_string(entries));
     if (!first_fault(weight_faults)) return false;
-    Weight total = 0;
-    for (Weight t : part_total) {
-      total += t;
-      if (total > kMaxWeightSum) return fail("the vertex weights add up to more than 2^61");
-    }
+    if (!total_fits) return fail("the vertex weights add up to more than 2^61");
     if (!first_fault(entry_faults)) return false;
 
     if (summed) {
@@ -793,12 +798,16 @@ struct Loader {
   // The lists of the file's vertices [a, b), whose entries load() reads a
   // block at a time up to `loaded`: each entry checked and moved up by one,
   // the neighbor weights summed, with kSummed the edge hashes too. Stops at
-  // the first fault (the rest is then only read, for the checksum).
-  template <bool kSummed, class Load>
+  // the first fault (the rest is then only read, for the checksum). Called
+  // only when the weights add up to at most 2^61: lists flagged ascending
+  // (kSorted) then repeat no neighbor, if sound, so w(v) + nw(v) is at most
+  // that total and needs no check (a list that is not sound is a fault, its
+  // sum not used).
+  template <bool kSorted, bool kSummed, class Load>
   void scan_lists(uint64_t a, uint64_t b, const uint64_t& loaded, Load&& load, Fault& fault,
                   std::atomic<bool>& fits, Edge_sum& edges) {
+    static_assert(kSorted || !kSummed, "the sum stands in for the merge of ascending lists only");
     const uint64_t n = graph.n;
-    const bool sorted = (h.flags & kBinarySortedFlag) != 0;
     Vertex* adj = graph.adj.data();
     const uint32_t* begin = graph.adj_begin.data();
     const Weight* w = graph.vertex_weight.data();
@@ -807,51 +816,76 @@ struct Loader {
     uint64_t lower = 0;  // of the vertices in the block of `block`
     uint64_t block = (a + 1) >> kBlockShift;
     auto count_lower = [&](uint64_t next_block) {
-      if (sorted && !summed && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
+      if (kSorted && !kSummed && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
       lower = 0;
       block = next_block;
     };
     for (uint64_t v = a; v < b; ++v) {
       const uint32_t lb = begin[v + 1], le = begin[v + 2];
       if (((v + 1) >> kBlockShift) != block) count_lower((v + 1) >> kBlockShift);
-      // each term at most 2^61 and the sum checked at each step: no wrap
+      while (loaded < le)
+        if (!load()) return;
+      // the checks of the whole list folded into `bad`, without branches;
+      // a list found bad is walked again for the fault to name
+      uint32_t bad = 0;
+      int64_t before = -1;  // the entry before, for kSorted
+      uint64_t sum = 0;     // kSorted: at most 2^61 when the list is sound
       const Weight limit = kMaxWeightSum - w[v + 1];
-      Weight sum = 0;
       for (uint32_t p = lb; p < le; ++p) {
-        if (p == loaded && !load()) return;
         const uint32_t x = adj[p];
-        if (x >= n || x == v) {
-          fault.note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
-                               : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
-                                     ", not a vertex (0.." + std::to_string(n - 1) + ")");
-          return;
-        }
-        // (the entry before is in the store's numbering already)
-        if (sorted && p > lb && adj[p - 1] > x) {
-          fault.note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
-                            " is not ascending or repeats an entry");
-          return;
+        const bool outside = x >= n;
+        bad |= uint32_t(outside) | uint32_t(x == v);
+        if constexpr (kSorted) {
+          bad |= uint32_t(int64_t(x) <= before);
+          before = x;
         }
         adj[p] = x + 1;
+        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
+        sum += uint64_t(w[outside ? 1 : x + 1]);
+        if constexpr (!kSorted) {
+          if (Weight(sum) > limit) {
+            fits.store(false, std::memory_order_relaxed);
+            sum = uint64_t(limit);
+          }
+        }
         if constexpr (kSummed) {
           const uint64_t hash = edge_hash(std::min<uint64_t>(x, v), std::max<uint64_t>(x, v), key0, key1);
           if (x > v) up += hash;
           else down += hash;
-        } else {
+        } else if constexpr (kSorted) {
           lower += x < v;
         }
-        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
-        sum += w[x + 1];
-        if (sum > limit) {
-          fits.store(false, std::memory_order_relaxed);
-          sum = limit;
-        }
       }
-      nw[v + 1] = sum;
+      if (bad) {
+        note_entry_fault(v, lb, le, kSorted, fault);
+        return;
+      }
+      nw[v + 1] = Weight(sum);
     }
     count_lower(block);
     edges.up = up;
     edges.down = down;
+  }
+
+  // The first fault of the list [lb, le) of vertex v (0-based), whose
+  // entries are in the store's numbering already.
+  void note_entry_fault(uint64_t v, uint32_t lb, uint32_t le, bool sorted, Fault& fault) const {
+    const uint64_t n = graph.n;
+    const Vertex* adj = graph.adj.data();
+    for (uint32_t p = lb; p < le; ++p) {
+      const uint32_t x = adj[p] - 1;
+      if (x >= n || x == v) {
+        fault.note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
+                             : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
+                                   ", not a vertex (0.." + std::to_string(n - 1) + ")");
+        return;
+      }
+      if (sorted && p > lb && adj[p - 1] > x) {
+        fault.note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
+                          " is not ascending or repeats an entry");
+        return;
+      }
+    }
   }
 
   // Ascending lists without repeats, merged: walking the vertices u
