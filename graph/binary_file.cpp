@@ -11,10 +11,15 @@
 // first and loaded from memory the same way.
 //
 // Then the lists are proven symmetric with multiplicity, which also gives
-// the reverse entries where they are asked for. Lists flagged ascending are
-// merged: walking the vertices u upwards, each entry v > u of N(u) must be
-// the next entry of N(v) not yet met (a cursor per v), and each cursor must
-// end where N(v) passes v; each thread owns the cursors of a range of v.
+// the reverse entries where they are asked for. Lists flagged ascending and
+// loaded without reverse entries are summed instead: a keyed hash of each
+// entry's edge on the streaming pass, signed by which end holds it
+// (Edge_sum: symmetric lists always pass, others with a chance of 2^-64),
+// the merge run only to name the fault of lists that fail. Otherwise lists
+// flagged ascending are merged: walking the vertices u upwards, each entry
+// v > u of N(u) must be the next entry of N(v) not yet met (a cursor per
+// v), and each cursor must end where N(v) passes v; each thread owns the
+// cursors of a range of v.
 // Lists in any order are paired by sorting the entries by the vertex they
 // name, a counting sort by slices of the lists side by side, lined up with
 // each list sorted by (neighbor, position): that pairs the k-th occurrence
@@ -547,7 +552,8 @@ struct Byte_source {
 // starts and lengths. Each piece is checked, moved to the store's numbering
 // (one up) and summed into the checksum while it is in the cache, by the
 // loading threads side by side, the neighbor weights summed on the way.
-// Then the lists are proven symmetric: lists flagged ascending by a merge
+// Then the lists are proven symmetric: lists flagged ascending by the sum
+// of their edge hashes (no reverse positions asked) or by a merge
 // (pair_ascending), other lists by sorting the entries by the vertex they
 // name (pair_entries).
 struct Loader {
