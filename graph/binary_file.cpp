@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -564,11 +565,19 @@ struct Loader {
   Load_report& report;
   bool reverse_positions;
   unsigned threads = 1;
-  // Lists flagged ascending, loaded without reverse positions: their
-  // symmetry summed on the streaming pass (Edge_sum), the merge run only to
-  // name the fault of lists that fail it.
+  // Lists loaded without reverse positions: their symmetry summed on the
+  // streaming pass (Edge_sum), the merge or the pairing run only to name
+  // the fault of lists that fail it.
   bool summed = false;
   uint64_t key0 = 0, key1 = 0;
+  // Lists in any order, summed: a bit per vertex for each thread at work,
+  // the neighbors met in the list at hand (so its repeats), taken by a
+  // task for its range and given back after.
+  struct Seen {
+    std::vector<uint64_t> bits;
+    std::atomic<bool> taken{false};
+  };
+  std::unique_ptr<Seen[]> seen;
 
   std::atomic<int> read_fault_seen{0};  // read_at's first fault
   // ascending lists: the entries below their own vertex, by blocks of
@@ -621,11 +630,12 @@ struct Loader {
     const size_t slots = size_t(n) + 1;
     threads = entries >= (uint64_t(1) << 20) || n >= (uint64_t(1) << 18) ? loading_threads() : 1;
     const bool sorted = (h.flags & kBinarySortedFlag) != 0;
-    summed = sorted && !reverse_positions;
+    summed = !reverse_positions;
     if (summed) {
       key0 = fresh_key();
       key1 = fresh_key();
     }
+    if (summed && !sorted) seen.reset(new Seen[threads]);
 
     graph = Graph();
     graph.n = Vertex(n);
@@ -740,8 +750,10 @@ struct Loader {
         return true;
       };
       if (offsets_sound && weights_sound && total_fits) {
-        if (summed)
+        if (summed && sorted)
           scan_lists<true, true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else if (summed)
+          scan_lists<false, true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
         else if (sorted)
           scan_lists<true, false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
         else
@@ -775,8 +787,9 @@ struct Loader {
       Edge_sum all;
       for (const Edge_sum& part : sums) all.add(part);
       if (all.up != all.down) {
-        // not symmetric: the merge names the fault
+        // not symmetric: the merge or the pairing names the fault
         summed = false;
+        if (!sorted) return !pair_entries(bounds) ? false : damaged("the lists are not symmetric");
         lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
         for (Vertex v = 1; v <= graph.n; ++v) {
           const Vertex* l = graph.list(v);
@@ -808,17 +821,31 @@ struct Loader {
   // only when the weights add up to at most 2^61: lists flagged ascending
   // (kSorted) then repeat no neighbor, if sound, so w(v) + nw(v) is at most
   // that total and needs no check (a list that is not sound is a fault, its
-  // sum not used).
+  // sum not used). Lists in any order, summed, have their repeats found by
+  // a bit per vertex (the pairing that finds them otherwise does not run).
   template <bool kSorted, bool kSummed, class Load>
   void scan_lists(uint64_t a, uint64_t b, const uint64_t& loaded, Load&& load, Fault& fault,
                   std::atomic<bool>& fits, Edge_sum& edges) {
-    static_assert(kSorted || !kSummed, "the sum stands in for the merge of ascending lists only");
     const uint64_t n = graph.n;
     Vertex* adj = graph.adj.data();
     const uint32_t* begin = graph.adj_begin.data();
     const Weight* w = graph.vertex_weight.data();
     Weight* nw = graph.vertex_neighbor_weight.data();
     unsigned __int128 up = 0, down = 0;
+    uint64_t* seen_bits = nullptr;
+    Seen* mine = nullptr;
+    if constexpr (kSummed && !kSorted) {
+      for (unsigned t = 0; !mine; t = (t + 1) % threads)
+        if (!seen[t].taken.exchange(true, std::memory_order_acquire)) mine = &seen[t];
+      if (mine->bits.empty()) mine->bits.assign(size_t(n / 64 + 1), 0);
+      seen_bits = mine->bits.data();
+    }
+    struct Give_back {
+      Seen* s;
+      ~Give_back() {
+        if (s) s->taken.store(false, std::memory_order_release);
+      }
+    } give_back{mine};
     uint64_t lower = 0;  // of the vertices in the block of `block`
     uint64_t block = (a + 1) >> kBlockShift;
     auto count_lower = [&](uint64_t next_block) {
@@ -836,6 +863,7 @@ struct Loader {
       uint32_t bad = 0;
       int64_t before = -1;  // the entry before, for kSorted
       uint64_t sum = 0;     // kSorted: at most 2^61 when the list is sound
+      uint64_t repeated = 0;
       const Weight limit = kMaxWeightSum - w[v + 1];
       for (uint32_t p = lb; p < le; ++p) {
         const uint32_t x = adj[p];
@@ -854,6 +882,12 @@ struct Loader {
             sum = uint64_t(limit);
           }
         }
+        if constexpr (kSummed && !kSorted) {
+          const uint32_t y = outside ? 0 : x;
+          const uint64_t bit = uint64_t(1) << (y & 63);
+          repeated |= seen_bits[y >> 6] & bit;
+          seen_bits[y >> 6] |= bit;
+        }
         if constexpr (kSummed) {
           const uint64_t hash = edge_hash(std::min<uint64_t>(x, v), std::max<uint64_t>(x, v), key0, key1);
           if (x > v) up += hash;
@@ -861,6 +895,13 @@ struct Loader {
         } else if constexpr (kSorted) {
           lower += x < v;
         }
+      }
+      if constexpr (kSummed && !kSorted) {
+        for (uint32_t p = lb; p < le; ++p) {
+          const uint32_t x = adj[p] - 1;
+          seen_bits[(x >= n ? 0 : x) >> 6] = 0;
+        }
+        graph.has_repeated[v + 1] = repeated != 0;
       }
       if (bad) {
         note_entry_fault(v, lb, le, kSorted, fault);

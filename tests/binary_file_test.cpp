@@ -116,6 +116,12 @@ TEST(BinaryFile, LoadsTheStoreOfItsTextSource) {
     EXPECT_TRUE(from_text.repeated_scan_from.size() == from_binary.repeated_scan_from.size());
     EXPECT_EQ(b.loops_dropped, t.loops_dropped);
     EXPECT_EQ(b.warning, replace_all(t.warning, text_path, bin));
+    // without reverse positions: symmetry and repeats found otherwise
+    Load_options light;
+    light.reverse_positions = false;
+    ASSERT_EQ(load_graph(text_path, from_text, light).status, Load_status::ok);
+    ASSERT_EQ(load_graph(bin, from_binary, light).status, Load_status::ok);
+    expect_same_graph(from_text, from_binary);
     unlink(text_path.c_str());
     unlink(bin.c_str());
   }
