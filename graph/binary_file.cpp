@@ -28,7 +28,6 @@
 #include "graph/binary_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -533,31 +532,6 @@ std::vector<uint64_t> balanced_ranges(const T* starts, uint64_t n, size_t ranges
   return bounds;
 }
 
-// Brings in the pages of the memory regions (taken, not yet written) by
-// slices on `threads` threads: the kernel's clearing of fresh pages, side
-// by side, in place of one array's pages a thread. A hint only: where the
-// system cannot, the first writes bring them in.
-void bring_in(const std::vector<std::pair<void*, size_t>>& regions, unsigned threads) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr uintptr_t kPage = 4096, kSlice = uintptr_t(1) << 21;
-  std::vector<std::pair<uintptr_t, uintptr_t>> slices;
-  for (const auto& [p, bytes] : regions) {
-    const uintptr_t begin = uintptr_t(p) & ~(kPage - 1), end = (uintptr_t(p) + bytes + kPage - 1) & ~(kPage - 1);
-    for (uintptr_t at = begin; at < end;) {
-      const uintptr_t to = std::min(end, (at + kSlice) & ~(kSlice - 1));
-      slices.emplace_back(at, to);
-      at = to;
-    }
-  }
-  run_parallel(slices.size(), threads, [&](size_t i) {
-    madvise(reinterpret_cast<void*>(slices[i].first), slices[i].second - slices[i].first, MADV_POPULATE_WRITE);
-  });
-#else
-  (void)regions;
-  (void)threads;
-#endif
-}
-
 // Where a loading reads the file: the file itself, with pread at the
 // places of its sections, or the whole file in memory (a stream, read
 // whole before).
@@ -665,24 +639,8 @@ struct Loader {
 
     graph = Graph();
     graph.n = Vertex(n);
-    // The per-vertex arrays: the first writes of fresh memory, the kernel
-    // clearing its pages, are most of their cost. Their room is taken
-    // first and its pages brought in by slices on all threads, then each
-    // array is laid out on a thread of its own.
-    std::vector<std::pair<void*, size_t>> room;
-    auto take = [&room](auto& array, size_t size) {
-      reserve_huge(array, size);
-      room.emplace_back(array.data(), size * sizeof array[0]);
-    };
-    take(graph.vertex_weight, slots);
-    take(graph.vertex_neighbor_weight, slots);
-    take(graph.adj_begin, slots + 1);
-    take(graph.adj_len, slots);
-    take(graph.adj_len_loaded, slots);
-    take(graph.has_repeated, slots);
-    take(graph.remaining_vertex.vertices, slots);
-    take(graph.remaining_vertex.index_in_vertices, slots);
-    if (threads > 1) bring_in(room, threads);
+    // The per-vertex arrays each on a thread of its own: the first writes
+    // of fresh memory, the kernel clearing its pages, are most of their cost.
     auto lay_out = [](auto& array, size_t size) {
       reserve_huge(array, size);
       array.resize(size);
