@@ -22,9 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -36,12 +34,9 @@ using Weight = int64_t;    // weights and every sum of weights
 
 // An allocator whose resize() leaves new elements unwritten: the list
 // arrays are written whole by their filler, whose threads then bring in
-// (and have the kernel clear) their pages side by side. Arrays of 2 MiB
-// or more start on a 2 MiB boundary, so that huge pages can back all of
-// them, not only what lies between their first and last 2 MiB boundary.
+// (and have the kernel clear) their pages side by side.
 template <class T>
 struct Default_init_allocator : std::allocator<T> {
-  static constexpr size_t kHugePage = size_t(1) << 21;
   template <class U>
   struct rebind {
     using other = Default_init_allocator<U>;
@@ -49,17 +44,6 @@ struct Default_init_allocator : std::allocator<T> {
   Default_init_allocator() = default;
   template <class U>
   Default_init_allocator(const Default_init_allocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n < kHugePage / sizeof(T)) return std::allocator<T>::allocate(n);
-    if (n > SIZE_MAX / sizeof(T) - kHugePage) throw std::bad_alloc();
-    void* p = std::aligned_alloc(kHugePage, (n * sizeof(T) + kHugePage - 1) & ~(kHugePage - 1));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t n) noexcept {
-    if (n < kHugePage / sizeof(T)) std::allocator<T>::deallocate(p, n);
-    else std::free(p);
-  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
