@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -41,6 +42,10 @@
 #include <new>
 #include <random>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "io/crc32.h"
 #include "io/mix.h"
@@ -146,21 +151,102 @@ uint64_t fresh_key() {
 // 2^32) that does not depend on the key, and with h taken as a random
 // function, up == down asks c * h(a, b) to equal one value that the other
 // pairs' hashes fix: at most one of the 2^64 values of h(a, b), a chance of
-// 2^-64. The sums are held in 128 bits, where at most 2^32 terms below
-// 2^64 never wrap, so no multiple of 2^64 can stand in for 0. A sum that
+// 2^-64. The sums are exact: the low and the high 32 bits of the hashes
+// are summed apart, each in 64 bits, where at most 2^32 terms below 2^32
+// never wrap, so no multiple of 2^64 can stand in for 0. A sum that
 // differs proves the lists asymmetric; the exact check then names the
-// fault.
+// fault. Vertices are in the store's numbering here.
 struct Edge_sum {
-  unsigned __int128 up = 0, down = 0;
+  uint64_t up_low = 0, up_high = 0, down_low = 0, down_high = 0;
   void add(const Edge_sum& o) {
-    up += o.up;
-    down += o.down;
+    up_low += o.up_low;
+    up_high += o.up_high;
+    down_low += o.down_low;
+    down_high += o.down_high;
+  }
+  bool balanced() const {
+    using U128 = unsigned __int128;
+    return (U128(up_high) << 32) + up_low == (U128(down_high) << 32) + down_low;
   }
 };
 
 inline uint64_t edge_hash(uint64_t lo, uint64_t hi, uint64_t key0, uint64_t key1) {
   return mix64(mix64((lo << 32 | hi) ^ key0) ^ key1);
 }
+
+// The edge hashes of the lists of vertices (a, b] of the store into `sum`.
+void hash_lists(const Vertex* adj, const uint32_t* begin, uint64_t a, uint64_t b, uint64_t key0, uint64_t key1,
+                Edge_sum& sum) {
+  Edge_sum s;
+  for (uint64_t v = a + 1; v <= b; ++v)
+    for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
+      const uint64_t x = adj[p];
+      const uint64_t h = edge_hash(std::min(x, v), std::max(x, v), key0, key1);
+      if (x > v) {
+        s.up_low += h & 0xffffffffu;
+        s.up_high += h >> 32;
+      } else {
+        s.down_low += h & 0xffffffffu;
+        s.down_high += h >> 32;
+      }
+    }
+  sum.add(s);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// hash_lists eight entries at a time, on processors with the 512-bit
+// vector instructions (the same hashes, the same sums). (GCC 12 takes the
+// intrinsics' unset first values for uninitialised variables.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void hash_lists_wide(const Vertex* adj, const uint32_t* begin,
+                                                                           uint64_t a, uint64_t b, uint64_t key0,
+                                                                           uint64_t key1, Edge_sum& sum) {
+  const __m512i k0 = _mm512_set1_epi64(int64_t(key0)), k1 = _mm512_set1_epi64(int64_t(key1));
+  const __m512i c1 = _mm512_set1_epi64(int64_t(0x7fb5d329728ea185ULL));
+  const __m512i c2 = _mm512_set1_epi64(int64_t(0x81dadef4bc2dd44dULL));
+  const __m512i low32 = _mm512_set1_epi64(0xffffffff);
+  __m512i up_low = _mm512_setzero_si512(), up_high = up_low, down_low = up_low, down_high = up_low;
+  for (uint64_t v = a + 1; v <= b; ++v) {
+    const __m512i vv = _mm512_set1_epi64(int64_t(v));
+    const uint32_t e = begin[v + 1];
+    for (uint32_t p = begin[v]; p < e; p += 8) {
+      const __mmask8 in = e - p >= 8 ? __mmask8(0xff) : __mmask8((1u << (e - p)) - 1);
+      const __m512i x = _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32(in, adj + p));
+      const __m512i pair =
+          _mm512_or_si512(_mm512_slli_epi64(_mm512_min_epu64(x, vv), 32), _mm512_max_epu64(x, vv));
+      // mix64 twice, lane by lane, each time after a key
+      __m512i h = _mm512_xor_si512(pair, k0);
+      for (int round = 0; round < 2; ++round) {
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 31));
+        h = _mm512_mullo_epi64(h, c1);
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 27));
+        h = _mm512_mullo_epi64(h, c2);
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 33));
+        if (round == 0) h = _mm512_xor_si512(h, k1);
+      }
+      const __mmask8 up = _mm512_mask_cmpgt_epu64_mask(in, x, vv), down = __mmask8(in & ~up);
+      const __m512i hl = _mm512_and_si512(h, low32), hh = _mm512_srli_epi64(h, 32);
+      up_low = _mm512_mask_add_epi64(up_low, up, up_low, hl);
+      up_high = _mm512_mask_add_epi64(up_high, up, up_high, hh);
+      down_low = _mm512_mask_add_epi64(down_low, down, down_low, hl);
+      down_high = _mm512_mask_add_epi64(down_high, down, down_high, hh);
+    }
+  }
+  Edge_sum s;
+  s.up_low = uint64_t(_mm512_reduce_add_epi64(up_low));
+  s.up_high = uint64_t(_mm512_reduce_add_epi64(up_high));
+  s.down_low = uint64_t(_mm512_reduce_add_epi64(down_low));
+  s.down_high = uint64_t(_mm512_reduce_add_epi64(down_high));
+  sum.add(s);
+}
+#pragma GCC diagnostic pop
+
+bool wide_hashes() { return __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"); }
+#else
+bool wide_hashes() { return false; }
+#endif
 
 }  // namespace
 
@@ -569,6 +655,7 @@ struct Loader {
   // streaming pass (Edge_sum), the merge or the pairing run only to name
   // the fault of lists that fail it.
   bool summed = false;
+  bool wide = false;  // hash_lists_wide rather than hash_lists
   uint64_t key0 = 0, key1 = 0;
   // Lists in any order, summed: a bit per vertex for each thread at work,
   // the neighbors met in the list at hand (so its repeats), taken by a
@@ -634,6 +721,7 @@ struct Loader {
     if (summed) {
       key0 = fresh_key();
       key1 = fresh_key();
+      wide = wide_hashes();
     }
     if (summed && !sorted) seen.reset(new Seen[threads]);
 
@@ -786,7 +874,7 @@ struct Loader {
     if (summed) {
       Edge_sum all;
       for (const Edge_sum& part : sums) all.add(part);
-      if (all.up != all.down) {
+      if (!all.balanced()) {
         // not symmetric: the merge or the pairing names the fault
         summed = false;
         if (!sorted) return !pair_entries(bounds) ? false : damaged("the lists are not symmetric");
@@ -831,7 +919,21 @@ struct Loader {
     const uint32_t* begin = graph.adj_begin.data();
     const Weight* w = graph.vertex_weight.data();
     Weight* nw = graph.vertex_neighbor_weight.data();
-    unsigned __int128 up = 0, down = 0;
+    // the edge hashes of the lists (hashed, v] as checked, a few thousand
+    // entries at a time, while they are in the cache
+    uint64_t hashed = a;
+    auto hash_to = [&](uint64_t v) {
+#ifndef NDEBUG
+      Edge_sum wide_sum, plain_sum;
+      if (wide) hash_lists_wide(adj, begin, hashed, v, key0, key1, wide_sum);
+      hash_lists(adj, begin, hashed, v, key0, key1, plain_sum);
+      assert(!wide || (wide_sum.up_low == plain_sum.up_low && wide_sum.up_high == plain_sum.up_high &&
+                       wide_sum.down_low == plain_sum.down_low && wide_sum.down_high == plain_sum.down_high));
+#endif
+      if (wide) hash_lists_wide(adj, begin, hashed, v, key0, key1, edges);
+      else hash_lists(adj, begin, hashed, v, key0, key1, edges);
+      hashed = v;
+    };
     uint64_t* seen_bits = nullptr;
     Seen* mine = nullptr;
     if constexpr (kSummed && !kSorted) {
@@ -888,13 +990,7 @@ struct Loader {
           repeated |= seen_bits[y >> 6] & bit;
           seen_bits[y >> 6] |= bit;
         }
-        if constexpr (kSummed) {
-          const uint64_t hash = edge_hash(std::min<uint64_t>(x, v), std::max<uint64_t>(x, v), key0, key1);
-          if (x > v) up += hash;
-          else down += hash;
-        } else if constexpr (kSorted) {
-          lower += x < v;
-        }
+        if constexpr (kSorted && !kSummed) lower += x < v;
       }
       if constexpr (kSummed && !kSorted) {
         for (uint32_t p = lb; p < le; ++p) {
@@ -908,10 +1004,12 @@ struct Loader {
         return;
       }
       nw[v + 1] = Weight(sum);
+      if constexpr (kSummed) {
+        if (le - begin[hashed + 1] >= 8192) hash_to(v + 1);
+      }
     }
     count_lower(block);
-    edges.up = up;
-    edges.down = down;
+    if constexpr (kSummed) hash_to(b);
   }
 
   // The first fault of the list [lb, le) of vertex v (0-based), whose
