@@ -293,6 +293,9 @@ TEST(BinaryFile, DamagedFilesAreRefused) {
     EXPECT_EQ(rep.error.rfind(escaped_name(path) + ": ", 0), 0u) << rep.error;
     EXPECT_NE(rep.error.find(c.message), std::string::npos) << rep.error;
     EXPECT_EQ(rep.error.find('\n'), std::string::npos);
+    Load_options light;
+    light.reverse_positions = false;
+    EXPECT_EQ(load_graph(path, g, light).error, rep.error);
     unlink(path.c_str());
   }
 
