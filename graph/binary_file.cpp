@@ -976,7 +976,8 @@ struct Loader {
           before = x;
         }
         adj[p] = x + 1;
-        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
+        // a weight is looked up a few hundred entries before it is summed
+        if (p + 256 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 256], n - 1) + 1]);
         sum += uint64_t(w[outside ? 1 : x + 1]);
         if constexpr (!kSorted) {
           if (Weight(sum) > limit) {
