@@ -427,4 +427,32 @@ TEST(Crc32, KnownValueAndJoin) {
   EXPECT_EQ(crc32_join(crc32_update(0, text, 9), crc32_update(0, "", 0), 0), 0xcbf43926u);
 }
 
+// Against the CRC bit by bit: lengths on both sides of where long buffers
+// take another way, every alignment, and a start from a CRC before.
+TEST(Crc32, LongBuffersAgainstBitByBit) {
+  auto bitwise = [](uint32_t crc, const unsigned char* p, size_t bytes) {
+    crc = ~crc;
+    for (size_t i = 0; i < bytes; ++i) {
+      crc ^= p[i];
+      for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return ~crc;
+  };
+  std::vector<unsigned char> data(5000);
+  uint64_t x = 88172645463325252ull;
+  for (unsigned char& c : data) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<unsigned char>(x);
+  }
+  for (size_t bytes : {size_t(0), size_t(63), size_t(64), size_t(255), size_t(256), size_t(257), size_t(271),
+                       size_t(320), size_t(1000), size_t(4093)})
+    for (size_t at : {size_t(0), size_t(1), size_t(7)})
+      for (uint32_t start : {0u, 0xcbf43926u}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes at " + std::to_string(at));
+        EXPECT_EQ(crc32_update(start, data.data() + at, bytes), bitwise(start, data.data() + at, bytes));
+      }
+}
+
 }  // namespace
