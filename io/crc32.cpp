@@ -1,7 +1,8 @@
-// CRC-32 with zlib's crc32() and crc32_combine() when zlib is there; else
-// a table-driven loop of its own and the join by the polynomial algebra of
-// the CRC (multiplying by x^(8 * bytes) modulo the generator), which gives
-// the same values.
+// CRC-32 with zlib's crc32() and crc32_combine() when zlib is there (long
+// buffers folded with the carry-less multiply first, where the processor
+// has it: several times zlib's speed); else a table-driven loop of its own
+// and the join by the polynomial algebra of the CRC (multiplying by
+// x^(8 * bytes) modulo the generator), which gives the same values.
 #include "io/crc32.h"
 
 #ifdef MWC_HAVE_ZLIB
@@ -24,12 +25,14 @@ namespace {
 // over) zlib finishes. The message M, read as a polynomial whose first bit
 // is the highest term, has the CRC of any R with R = M modulo the
 // generator P (the CRC is M x^32 mod P, the start and end inversions
-// aside): a 16-byte block S followed by D bytes more can stand as
-// S_hi x^(128 + 8D) + S_lo x^(64 + 8D) reduced, which is how the blocks
-// fold into the next ones. Each lane holds its 64 bits reflected (the
-// first bit lowest), and a carry-less product of two reflected values has
-// the term of degree k at bit 126 - k: one below where the 128-bit lane
-// wants it, so the constants are x^(e - 1) mod P for a shift of e.
+// aside). A 16-byte block S whose start is e bits before the start of a
+// block D counts, in D's place, as S x^e = S_hi x^(e + 64) + S_lo x^e,
+// and as the same reduced mod P: two carry-less products of 64 by 32 bits
+// added to D (e = 512 for four blocks side by side, 128 for one). Each
+// lane holds its 64 bits reflected (the first bit lowest), and a
+// carry-less product of two reflected values has the term of degree k at
+// bit 126 - k: one below where the 128-bit lane wants it, so a half moved
+// up by f bits is multiplied by x^(f - 1) mod P.
 
 // x^e mod P, P = x^32 + 0x04c11db7, reflected into the top 32 bits of 64.
 constexpr uint64_t shift_constant(unsigned e) {
