@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -46,62 +47,115 @@ std::vector<Vertex> numbering(const stream::Kernel_edges& k) {
 }
 
 // The kernel's edges as the exact search's CSR (vertices 0..k-1 in the
-// order of `kept`, lists ascending, repeats merged), built on all threads:
-// degrees and the lists' entries by atomic counters, each list sorted by
-// one thread, then the lists moved together where repeats were merged.
+// order of `kept`, lists ascending, repeats merged), built in the edges'
+// own array, so that the run never holds the edges and the lists at once
+// (on R-MAT 2^22 each is 150 MB):
+//  1. the ends renumbered, the lower end of each edge first (threads);
+//  2. the edges grouped by their lower ends, by swaps in place (a counting
+//     sort that follows its cycles), the lower ends then dropped: each
+//     vertex's higher neighbors, which are sorted and freed of repeats
+//     one list a thread;
+//  3. those lists moved to the back of the array, and the full lists
+//     written from the front in vertex order: the lower neighbors of v
+//     are the vertices whose higher lists, read in order, have reached v
+//     (a bucket a vertex, linked through the vertices), then v's higher
+//     list is moved in behind them. The front never passes the higher
+//     lists not yet moved: it ends at most where they begin.
 Csr_graph kernel_csr(stream::Kernel_edges& k, unsigned threads) {
-  std::vector<Vertex> id = numbering(k);
   Csr_graph c;
   c.n = uint32_t(k.kept.size());
   c.weights = k.kept_weight;
-  c.offsets.assign(size_t(c.n) + 1, 0);
-  const uint64_t edges = k.ends.size() / 2;
+  const uint32_t n = c.n;
+  std::vector<Vertex>& all = k.ends;
+  const uint64_t edges = all.size() / 2;
+  uint32_t* a = all.data();
   constexpr uint64_t kEdgeChunk = uint64_t(1) << 16;
-  uint64_t* offsets = c.offsets.data();
-  const Vertex* ends = k.ends.data();
-  const Vertex* ids = id.data();
-  in_parallel(threads, edges, kEdgeChunk, [&](uint64_t begin, uint64_t end) {
-    for (uint64_t e = begin; e < end; ++e) {
-      __atomic_fetch_add(&offsets[ids[ends[2 * e]]], uint64_t(1), __ATOMIC_RELAXED);
-      __atomic_fetch_add(&offsets[ids[ends[2 * e + 1]]], uint64_t(1), __ATOMIC_RELAXED);
-    }
-  });
-  for (uint32_t i = 0; i < c.n; ++i) c.offsets[i + 1] += c.offsets[i];
-  // offsets[i + 1] is now the end of list i: filled from the back
-  c.neighbors.resize(c.offsets[c.n]);
-  uint32_t* neighbors = c.neighbors.data();
-  in_parallel(threads, edges, kEdgeChunk, [&](uint64_t begin, uint64_t end) {
-    for (uint64_t e = begin; e < end; ++e) {
-      const uint32_t a = ids[ends[2 * e]] - 1, b = ids[ends[2 * e + 1]] - 1;
-      neighbors[__atomic_sub_fetch(&offsets[a + 1], uint64_t(1), __ATOMIC_RELAXED)] = b;
-      neighbors[__atomic_sub_fetch(&offsets[b + 1], uint64_t(1), __ATOMIC_RELAXED)] = a;
-    }
-  });
-  std::vector<Vertex>().swap(k.ends);
-  std::vector<Vertex>().swap(id);
-  // offsets[i + 1] is the start of list i now; shift, then each list
-  // sorted and its repeats merged in place, its new length in `length`
-  for (uint32_t i = 0; i < c.n; ++i) c.offsets[i] = c.offsets[i + 1];
-  c.offsets[c.n] = c.neighbors.size();
-  std::vector<uint32_t> length(c.n, 0);
-  in_parallel(threads, c.n, 256, [&](uint64_t begin, uint64_t end) {
-    for (uint64_t i = begin; i < end; ++i) {
-      uint32_t* first = neighbors + offsets[i];
-      uint32_t* last = neighbors + offsets[i + 1];
-      std::sort(first, last);
-      length[i] = uint32_t(std::unique(first, last) - first);
-    }
-  });
-  uint64_t write = 0;
-  for (uint32_t i = 0; i < c.n; ++i) {
-    const uint64_t begin = c.offsets[i];
-    c.offsets[i] = write;
-    if (write != begin) std::memmove(neighbors + write, neighbors + begin, sizeof(uint32_t) * length[i]);
-    write += length[i];
+  {
+    std::vector<Vertex> id = numbering(k);
+    const Vertex* ids = id.data();
+    in_parallel(threads, edges, kEdgeChunk, [&](uint64_t begin, uint64_t end) {
+      for (uint64_t e = begin; e < end; ++e) {
+        const uint32_t u = ids[a[2 * e]] - 1, v = ids[a[2 * e + 1]] - 1;
+        a[2 * e] = std::min(u, v);
+        a[2 * e + 1] = std::max(u, v);
+      }
+    });
   }
-  c.offsets[c.n] = write;
-  c.neighbors.resize(write);
-  c.neighbors.shrink_to_fit();
+  // 2. grouped by the lower end
+  std::vector<uint64_t> start(size_t(n) + 1, 0);
+  for (uint64_t e = 0; e < edges; ++e) ++start[a[2 * e] + 1];
+  for (uint32_t v = 0; v < n; ++v) start[v + 1] += start[v];
+  {
+    std::vector<uint64_t> next(start.begin(), start.end() - 1);
+    for (uint32_t b = 0; b < n; ++b)
+      while (next[b] < start[b + 1]) {
+        const uint64_t e = next[b];
+        const uint32_t key = a[2 * e];
+        if (key == b) {
+          ++next[b];
+          continue;
+        }
+        const uint64_t t = next[key]++;
+        std::swap(a[2 * e], a[2 * t]);
+        std::swap(a[2 * e + 1], a[2 * t + 1]);
+      }
+  }
+  for (uint64_t e = 0; e < edges; ++e) a[e] = a[2 * e + 1];
+  std::vector<uint32_t> length(n, 0);
+  in_parallel(threads, n, 256, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t v = begin; v < end; ++v) {
+      uint32_t* first = a + start[v];
+      uint32_t* last = a + start[v + 1];
+      std::sort(first, last);
+      length[v] = uint32_t(std::unique(first, last) - first);
+    }
+  });
+  // start[v]: where v's higher list begins once the lists are together
+  uint64_t higher = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    const uint64_t begin = start[v];
+    start[v] = higher;
+    if (higher != begin) std::memmove(a + higher, a + begin, sizeof(uint32_t) * length[v]);
+    higher += length[v];
+  }
+  start[n] = higher;
+  // 3. the higher lists at the back, the full lists from the front
+  std::memmove(a + higher, a, sizeof(uint32_t) * higher);
+  std::vector<uint32_t> lower(n, 0);
+  for (uint64_t i = higher; i < 2 * higher; ++i) ++lower[a[i]];
+  c.offsets.assign(size_t(n) + 1, 0);
+  for (uint32_t v = 0; v < n; ++v) c.offsets[v + 1] = c.offsets[v] + lower[v] + length[v];
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> head(n, kNone), link(n, kNone);
+  std::vector<uint64_t> cursor(n, 0), stop(n, 0);
+  for (uint32_t v = 0; v < n; ++v) {
+    uint64_t at = c.offsets[v];
+    for (uint32_t u = head[v]; u != kNone;) {
+      const uint32_t after = link[u];
+      a[at++] = u;
+      if (++cursor[u] < stop[u]) {
+        const uint32_t x = a[cursor[u]];  // above v: the list ascends
+        link[u] = head[x];
+        head[x] = u;
+      }
+      u = after;
+    }
+    assert(at == c.offsets[v] + lower[v]);
+    std::sort(a + c.offsets[v], a + at);
+    assert(at <= higher + start[v]);
+    std::memmove(a + at, a + higher + start[v], sizeof(uint32_t) * length[v]);
+    cursor[v] = at;
+    stop[v] = at + length[v];
+    if (length[v] > 0) {
+      const uint32_t x = a[at];
+      link[v] = head[x];
+      head[x] = v;
+    }
+  }
+  assert(c.offsets[n] == 2 * higher);
+  all.resize(size_t(2 * higher));
+  stream::release_tail(all);
+  c.neighbors.swap(all);
   return c;
 }
 

@@ -63,20 +63,6 @@ Edge_sink sink_of(Obj& o) {
   return s;
 }
 
-// Returns to the system the whole pages of a vector's room past its end
-// (the edges kept when they were collected, most of them since peeled), so
-// that the search's graph is built beside what is left only. The vector
-// never writes there before it is freed.
-void release_tail(std::vector<Vertex>& v) {
-  const long page = sysconf(_SC_PAGESIZE);
-  if (page <= 0) return;
-  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + v.size());
-  const uintptr_t room = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
-  const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
-  const uintptr_t to = room / uintptr_t(page) * uintptr_t(page);
-  if (to > from + (uintptr_t(1) << 20)) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
 constexpr unsigned kHubsAtOnce = 16;  // bits of a mask
 constexpr size_t kPad = 8;            // counters of a worker, a cache line apart
 
@@ -762,6 +748,16 @@ struct Run {
 };
 
 }  // namespace
+
+void release_tail(std::vector<Vertex>& v) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + v.size());
+  const uintptr_t room = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
+  const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+  const uintptr_t to = room / uintptr_t(page) * uintptr_t(page);
+  if (to > from + (uintptr_t(1) << 20)) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 // weight 8, sum 8, degree 4, kept 1, and during the walks two masks 2 + 2
 uint64_t state_bytes(uint64_t n) { return 25 * (n + 1); }

@@ -92,6 +92,12 @@ Kernel_edges find_kernel(const std::string& path, const Pass_options& options);
 bool clique_in_file(const std::string& path, const std::vector<Vertex>& clique, Weight weight, unsigned threads,
                     std::string& why);
 
+// Returns to the system the whole pages of a vector's room past its end
+// (the edges kept when they were collected, most of them since peeled),
+// so that what is built next is built beside what is left only. The
+// vector must never write there again (no growing) before it is freed.
+void release_tail(std::vector<Vertex>& v);
+
 // Bytes of per-vertex state the passes hold for n vertices.
 uint64_t state_bytes(uint64_t n);
 
