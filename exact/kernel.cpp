@@ -9,7 +9,12 @@
 // are one thread's, and every step gives the same kernel on any number.
 #include "exact/kernel.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -38,6 +43,52 @@ std::string one_sided_edge(const Csr_graph& g) {
       return "edge " + std::to_string(g.neighbors[cursor[v]]) + "-" + std::to_string(v) +
              " is listed at one end only";
   return "";
+}
+
+// The earlier lists written over g's own lists (`lists`, which is
+// g.neighbors), so that the kernel is never held beside them: each live
+// vertex's earlier neighbors, as positions, over the front of the array in
+// vertex order (the writes never pass the reads), sorted; then copied in
+// position order behind them (the kernel is at most half of the entries:
+// each edge once) and moved to the front. The room past the kernel goes
+// back to the system; k.begin is set, k.earlier takes the array.
+bool earlier_in_place(const Csr_graph& g, const std::vector<uint8_t>& alive, const std::vector<uint32_t>& position,
+                      Kernel& k, std::vector<uint32_t>& lists, unsigned threads) {
+  const uint32_t n = g.n, live = k.n;
+  const uint64_t total = k.begin[live];
+  uint32_t* a = lists.data();
+  std::vector<uint64_t> at(n, 0);  // where each live vertex's list lies in vertex order
+  uint64_t write = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (!alive[v]) continue;
+    at[v] = write;
+    const uint32_t p = position[v];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = a[e];
+      if (alive[u] && position[u] < p) a[write++] = position[u];
+    }
+  }
+  assert(write == total && 2 * total <= lists.size());
+  in_parallel(threads, live, 256, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t p = begin; p < end; ++p) {
+      uint32_t* first = a + at[k.original[p]];
+      std::sort(first, first + (k.begin[p + 1] - k.begin[p]));
+    }
+  });
+  in_parallel(threads, live, 256, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t p = begin; p < end; ++p)
+      std::memcpy(a + total + k.begin[p], a + at[k.original[p]], sizeof(uint32_t) * (k.begin[p + 1] - k.begin[p]));
+  });
+  std::memmove(a, a + total, sizeof(uint32_t) * total);
+  lists.resize(total);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page > 0) {
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(a + total) + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(a + lists.capacity()) / uintptr_t(page) * uintptr_t(page);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  k.earlier.swap(lists);
+  return true;
 }
 
 }  // namespace
@@ -110,7 +161,9 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
   return one_sided_edge(g);
 }
 
-bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop, unsigned threads) {
+bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop, unsigned threads,
+                  std::vector<uint32_t>* lists) {
+  assert(!lists || lists->data() == g.neighbors.data());
   const uint32_t n = g.n;
   auto stopped = [stop](uint32_t v) { return stop && (v & 0xffff) == 0 && stop->load(); };
   auto asked = [stop] { return stop && stop->load(); };
@@ -227,22 +280,26 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     k.max_earlier = std::max<uint32_t>(k.max_earlier, uint32_t(k.begin[p + 1]));
     k.begin[p + 1] += k.begin[p];
   }
-  // each list from its own vertex's neighbors, sorted (the lists of g
-  // are ascending in vertex numbers, not in positions)
-  k.earlier.assign(k.begin[live], 0);
-  in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {
-    if (asked()) return;
-    for (uint64_t p = begin; p < end; ++p) {
-      const uint32_t v = k.original[p];
-      uint32_t* out = k.earlier.data() + k.begin[p];
-      uint32_t* at = out;
-      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-        const uint32_t u = g.neighbors[e];
-        if (alive[u] && position[u] < p) *at++ = position[u];
+  if (lists) {
+    if (!earlier_in_place(g, alive, position, k, *lists, threads)) return false;
+  } else {
+    // each list from its own vertex's neighbors, sorted (the lists of g
+    // are ascending in vertex numbers, not in positions)
+    k.earlier.assign(k.begin[live], 0);
+    in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {
+      if (asked()) return;
+      for (uint64_t p = begin; p < end; ++p) {
+        const uint32_t v = k.original[p];
+        uint32_t* out = k.earlier.data() + k.begin[p];
+        uint32_t* at = out;
+        for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+          const uint32_t u = g.neighbors[e];
+          if (alive[u] && position[u] < p) *at++ = position[u];
+        }
+        std::sort(out, at);
       }
-      std::sort(out, at);
-    }
-  });
+    });
+  }
   if (asked()) return false;
   k.earlier_weight.assign(live, 0);
   in_parallel(threads, live, kChunk, [&](uint64_t begin, uint64_t end) {

@@ -101,6 +101,7 @@ struct Run {
   std::vector<Weight> sum;
   std::vector<uint8_t> kept;
   Vertex n = 0;
+  bool kept_taken = false;
 
   // A pass that, when the source asks for it, starts again from `reset`.
   template <class Obj, class Reset>
@@ -541,9 +542,20 @@ struct Run {
       const bool collect =
           !in_memory && !range_bound.empty() && (last || held + 4 * entries_bound <= o.memory_limit);
       const Weight bound = bound_now();
+      // the pass before peeled nothing: this one only keeps the edges,
+      // and the vertices' weights, sums and degrees go first (the kept
+      // flags stay), so that the edges are read in beside the flags only
+      const bool keep_only = collect && last;
+      if (keep_only) {
+        take_kept();
+        std::vector<Weight>().swap(w);
+        std::vector<Weight>().swap(sum);
+        std::vector<uint32_t>().swap(deg);
+      }
       struct Body {
         Run& r;
         bool collect;
+        bool keep_only;
         std::vector<uint64_t> entries;
         std::vector<uint64_t> per_range;  // entries of each range
         Vertex* ends;                     // when collecting: a range's edges from start[range]
@@ -556,8 +568,10 @@ struct Run {
           for (size_t i = 0; i < count; i += 2) {
             const Vertex u = e[i], v = e[i + 1];
             if (!kept[u] || !kept[v]) continue;
-            add(sum[u], w[v]);
-            add(sum[v], w[u]);
+            if (!keep_only) {
+              add(sum[u], w[v]);
+              add(sum[v], w[u]);
+            }
             held += 2;
             if (collect) {
               // within the count of the pass before: the vertices left are fewer
@@ -569,7 +583,7 @@ struct Run {
           entries[worker * kPad] += held;
           per_range[range] += held;
         }
-      } body{*this, collect, std::vector<uint64_t>(threads * kPad, 0), {}, nullptr, {}};
+      } body{*this, collect, keep_only, std::vector<uint64_t>(threads * kPad, 0), {}, nullptr, {}};
       if (collect) {
         body.start.assign(range_bound.size() + 1, 0);
         for (size_t i = 0; i < range_bound.size(); ++i) body.start[i + 1] = body.start[i] + range_bound[i];
@@ -577,7 +591,7 @@ struct Run {
         body.ends = ends.data();
       }
       auto reset = [&] {
-        for (Vertex v = 1; v <= n; ++v) sum[v] = 0;
+        if (!keep_only) std::fill(sum.begin(), sum.end(), 0);
         std::fill(body.entries.begin(), body.entries.end(), 0);
         body.per_range.assign(std::max<size_t>(src->ranges(), 1), 0);
       };
@@ -594,7 +608,7 @@ struct Run {
       entries_bound = entries;
       if (!collect) range_bound = body.per_range;
       uint64_t removed = 0;
-      for (Vertex v = 1; v <= n; ++v)
+      for (Vertex v = 1; v <= n && !keep_only; ++v)
         if (kept[v] && w[v] + sum[v] <= W) {
           kept[v] = 0;
           ++removed;
@@ -623,9 +637,10 @@ struct Run {
       }
       if (removed == 0) last = true;  // one more pass keeps the edges
     }
-    // the edges and the search's graph beside them, as the passes over the
-    // file would have held them had they gone on until these fit
-    if (held + 8 * uint64_t(ends.size()) > o.memory_limit)
+    // the edges beside the kept flags (the rest of the state is freed
+    // before the search's lists are built in the edges' own array); when
+    // the edges were kept beside the whole state, that fitted
+    if (uint64_t(n) + 1 + 4 * uint64_t(ends.size()) > o.memory_limit)
       out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
                     std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
     release_tail(ends);
@@ -740,6 +755,17 @@ struct Run {
     for (std::thread& t : pool) t.join();
   }
 
+  // The vertices left and their weights into `out`, once.
+  void take_kept() {
+    if (kept_taken) return;
+    kept_taken = true;
+    for (Vertex v = 1; v <= n; ++v)
+      if (kept[v]) {
+        out.kept.push_back(v);
+        out.kept_weight.push_back(w[v]);
+      }
+  }
+
   Weight bound_of_all() const {
     Weight bound = 0;
     for (Vertex v = 1; v <= n; ++v) bound = std::max(bound, w[v] + sum[v]);
@@ -802,11 +828,7 @@ Kernel_edges find(const std::string& path, const Pass_options& options) {
   if (!r.peel()) return out;
   std::vector<uint32_t>().swap(r.deg);
   std::vector<Weight>().swap(r.sum);
-  for (Vertex v = 1; v <= r.n; ++v)
-    if (r.kept[v]) {
-      out.kept.push_back(v);
-      out.kept_weight.push_back(r.w[v]);
-    }
+  r.take_kept();
   out.ok = true;
   return out;
 }

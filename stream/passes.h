@@ -40,8 +40,9 @@ struct Pass_options {
   unsigned threads = 1;
   // Bytes the run may hold: the vertices' state (25 bytes a vertex) and,
   // once they fit beside it, the edges left (8 bytes an edge), peeled
-  // further in memory; the search's graph is built from what is left (as
-  // much again, once the state is freed).
+  // further in memory; or, once a pass over the file peels nothing, the
+  // edges left beside the kept flags only (a byte a vertex). The search's
+  // graph is built in the edges' own array.
   uint64_t memory_limit = uint64_t(1) << 33;
   // The greedy walks start from this many vertices of highest degree
   // (ties by vertex number), as the in-memory run's do.

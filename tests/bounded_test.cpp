@@ -173,9 +173,9 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
         if (peel.kept[v]) kept.push_back(v);
       EXPECT_EQ(k.kept, kept);
       EXPECT_EQ(k.ends.size(), peel.entries);
-      // a kernel whose edges and search graph do not fit is loaded with a warning
-      EXPECT_EQ(k.warning.find("loaded anyway") != std::string::npos,
-                stream::state_bytes(g.n) + 8 * k.ends.size() > limit);
+      // a kernel whose edges (the search's graph is built in their array)
+      // do not fit beside the kept flags is loaded with a warning
+      EXPECT_EQ(k.warning.find("loaded anyway") != std::string::npos, g.n + 1 + 4 * k.ends.size() > limit);
       // the small limit peels the generated graphs over the file, pass after pass
       if (limit < stream::state_bytes(g.n) + 8192 && i + 1 < texts_->size()) {
         EXPECT_GT(k.passes, 4u);
@@ -228,6 +228,13 @@ TEST_F(Bounded, FirstCliqueAmongTheHubs) {
     whole.threads = 1;
     const exact::Pipeline_result expected = exact::solve_graph(load(files[i]), whole);
     ASSERT_TRUE(expected.ok && expected.proven);
+    // the search straight on the kept vertices, as the bounded run's
+    // search on the kernel's CSR: the same kernel, and on one thread the
+    // same search, node for node
+    exact::Pipeline_options straight = whole;
+    straight.heuristic_max_entries = 0;
+    const exact::Pipeline_result searched = exact::solve_graph(load(files[i]), straight);
+    ASSERT_TRUE(searched.ok && searched.proven);
     const bool stars_graph = i + 1 == files.size();
     if (stars_graph) {
       ASSERT_EQ(expected.weight, 250);
@@ -250,6 +257,14 @@ TEST_F(Bounded, FirstCliqueAmongTheHubs) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.proven);
         EXPECT_EQ(r.weight, expected.weight);
+        if (hubs == 0 && heuristic_entries == 0) {
+          EXPECT_EQ(r.kernel_vertices, searched.kernel_vertices);
+          EXPECT_EQ(r.kernel_edges, searched.kernel_edges);
+          if (threads == 1) {
+            EXPECT_EQ(r.nodes, searched.nodes);
+            EXPECT_EQ(r.clique, searched.clique);
+          }
+        }
         if (stars_graph && hubs >= 40) {
           EXPECT_EQ(r.heuristic_weight, 250);
         }
