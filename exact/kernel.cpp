@@ -57,16 +57,38 @@ bool earlier_in_place(const Csr_graph& g, const std::vector<uint8_t>& alive, con
   const uint32_t n = g.n, live = k.n;
   const uint64_t total = k.begin[live];
   uint32_t* a = lists.data();
+  // by chunks of vertices on the threads, each over its own part of the
+  // array, the chunks' parts then moved together in order
+  constexpr uint64_t kChunk = 4096;
+  const uint64_t chunks = (uint64_t(n) + kChunk - 1) / kChunk;
   std::vector<uint64_t> at(n, 0);  // where each live vertex's list lies in vertex order
-  uint64_t write = 0;
-  for (uint32_t v = 0; v < n; ++v) {
-    if (!alive[v]) continue;
-    at[v] = write;
-    const uint32_t p = position[v];
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = a[e];
-      if (alive[u] && position[u] < p) a[write++] = position[u];
+  std::vector<uint64_t> written(chunks, 0);
+  in_parallel(threads, chunks, 1, [&](uint64_t begin, uint64_t end) {
+    for (uint64_t c = begin; c < end; ++c) {
+      const uint32_t first = uint32_t(c * kChunk), last = uint32_t(std::min<uint64_t>(n, (c + 1) * kChunk));
+      uint64_t write = g.offsets[first];
+      for (uint32_t v = first; v < last; ++v) {
+        if (!alive[v]) continue;
+        at[v] = write;
+        const uint32_t p = position[v];
+        for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+          const uint32_t u = a[e];
+          if (alive[u] && position[u] < p) a[write++] = position[u];
+        }
+      }
+      written[c] = write - g.offsets[first];
     }
+  });
+  uint64_t write = 0;
+  for (uint64_t c = 0; c < chunks; ++c) {
+    const uint32_t first = uint32_t(c * kChunk), last = uint32_t(std::min<uint64_t>(n, (c + 1) * kChunk));
+    const uint64_t from = g.offsets[first];
+    if (from != write) {
+      std::memmove(a + write, a + from, sizeof(uint32_t) * written[c]);
+      for (uint32_t v = first; v < last; ++v)
+        if (alive[v]) at[v] -= from - write;
+    }
+    write += written[c];
   }
   assert(write == total && 2 * total <= lists.size());
   in_parallel(threads, live, 256, [&](uint64_t begin, uint64_t end) {

@@ -600,6 +600,8 @@ struct Run {
       const bool file = !in_memory;
       if (!pass(body, reset)) {
         if (out.stopped) out.bound = bound;
+        out.kept.clear();
+        out.kept_weight.clear();
         return false;
       }
       if (file) ++out.passes;
