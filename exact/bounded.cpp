@@ -231,6 +231,7 @@ Pipeline_result search_csr(const std::string& path, stream::Kernel_edges& k, con
     return out;
   }
   Options o = search_options(options, k.first_weight);
+  o.kernel_in_place = true;
   const double exact_started = since(std::chrono::steady_clock::now());
   // the search frees the CSR's lists once it has its kernel; the clique
   // is then checked against the file, one more pass

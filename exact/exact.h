@@ -63,6 +63,9 @@ struct Options {
   Progress* progress = nullptr;  // optional
   Settings settings;             // how the search goes (settings.h), not the optimum it proves
   uint64_t seed = 1;             // of the local searches beside the branch and bound
+  // With solve(Csr_graph&&): the kernel built in the graph's own lists,
+  // never beside them (the bounded run, where they are most of its memory)
+  bool kernel_in_place = false;
 };
 
 struct Result {

@@ -159,7 +159,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   }
 
   Kernel kernel;
-  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads, release ? &release->neighbors : nullptr)) {
+  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads, release && options.kernel_in_place ? &release->neighbors : nullptr)) {
     // stopped before the search began: the incumbent, and the weight of
     // the whole graph as the bound
     r.weight = sh.best.load();
@@ -174,8 +174,8 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
     return r;
   }
   if (release) {
-    // the searches read the kernel (and g.n and g.weights) only; the
-    // kernel took the lists
+    // the searches read the kernel (and g.n and g.weights) only (the
+    // kernel may have taken the lists)
     std::vector<uint32_t>().swap(release->neighbors);
     std::vector<uint64_t>().swap(release->offsets);
   }

@@ -292,16 +292,21 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
   const Csr_graph g = from_edges(n, edges, w);
   for (Weight incumbent : {Weight(0), Weight(900), Weight(2500), Weight(1) << 40}) {
     SCOPED_TRACE(incumbent);
-    exact::Kernel one, four;
+    exact::Kernel one, four, in_place;
     ASSERT_TRUE(exact::build_kernel(g, incumbent, one, nullptr, 1));
     ASSERT_TRUE(exact::build_kernel(g, incumbent, four, nullptr, 4));
-    EXPECT_EQ(one.n, four.n);
-    EXPECT_EQ(one.begin, four.begin);
-    EXPECT_EQ(one.earlier, four.earlier);
-    EXPECT_EQ(one.weight, four.weight);
-    EXPECT_EQ(one.earlier_weight, four.earlier_weight);
-    EXPECT_EQ(one.original, four.original);
-    EXPECT_EQ(one.max_earlier, four.max_earlier);
+    // and built in the graph's own lists (many chunks of vertices)
+    Csr_graph copy = g;
+    ASSERT_TRUE(exact::build_kernel(copy, incumbent, in_place, nullptr, 4, &copy.neighbors));
+    for (const exact::Kernel* k : {&four, &in_place}) {
+      EXPECT_EQ(one.n, k->n);
+      EXPECT_EQ(one.begin, k->begin);
+      EXPECT_EQ(one.earlier, k->earlier);
+      EXPECT_EQ(one.weight, k->weight);
+      EXPECT_EQ(one.earlier_weight, k->earlier_weight);
+      EXPECT_EQ(one.original, k->original);
+      EXPECT_EQ(one.max_earlier, k->max_earlier);
+    }
     if (incumbent == 900) {
       EXPECT_LT(one.n, n);
     }
