@@ -142,9 +142,12 @@ struct Worker {
   std::vector<uint32_t> queue;
   Bound_scratch bound;  // the bound's pieces (bound.h)
   std::vector<uint64_t> sweep;
-  // local numbering scratch (local_order.cpp): scores, vertices left
-  std::vector<Weight> order_score;
-  std::vector<uint32_t> order_left;
+  // local numbering scratch (local_order.cpp): per place among the
+  // vertices left, its vertex, score and weight; per vertex its place; the
+  // set of those left
+  std::vector<Weight> order_score, order_weight;
+  std::vector<uint32_t> order_left, order_at;
+  std::vector<uint64_t> order_set;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;

@@ -11,10 +11,12 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "exact/exact.h"
 #include "exact/from_store.h"
 #include "exact/kernel.h"
+#include "exact/local_order.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
@@ -305,6 +307,52 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
     if (incumbent == 900) {
       EXPECT_LT(one.n, n);
     }
+  }
+}
+
+// The local numbering is the weighted degeneracy order by its definition:
+// the vertex of least weight plus neighbor weight among those left (the
+// lighter, then the lower row, on ties) goes last, its neighbors' scores
+// drop by its weight. Rows over several words, neighbors outside the
+// candidates (not counted), and weights with many ties.
+TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
+  std::mt19937_64 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t rows = 1 + uint32_t(rng() % 150), words = (rows + 63) / 64;
+    const double density = double(rng() % 100) / 100;
+    std::vector<uint64_t> matrix(size_t(rows) * words, 0), alive(words, 0);
+    std::vector<Weight> weight(rows);
+    for (uint32_t i = 0; i < rows; ++i) weight[i] = Weight(1 + rng() % (round % 2 ? 3 : 1000));
+    for (uint32_t i = 0; i < rows; ++i)
+      for (uint32_t j = i + 1; j < rows; ++j)
+        if (double(rng() % 1000) < density * 1000) {
+          exact::set_bit(matrix.data() + size_t(i) * words, j);
+          exact::set_bit(matrix.data() + size_t(j) * words, i);
+        }
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows; ++i)
+      if (rng() % 4) {
+        order.push_back(i);
+        exact::set_bit(alive.data(), i);
+      }
+    std::shuffle(order.begin(), order.end(), rng);
+    // by the definition, one vertex at a time
+    std::vector<uint32_t> left = order, expected(order.size());
+    for (size_t n = left.size(); n > 0; --n) {
+      auto score = [&](uint32_t v) {
+        Weight s = weight[v];
+        for (uint32_t u : left)
+          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += weight[u];
+        return std::make_tuple(s, weight[v], v);
+      };
+      auto least = std::min_element(left.begin(), left.end(), [&](uint32_t a, uint32_t b) { return score(a) < score(b); });
+      expected[n - 1] = *least;
+      left.erase(least);
+    }
+    exact::Worker worker;
+    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order);
+    EXPECT_EQ(order, expected);
   }
 }
 
