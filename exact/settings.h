@@ -27,6 +27,7 @@ namespace exact {
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
+  X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
   X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \

@@ -159,7 +159,7 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   }
 
   Kernel kernel;
-  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads)) {
+  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads, options.settings.regular_by_weight)) {
     // stopped before the search began: the incumbent, and the weight of
     // the whole graph as the bound
     r.weight = sh.best.load();

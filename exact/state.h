@@ -30,6 +30,9 @@ struct Kernel {
   std::vector<Weight> earlier_weight;  // w(v) + weight of its earlier neighbors
   std::vector<uint32_t> original;      // vertex of the input graph
   uint32_t max_earlier = 0;            // largest earlier-neighbor count
+  // numbered by weight, the lightest first (all degrees equal: no
+  // degeneracy order to follow); its subproblems keep the order
+  bool by_weight = false;
   uint64_t edges() const { return earlier.size(); }
 };
 

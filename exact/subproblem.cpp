@@ -5,7 +5,8 @@
 // candidates) <= W lies in no heavier clique with r (the edge r-u is
 // useless), and deleting it lowers its neighbors' sums, so the rule is
 // applied until it deletes nothing. The survivors are renumbered (in a
-// degeneracy order, see local_order.cpp) and get a bit matrix of their own.
+// degeneracy order, see local_order.cpp, or in the kernel's order where that
+// is by weight) and get a bit matrix of their own.
 #include <algorithm>
 #include <numeric>
 
@@ -115,9 +116,11 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       total += K.weight[list[i]];
     }
   if (order.empty() || total <= best) return nullptr;
-  // local numbering: a degeneracy order (local_order.cpp), or heaviest
-  // first (ties in kernel order)
-  if (wk.shared->settings.degeneracy_order) {
+  // local numbering: the kernel's when it is by weight, a degeneracy order
+  // (local_order.cpp), or heaviest first (ties in kernel order)
+  if (K.by_weight && wk.shared->settings.degeneracy_order) {
+    // the list is in kernel order, and so is `order`
+  } else if (wk.shared->settings.degeneracy_order) {
     degeneracy_order(wk, m0, words0, alive, lw, order);
   } else {
     std::stable_sort(order.begin(), order.end(),

@@ -187,6 +187,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
                                            Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
 
+// Regular graphs (circulants: i ~ j when |i - j| mod n is in a set of
+// distances) are numbered by weight, the lightest first, in the kernel and
+// its subproblems; the optimum is the same with that order or without it,
+// on one thread or four.
+TEST(Exact, RegularGraphsNumberedByWeight) {
+  std::mt19937_64 rng(17);
+  for (int round = 0; round < 24; ++round) {
+    const uint32_t n = 6 + uint32_t(rng() % 59);
+    std::vector<bool> distance(n / 2 + 1, false);
+    for (uint32_t d = 1; d <= n / 2; ++d) distance[d] = rng() % 100 < 30 + round * 3;
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (uint32_t u = 0; u < n; ++u)
+      for (uint32_t v = u + 1; v < n; ++v)
+        if (distance[std::min(v - u, n - (v - u))]) edges.push_back({u, v});
+    std::vector<Weight> w(n);
+    for (Weight& x : w) x = Weight(1 + rng() % (round % 3 ? 200 : 2));
+    const Csr_graph g = from_edges(n, edges, w);
+    SCOPED_TRACE("round " + std::to_string(round) + ", n " + std::to_string(n));
+    exact::Kernel k;
+    ASSERT_TRUE(exact::build_kernel(g, 0, k));
+    if (!edges.empty()) {
+      EXPECT_TRUE(k.by_weight);
+      EXPECT_TRUE(std::is_sorted(k.weight.begin(), k.weight.end()));
+    }
+    const Weight want = brute_force(g);
+    for (bool by_weight : {true, false})
+      for (int threads : {1, 4}) {
+        exact::Options o;
+        o.threads = threads;
+        o.settings.regular_by_weight = by_weight;
+        const exact::Result r = exact::solve(g, o);
+        expect_valid(g, r);
+        EXPECT_TRUE(r.proven);
+        EXPECT_EQ(r.weight, want) << "by weight " << by_weight << ", threads " << threads;
+      }
+  }
+}
+
 // A lower bound from elsewhere: nothing heavier means the initial clique
 // (or none) comes back unproven-heavier but proven; a higher lower bound
 // than the optimum is kept as the weight without a clique.
