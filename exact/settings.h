@@ -28,6 +28,8 @@ namespace exact {
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
   X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
+  X(bool, root_check, true, "a subproblem coloured before its numbering; none left to branch on ends it") \
+  X(double, root_check_min_share, 0.25, "that colouring skipped while it ends under this share of its tries") \
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
   X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \

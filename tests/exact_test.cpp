@@ -144,8 +144,8 @@ exact::Settings combination(uint64_t seed) {
   }
   // the steps that run only where they lately paid: always, or only at the
   // nodes that probe whether they pay
-  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 0;
-  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 1;
+  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 0;
+  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 1;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);
