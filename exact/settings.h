@@ -32,6 +32,7 @@ namespace exact {
   X(double, root_check_min_share, 0.25, "that colouring skipped while it ends under this share of its tries") \
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
   X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
+  X(uint32_t, local_heuristic_per_vertex, 64, "heuristic phase: most moves of that search per vertex (past min(4096, 16 n))") \
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \
