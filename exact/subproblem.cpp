@@ -13,7 +13,8 @@
 // the subproblem ends without its numbering (quadratic) and its own matrix.
 // On kidney-061 that ends 368 of the 371 subproblems that the whole bound
 // ends at the root (0.87 of the time); on the DIMACS graphs it ends few
-// (1 of 636 on p_hat700-1), and it is skipped where it lately ended under
+// (1 of 636 on p_hat700-1). It runs only while the MaxSAT-style step is
+// skipped at the nodes, and is skipped itself where it lately ended under
 // `root_check_min_share` of the subproblems (tried at one in 16 there).
 #include <algorithm>
 #include <numeric>
@@ -47,9 +48,17 @@ void prepare_worker(Worker& wk, Shared& shared) {
 
 namespace {
 
-// Whether the check below is worth its time: not while it ends under
-// `min_share` of the subproblems it tries (then at one in 16 still).
-bool root_check_due(Worker& wk, double min_share) {
+// Whether the check below is worth its time: not while the MaxSAT-style
+// step pays at the nodes (the roots' whole bounds then end more
+// subproblems, and what the step does at them is what its own gate reads:
+// taken from it, wdp-in101 went from 6.0 M nodes to 6.9 M), nor while it
+// ends under `min_share` of the subproblems it tries (then at one in 16
+// still).
+bool root_check_due(Worker& wk, const Settings& settings) {
+  const Maxsat_scratch& m = wk.bound.maxsat;
+  if (settings.maxsat && (m.tried < 64 || double(m.absorbed) >= settings.maxsat_min_share * double(m.tried)))
+    return false;
+  const double min_share = settings.root_check_min_share;
   if (min_share <= 0 || wk.root_check_tried < 64 ||
       double(wk.root_check_ended) >= min_share * double(wk.root_check_tried))
     return true;
@@ -161,7 +170,7 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       total += K.weight[list[i]];
     }
   if (order.empty() || total <= best) return nullptr;
-  if (wk.shared->settings.root_check && root_check_due(wk, wk.shared->settings.root_check_min_share) &&
+  if (wk.shared->settings.root_check && root_check_due(wk, wk.shared->settings) &&
       ends_by_colouring(wk, k0, words0, best - wr))
     return nullptr;
   // local numbering: the kernel's when it is by weight, a degeneracy order
