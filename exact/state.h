@@ -154,12 +154,6 @@ struct Worker {
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;
-  // the colouring of a subproblem before its numbering (subproblem.cpp):
-  // a view of the matrix being built, and how many subproblems it lately
-  // tried and ended (halved as they grow), and those it was skipped at
-  Subproblem root_view;
-  uint64_t root_check_tried = 0, root_check_ended = 0;
-  uint32_t root_check_skipped = 0;
   std::vector<Level> levels;
   std::vector<uint32_t> clique;    // local vertices of the current path
   uint32_t since_check = 0;
@@ -168,6 +162,12 @@ struct Worker {
   // and the nodes they were skipped at (reduce_due)
   uint64_t reduce_tried = 0, reduce_fired = 0;
   uint32_t reduce_skipped = 0;
+  // the colouring of a subproblem before its numbering (subproblem.cpp):
+  // a view of the matrix being built, and how many subproblems it lately
+  // tried and ended (halved as they grow), and those it was skipped at
+  Subproblem root_view;
+  uint64_t root_check_tried = 0, root_check_ended = 0;
+  uint32_t root_check_skipped = 0;
 };
 
 }  // namespace exact
