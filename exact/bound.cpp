@@ -35,9 +35,6 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
                                    &m.singles, &m.killer, &m.queue, &m.forced, &m.forced_vertex})
     v->assign(most, 0);
   for (std::vector<uint64_t>* v : {&m.all, &m.adjacent, &m.alive}) v->assign(words, 0);
-  m.fl_list.assign(most, 0);
-  m.fl_stamp.assign(most, 0);
-  m.fl_epoch = 0;
   m.x_stamp.assign(most, 0);
   m.up_stamp.assign(most, 0);
   m.x_epoch = m.up_epoch = 0;

@@ -81,10 +81,6 @@ struct Maxsat_scratch {
   std::vector<uint64_t> x_stamp, up_stamp;
   uint64_t x_epoch = 0, up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
-  // failed literals: the classes of the set being built, marked by epoch
-  std::vector<uint32_t> fl_list;
-  std::vector<uint64_t> fl_stamp;
-  uint64_t fl_epoch = 0;
   // what the step did lately in this worker: vertices tried and absorbed
   // (halved as they grow), and the nodes it was skipped at (maxsat_due)
   uint64_t tried = 0, absorbed = 0;
@@ -120,11 +116,10 @@ Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subp
 bool split_due(Split_scratch& scratch, double min_share);
 
 // 3. The MaxSAT-style step: takes the branch vertices it can absorb off
-// `branch`, giving up after `max_failures` in a row it cannot; where
-// propagation closes no set, it tries failed literals on up to
-// `literal_tries` classes (0: none). Returns the new sum.
+// `branch`, giving up after `max_failures` in a row it cannot; returns the
+// new sum.
 Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
-                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures, uint32_t literal_tries);
+                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
 
 // Whether the MaxSAT-style step is worth its time at this node: not while
 // it absorbs under `min_share` of the vertices it tries (then it still runs

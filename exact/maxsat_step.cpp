@@ -114,10 +114,8 @@ class Step {
     return r;
   }
 
-  // Unit propagation from x, from scratch: the first set it closes. With
-  // an assumption (class `assumed`, below), its vertex u is forced first,
-  // as if its class had no other member left.
-  Conflict propagate(int64_t assumed = -1, uint32_t u_assumed = 0) {
+  // Unit propagation from x, from scratch: the first set it closes.
+  Conflict propagate() {
     Conflict conflict;
     ++s_.up_epoch;
     const uint64_t* adjacent = s_.adjacent.data();
@@ -126,11 +124,6 @@ class Step {
     std::copy(adjacent, adjacent + words_, alive);
     queued_ = 0;
     for (uint32_t i = 0; i < nunits_; ++i) queue[queued_++] = s_.units[i];
-    if (assumed >= 0) {
-      meet(uint32_t(assumed));
-      state_[assumed] = Class_state::unit_used;
-      force(uint32_t(assumed), u_assumed, conflict);
-    }
     for (uint32_t q = 0; q < queued_ && conflict.empty < 0; ++q) {
       const uint32_t c = queue[q];
       meet(c);
@@ -144,88 +137,25 @@ class Step {
           break;
         }
       assert(u != UINT32_MAX);
-      force(c, u, conflict);
+      s_.forced_vertex[conflict.forced] = u;
+      s_.forced[conflict.forced++] = c;
+      // the members left that are not adjacent to u leave their classes
+      // (u itself stays: a vertex split into several classes is in each)
+      const uint64_t* au = sub_.row(u);
+      for (uint32_t j = 0; j < words_ && conflict.empty < 0; ++j) {
+        uint64_t kill = alive[j] & ~au[j];
+        if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
+        for (; kill && conflict.empty < 0; kill &= kill - 1) {
+          const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
+          alive[j] &= ~(kill & (~kill + 1));
+          s_.killer[v] = conflict.forced - 1;
+          if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
+          for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
+            if (drop(cc_.extra[e].second, v, conflict)) break;
+        }
+      }
     }
     return conflict;
-  }
-
-  // Failed literals, when propagation from x closes no set: a class c with
-  // two members left, u1 and u2, each of which, forced, closes a set
-  // (S1, S2). A clique with x that reaches c's levels holds u1 or u2, or a
-  // member the forcing classes removed (S0), so x, c, S0, S1 and S2
-  // together are a set no clique satisfies, and its least weight comes off
-  // each of them. Up to `tries` classes are tried; returns what was taken
-  // off x's weight r (0: none found).
-  Weight failed_literal(uint32_t x, Weight r, uint32_t tries) {
-    const uint64_t* ax = sub_.row(x);
-    const uint64_t* alive = s_.alive.data();
-    // the state after the propagation that closed nothing: two members left
-    for (uint32_t c = 0; c < cc_.count && tries > 0; ++c) {
-      if (rem_[c] <= 0) continue;
-      const bool met = s_.up_stamp[c] == s_.up_epoch;
-      if (met ? state_[c] != Class_state::open || s_.count[c] != 2
-              : (s_.x_stamp[c] == s_.x_epoch ? s_.count_x[c] : s_.size[c]) != 2)
-        continue;
-      --tries;
-      uint32_t u[2], found = 0;
-      const uint64_t* m = members(c);
-      for (uint32_t j = 0; j < words_ && found < 2; ++j)
-        for (uint64_t b = m[j] & alive[j]; b && found < 2; b &= b - 1) u[found++] = j * 64 + uint32_t(__builtin_ctzll(b));
-      if (found != 2) continue;  // a split vertex counted in c twice, say
-      // S0: the forcing classes that removed c's other neighbors of x
-      const uint64_t epoch = ++s_.fl_epoch;
-      uint32_t listed = 0;
-      auto list = [&](uint32_t k) {
-        if (s_.fl_stamp[k] == epoch) return;
-        s_.fl_stamp[k] = epoch;
-        s_.fl_list[listed++] = k;
-      };
-      list(c);
-      const uint32_t forced0 = forced_count_;
-      for (uint32_t j = 0; j < words_; ++j)
-        for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
-          const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
-          if (v == u[0] || v == u[1]) continue;
-          assert(!test_bit(alive, v) && s_.killer[v] < forced0);
-          state_[s_.forced[s_.killer[v]]] = Class_state::needed;
-        }
-      for (uint32_t f = forced0; f-- > 0;)
-        if (state_[s_.forced[f]] == Class_state::needed) {
-          need_killers(ax, s_.forced[f], f, 0, int32_t(s_.forced_vertex[f]));
-          list(s_.forced[f]);
-        }
-      Weight d = std::min(r, rem_[c]);
-      bool failed = true;
-      for (uint32_t k = 0; k < 2 && failed; ++k) {
-        const Conflict cf = propagate(c, u[k]);
-        if (cf.empty < 0) {
-          failed = false;
-          break;
-        }
-        // the set it closed, as settle finds it; the assumption (forced
-        // first) is c, listed already: its other member is the other try
-        const uint32_t empty = uint32_t(cf.empty);
-        need_killers(ax, empty, cf.forced, rem_[empty] - cf.slice, -1);
-        list(empty);
-        d = std::min(d, cf.slice);
-        for (uint32_t f = cf.forced; f-- > 1;)
-          if (state_[s_.forced[f]] == Class_state::needed) {
-            need_killers(ax, s_.forced[f], f, 0, int32_t(s_.forced_vertex[f]));
-            list(s_.forced[f]);
-          }
-      }
-      if (!failed) {
-        if (tries == 0) break;
-        // the propagation it came from, again, for the next class
-        propagate();
-        continue;
-      }
-      for (uint32_t i = 0; i < listed; ++i) d = std::min(d, rem_[s_.fl_list[i]]);
-      assert(d > 0);
-      for (uint32_t i = 0; i < listed; ++i) take(s_.fl_list[i], d);
-      return d;
-    }
-    return 0;
   }
 
   // What the set `conflict` takes off x's weight r: the least weight of its
@@ -273,29 +203,6 @@ class Step {
 
  private:
   const uint64_t* members(uint32_t c) const { return members_ + size_t(c) * words_; }
-
-  // Class c forces u: the members left that are not adjacent to u leave
-  // their classes (u itself stays: a vertex split into several classes is
-  // in each).
-  void force(uint32_t c, uint32_t u, Conflict& conflict) {
-    uint64_t* alive = s_.alive.data();
-    s_.forced_vertex[conflict.forced] = u;
-    s_.forced[conflict.forced++] = c;
-    forced_count_ = conflict.forced;
-    const uint64_t* au = sub_.row(u);
-    for (uint32_t j = 0; j < words_ && conflict.empty < 0; ++j) {
-      uint64_t kill = alive[j] & ~au[j];
-      if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
-      for (; kill && conflict.empty < 0; kill &= kill - 1) {
-        const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
-        alive[j] &= ~(kill & (~kill + 1));
-        s_.killer[v] = conflict.forced - 1;
-        if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
-        for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
-          if (drop(cc_.extra[e].second, v, conflict)) break;
-      }
-    }
-  }
 
   void take(uint32_t c, Weight d) {
     rem_[c] -= d;
@@ -413,13 +320,12 @@ class Step {
   Weight* const rem_;
   Class_state* const state_;
   uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
-  uint32_t forced_count_ = 0;  // of the last propagation
 };
 
 }  // namespace
 
 Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
-                   std::vector<uint32_t>& branch, uint32_t max_failures, uint32_t literal_tries) {
+                   std::vector<uint32_t>& branch, uint32_t max_failures) {
   Step step(cc, scratch, sub);
   step.start();
   size_t kept = branch.size();
@@ -435,13 +341,8 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
     Weight r = step.take_levels_above(x, sub.weight[x], slack);
     while (r > slack) {
       const Conflict conflict = step.propagate();
-      if (conflict.empty >= 0) {
-        r -= step.settle(conflict, x, r);
-        continue;
-      }
-      const Weight d = literal_tries > 0 ? step.failed_literal(x, r, literal_tries) : 0;
-      if (d == 0) break;
-      r -= d;
+      if (conflict.empty < 0) break;
+      r -= step.settle(conflict, x, r);
     }
     if (r > slack) {
       step.undo();
