@@ -42,7 +42,6 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   m.log.reserve(4 * most);
   m.tried = m.absorbed = 0;
   m.skipped = 0;
-  b.loose.assign(words, 0);
   b.no_branch.clear();
   b.no_branch.reserve(most);
 }

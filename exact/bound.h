@@ -92,7 +92,6 @@ struct Bound_scratch {
   Split_scratch split;
   Maxsat_scratch maxsat;
   std::vector<uint32_t> no_branch;  // colour_total's (empty) branch list
-  std::vector<uint64_t> loose;      // check_children's candidates in no class
 };
 
 // Sizes every piece's scratch for subproblems of up to k vertices, rows of
@@ -127,12 +126,6 @@ Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subpr
 // at one node in 16, to see whether that changed); always when min_share
 // is 0.
 bool maxsat_due(Maxsat_scratch& scratch, double min_share);
-
-// 4. The children's bounds from the classes: takes off `branch`, and out
-// of P, the branch vertices b that, with the classes restricted to N(b)
-// and the other branch vertices adjacent to b, stay within the limit.
-void check_children(const Colour_classes& classes, std::vector<uint64_t>& scratch, const Subproblem& sub, uint64_t* P,
-                    Weight limit, std::vector<uint32_t>& branch);
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

@@ -147,7 +147,6 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;
-  if (sh.settings.child_check && !L.branch.empty()) check_children(bound.classes, bound.loose, sub, P, limit, L.branch);
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
   std::shared_ptr<Shared_node> node;

@@ -23,7 +23,6 @@ namespace exact {
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(double, maxsat_min_share, 0.8, "MaxSAT-style step skipped while it absorbs under this share of its tries") \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
-  X(bool, child_check, true, "bound: a branch vertex's child bounded by the classes restricted to its neighbors") \
   X(double, tighten_seconds, 1, "after an early stop, most seconds spent lowering the largest bound left open") \
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
