@@ -11,10 +11,15 @@
 // first and loaded from memory the same way.
 //
 // Then the lists are proven symmetric with multiplicity, which also gives
-// the reverse entries where they are asked for. Lists flagged ascending are
-// merged: walking the vertices u upwards, each entry v > u of N(u) must be
-// the next entry of N(v) not yet met (a cursor per v), and each cursor must
-// end where N(v) passes v; each thread owns the cursors of a range of v.
+// the reverse entries where they are asked for. Lists flagged ascending and
+// loaded without reverse entries are summed instead: a keyed hash of each
+// entry's edge on the streaming pass, signed by which end holds it
+// (Edge_sum: symmetric lists always pass, others with a chance of 2^-64),
+// the merge run only to name the fault of lists that fail. Otherwise lists
+// flagged ascending are merged: walking the vertices u upwards, each entry
+// v > u of N(u) must be the next entry of N(v) not yet met (a cursor per
+// v), and each cursor must end where N(v) passes v; each thread owns the
+// cursors of a range of v.
 // Lists in any order are paired by sorting the entries by the vertex they
 // name, a counting sort by slices of the lists side by side, lined up with
 // each list sorted by (neighbor, position): that pairs the k-th occurrence
@@ -28,13 +33,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <random>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "io/crc32.h"
+#include "io/mix.h"
 #include "io/numbers.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary graph file is read in place: little-endian only");
@@ -108,6 +122,131 @@ std::string read_fault(int fault, uint64_t size) {
            " bytes when it was opened";
   return std::string("read error: ") + std::strerror(fault);
 }
+
+// A key for the edge hashes of one load, drawn afresh each time, so that
+// no file can be made to cancel the symmetry sum (see Edge_sum). When the
+// system has no random device, the clock and an address stand in: weaker
+// against a file made on purpose, as good against a damaged one.
+uint64_t fresh_key() {
+  uint64_t key = 0;
+  try {
+    std::random_device device;
+    key = uint64_t(device()) << 32 ^ device();
+  } catch (...) {
+  }
+  if (key == 0) {
+    key = mix64(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                uint64_t(reinterpret_cast<uintptr_t>(&key)));
+  }
+  return key;
+}
+
+// The symmetry of lists with multiplicity, summed as the lists stream by:
+// entry x of N(v) adds h(min, max) to `up` when x > v and to `down` when
+// x < v. For each pair a < b, the lists then give
+// (times N(a) holds b - times N(b) holds a) * h(a, b) to up - down, so
+// symmetric lists give up == down exactly. h is keyed by two 64-bit keys
+// drawn for the load: the file is made before the key is drawn, so for
+// lists that are not symmetric some pair has a nonzero factor c (|c| <
+// 2^32) that does not depend on the key, and with h taken as a random
+// function, up == down asks c * h(a, b) to equal one value that the other
+// pairs' hashes fix: at most one of the 2^64 values of h(a, b), a chance of
+// 2^-64. The sums are exact: the low and the high 32 bits of the hashes
+// are summed apart, each in 64 bits, where at most 2^32 terms below 2^32
+// never wrap, so no multiple of 2^64 can stand in for 0. A sum that
+// differs proves the lists asymmetric; the exact check then names the
+// fault. Vertices are in the store's numbering here.
+struct Edge_sum {
+  uint64_t up_low = 0, up_high = 0, down_low = 0, down_high = 0;
+  void add(const Edge_sum& o) {
+    up_low += o.up_low;
+    up_high += o.up_high;
+    down_low += o.down_low;
+    down_high += o.down_high;
+  }
+  bool balanced() const {
+    using U128 = unsigned __int128;
+    return (U128(up_high) << 32) + up_low == (U128(down_high) << 32) + down_low;
+  }
+};
+
+inline uint64_t edge_hash(uint64_t lo, uint64_t hi, uint64_t key0, uint64_t key1) {
+  return mix64(mix64((lo << 32 | hi) ^ key0) ^ key1);
+}
+
+// The edge hashes of the lists of vertices (a, b] of the store into `sum`.
+void hash_lists(const Vertex* adj, const uint32_t* begin, uint64_t a, uint64_t b, uint64_t key0, uint64_t key1,
+                Edge_sum& sum) {
+  Edge_sum s;
+  for (uint64_t v = a + 1; v <= b; ++v)
+    for (uint32_t p = begin[v]; p < begin[v + 1]; ++p) {
+      const uint64_t x = adj[p];
+      const uint64_t h = edge_hash(std::min(x, v), std::max(x, v), key0, key1);
+      if (x > v) {
+        s.up_low += h & 0xffffffffu;
+        s.up_high += h >> 32;
+      } else {
+        s.down_low += h & 0xffffffffu;
+        s.down_high += h >> 32;
+      }
+    }
+  sum.add(s);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// hash_lists eight entries at a time, on processors with the 512-bit
+// vector instructions (the same hashes, the same sums). (GCC 12 takes the
+// intrinsics' unset first values for uninitialised variables.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void hash_lists_wide(const Vertex* adj, const uint32_t* begin,
+                                                                           uint64_t a, uint64_t b, uint64_t key0,
+                                                                           uint64_t key1, Edge_sum& sum) {
+  const __m512i k0 = _mm512_set1_epi64(int64_t(key0)), k1 = _mm512_set1_epi64(int64_t(key1));
+  const __m512i c1 = _mm512_set1_epi64(int64_t(0x7fb5d329728ea185ULL));
+  const __m512i c2 = _mm512_set1_epi64(int64_t(0x81dadef4bc2dd44dULL));
+  const __m512i low32 = _mm512_set1_epi64(0xffffffff);
+  __m512i up_low = _mm512_setzero_si512(), up_high = up_low, down_low = up_low, down_high = up_low;
+  for (uint64_t v = a + 1; v <= b; ++v) {
+    const __m512i vv = _mm512_set1_epi64(int64_t(v));
+    const uint32_t e = begin[v + 1];
+    for (uint32_t p = begin[v]; p < e; p += 8) {
+      const __mmask8 in = e - p >= 8 ? __mmask8(0xff) : __mmask8((1u << (e - p)) - 1);
+      const __m512i x = _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32(in, adj + p));
+      const __m512i pair =
+          _mm512_or_si512(_mm512_slli_epi64(_mm512_min_epu64(x, vv), 32), _mm512_max_epu64(x, vv));
+      // mix64 twice, lane by lane, each time after a key
+      __m512i h = _mm512_xor_si512(pair, k0);
+      for (int round = 0; round < 2; ++round) {
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 31));
+        h = _mm512_mullo_epi64(h, c1);
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 27));
+        h = _mm512_mullo_epi64(h, c2);
+        h = _mm512_xor_si512(h, _mm512_srli_epi64(h, 33));
+        if (round == 0) h = _mm512_xor_si512(h, k1);
+      }
+      const __mmask8 up = _mm512_mask_cmpgt_epu64_mask(in, x, vv), down = __mmask8(in & ~up);
+      const __m512i hl = _mm512_and_si512(h, low32), hh = _mm512_srli_epi64(h, 32);
+      up_low = _mm512_mask_add_epi64(up_low, up, up_low, hl);
+      up_high = _mm512_mask_add_epi64(up_high, up, up_high, hh);
+      down_low = _mm512_mask_add_epi64(down_low, down, down_low, hl);
+      down_high = _mm512_mask_add_epi64(down_high, down, down_high, hh);
+    }
+  }
+  Edge_sum s;
+  s.up_low = uint64_t(_mm512_reduce_add_epi64(up_low));
+  s.up_high = uint64_t(_mm512_reduce_add_epi64(up_high));
+  s.down_low = uint64_t(_mm512_reduce_add_epi64(down_low));
+  s.down_high = uint64_t(_mm512_reduce_add_epi64(down_high));
+  sum.add(s);
+}
+#pragma GCC diagnostic pop
+
+bool wide_hashes() { return __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"); }
+#else
+bool wide_hashes() { return false; }
+#endif
 
 }  // namespace
 
@@ -500,7 +639,8 @@ struct Byte_source {
 // starts and lengths. Each piece is checked, moved to the store's numbering
 // (one up) and summed into the checksum while it is in the cache, by the
 // loading threads side by side, the neighbor weights summed on the way.
-// Then the lists are proven symmetric: lists flagged ascending by a merge
+// Then the lists are proven symmetric: lists flagged ascending by the sum
+// of their edge hashes (no reverse positions asked) or by a merge
 // (pair_ascending), other lists by sorting the entries by the vertex they
 // name (pair_entries).
 struct Loader {
@@ -511,6 +651,20 @@ struct Loader {
   Load_report& report;
   bool reverse_positions;
   unsigned threads = 1;
+  // Lists loaded without reverse positions: their symmetry summed on the
+  // streaming pass (Edge_sum), the merge or the pairing run only to name
+  // the fault of lists that fail it.
+  bool summed = false;
+  bool wide = false;  // hash_lists_wide rather than hash_lists
+  uint64_t key0 = 0, key1 = 0;
+  // Lists in any order, summed: a bit per vertex for each thread at work,
+  // the neighbors met in the list at hand (so its repeats), taken by a
+  // task for its range and given back after.
+  struct Seen {
+    std::vector<uint64_t> bits;
+    std::atomic<bool> taken{false};
+  };
+  std::unique_ptr<Seen[]> seen;
 
   std::atomic<int> read_fault_seen{0};  // read_at's first fault
   // ascending lists: the entries below their own vertex, by blocks of
@@ -563,6 +717,13 @@ struct Loader {
     const size_t slots = size_t(n) + 1;
     threads = entries >= (uint64_t(1) << 20) || n >= (uint64_t(1) << 18) ? loading_threads() : 1;
     const bool sorted = (h.flags & kBinarySortedFlag) != 0;
+    summed = !reverse_positions;
+    if (summed) {
+      key0 = fresh_key();
+      key1 = fresh_key();
+      wide = wide_hashes();
+    }
+    if (summed && !sorted) seen.reset(new Seen[threads]);
 
     graph = Graph();
     graph.n = Vertex(n);
@@ -640,14 +801,22 @@ struct Loader {
     graph.adj_begin[0] = 0;
     const bool offsets_sound = first_offset == 0 && !lowest(offset_faults) && last_offset == entries;
     const bool weights_sound = !lowest(weight_faults);
+    Weight total = 0;
+    bool total_fits = true;
+    for (Weight t : part_total) {
+      total += t;
+      total_fits = total_fits && total <= kMaxWeightSum;
+      total = std::min(total, kMaxWeightSum + 1);
+    }
 
     // The lists, by ranges of about equal entries (when the offsets can say
     // where they are; else only summed, for the checksum's verdict first).
     const size_t ranges = threads == 1 ? 1 : size_t(threads) * 8;
     std::vector<uint64_t> bounds;
     if (offsets_sound) bounds = balanced_ranges(graph.adj_begin.data() + 1, n, ranges);
-    if (sorted) lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
+    if (sorted && !summed) lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
     std::vector<uint32_t> crc_lists(ranges, 0);
+    std::vector<Edge_sum> sums(ranges);
     std::vector<uint64_t> list_bytes(ranges, 0);
     std::vector<Fault> entry_faults(ranges);
     std::atomic<bool> fits{true};
@@ -668,7 +837,16 @@ struct Loader {
         loaded = to;
         return true;
       };
-      if (offsets_sound && weights_sound) scan_lists(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits);
+      if (offsets_sound && weights_sound && total_fits) {
+        if (summed && sorted)
+          scan_lists<true, true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else if (summed)
+          scan_lists<false, true>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else if (sorted)
+          scan_lists<true, false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+        else
+          scan_lists<false, false>(bounds[r], bounds[r + 1], loaded, load, entry_faults[r], fits, sums[r]);
+      }
       while (loaded < stop)
         if (read_fault_seen.load(std::memory_order_relaxed) != 0 || !load()) return;
       crc_lists[r] = crc;
@@ -690,14 +868,26 @@ struct Loader {
     if (last_offset != entries)
       return damaged("offsets[n] is " + std::to_string(last_offset) + ", not 2m = " + std::to_string(entries));
     if (!first_fault(weight_faults)) return false;
-    Weight total = 0;
-    for (Weight t : part_total) {
-      total += t;
-      if (total > kMaxWeightSum) return fail("the vertex weights add up to more than 2^61");
-    }
+    if (!total_fits) return fail("the vertex weights add up to more than 2^61");
     if (!first_fault(entry_faults)) return false;
 
-    if (sorted ? !pair_ascending() : !pair_entries(bounds)) return false;
+    if (summed) {
+      Edge_sum all;
+      for (const Edge_sum& part : sums) all.add(part);
+      if (!all.balanced()) {
+        // not symmetric: the merge or the pairing names the fault
+        summed = false;
+        if (!sorted) return !pair_entries(bounds) ? false : damaged("the lists are not symmetric");
+        lower_in_block.assign(size_t(n >> kBlockShift) + 1, 0);
+        for (Vertex v = 1; v <= graph.n; ++v) {
+          const Vertex* l = graph.list(v);
+          lower_in_block[v >> kBlockShift] += uint64_t(std::lower_bound(l, l + graph.adj_len[v], v) - l);
+        }
+        return !pair_ascending() ? false : damaged("the lists are not symmetric");
+      }
+    } else if (sorted ? !pair_ascending() : !pair_entries(bounds)) {
+      return false;
+    }
     if (!fits) return fail("a vertex and its neighbors weigh more than 2^61 together");
     if (!reverse_positions) Entry_array().swap(graph.twin);
     graph.repeated_scan_from.clear();
@@ -714,57 +904,134 @@ struct Loader {
 
   // The lists of the file's vertices [a, b), whose entries load() reads a
   // block at a time up to `loaded`: each entry checked and moved up by one,
-  // the neighbor weights summed. Stops at the first fault (the rest is
-  // then only read, for the checksum).
-  template <class Load>
+  // the neighbor weights summed, with kSummed the edge hashes too. Stops at
+  // the first fault (the rest is then only read, for the checksum). Called
+  // only when the weights add up to at most 2^61: lists flagged ascending
+  // (kSorted) then repeat no neighbor, if sound, so w(v) + nw(v) is at most
+  // that total and needs no check (a list that is not sound is a fault, its
+  // sum not used). Lists in any order, summed, have their repeats found by
+  // a bit per vertex (the pairing that finds them otherwise does not run).
+  template <bool kSorted, bool kSummed, class Load>
   void scan_lists(uint64_t a, uint64_t b, const uint64_t& loaded, Load&& load, Fault& fault,
-                  std::atomic<bool>& fits) {
+                  std::atomic<bool>& fits, Edge_sum& edges) {
     const uint64_t n = graph.n;
-    const bool sorted = (h.flags & kBinarySortedFlag) != 0;
     Vertex* adj = graph.adj.data();
     const uint32_t* begin = graph.adj_begin.data();
     const Weight* w = graph.vertex_weight.data();
     Weight* nw = graph.vertex_neighbor_weight.data();
+    // the edge hashes of the lists (hashed, v] as checked, a few thousand
+    // entries at a time, while they are in the cache
+    uint64_t hashed = a;
+    auto hash_to = [&](uint64_t v) {
+#ifndef NDEBUG
+      Edge_sum wide_sum, plain_sum;
+      if (wide) hash_lists_wide(adj, begin, hashed, v, key0, key1, wide_sum);
+      hash_lists(adj, begin, hashed, v, key0, key1, plain_sum);
+      assert(!wide || (wide_sum.up_low == plain_sum.up_low && wide_sum.up_high == plain_sum.up_high &&
+                       wide_sum.down_low == plain_sum.down_low && wide_sum.down_high == plain_sum.down_high));
+#endif
+      if (wide) hash_lists_wide(adj, begin, hashed, v, key0, key1, edges);
+      else hash_lists(adj, begin, hashed, v, key0, key1, edges);
+      hashed = v;
+    };
+    uint64_t* seen_bits = nullptr;
+    Seen* mine = nullptr;
+    if constexpr (kSummed && !kSorted) {
+      for (unsigned t = 0; !mine; t = (t + 1) % threads)
+        if (!seen[t].taken.exchange(true, std::memory_order_acquire)) mine = &seen[t];
+      if (mine->bits.empty()) mine->bits.assign(size_t(n / 64 + 1), 0);
+      seen_bits = mine->bits.data();
+    }
+    struct Give_back {
+      Seen* s;
+      ~Give_back() {
+        if (s) s->taken.store(false, std::memory_order_release);
+      }
+    } give_back{mine};
     uint64_t lower = 0;  // of the vertices in the block of `block`
     uint64_t block = (a + 1) >> kBlockShift;
     auto count_lower = [&](uint64_t next_block) {
-      if (sorted && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
+      if (kSorted && !kSummed && lower) __atomic_fetch_add(&lower_in_block[block], lower, __ATOMIC_RELAXED);
       lower = 0;
       block = next_block;
     };
     for (uint64_t v = a; v < b; ++v) {
       const uint32_t lb = begin[v + 1], le = begin[v + 2];
       if (((v + 1) >> kBlockShift) != block) count_lower((v + 1) >> kBlockShift);
-      // each term at most 2^61 and the sum checked at each step: no wrap
+      while (loaded < le)
+        if (!load()) return;
+      // the checks of the whole list folded into `bad`, without branches;
+      // a list found bad is walked again for the fault to name
+      uint32_t bad = 0;
+      int64_t before = -1;  // the entry before, for kSorted
+      uint64_t sum = 0;     // kSorted: at most 2^61 when the list is sound
+      uint64_t repeated = 0;
       const Weight limit = kMaxWeightSum - w[v + 1];
-      Weight sum = 0;
       for (uint32_t p = lb; p < le; ++p) {
-        if (p == loaded && !load()) return;
         const uint32_t x = adj[p];
-        if (x >= n || x == v) {
-          fault.note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
-                               : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
-                                     ", not a vertex (0.." + std::to_string(n - 1) + ")");
-          return;
-        }
-        // (the entry before is in the store's numbering already)
-        if (sorted && p > lb && adj[p - 1] > x) {
-          fault.note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
-                            " is not ascending or repeats an entry");
-          return;
+        const bool outside = x >= n;
+        bad |= uint32_t(outside) | uint32_t(x == v);
+        if constexpr (kSorted) {
+          bad |= uint32_t(int64_t(x) <= before);
+          before = x;
         }
         adj[p] = x + 1;
-        lower += x < v;
-        if (p + 48 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 48], n - 1) + 1]);
-        sum += w[x + 1];
-        if (sum > limit) {
-          fits.store(false, std::memory_order_relaxed);
-          sum = limit;
+        // a weight is looked up a few hundred entries before it is summed
+        if (p + 256 < loaded) __builtin_prefetch(&w[std::min<uint64_t>(adj[p + 256], n - 1) + 1]);
+        sum += uint64_t(w[outside ? 1 : x + 1]);
+        if constexpr (!kSorted) {
+          if (Weight(sum) > limit) {
+            fits.store(false, std::memory_order_relaxed);
+            sum = uint64_t(limit);
+          }
         }
+        if constexpr (kSummed && !kSorted) {
+          const uint32_t y = outside ? 0 : x;
+          const uint64_t bit = uint64_t(1) << (y & 63);
+          repeated |= seen_bits[y >> 6] & bit;
+          seen_bits[y >> 6] |= bit;
+        }
+        if constexpr (kSorted && !kSummed) lower += x < v;
       }
-      nw[v + 1] = sum;
+      if constexpr (kSummed && !kSorted) {
+        for (uint32_t p = lb; p < le; ++p) {
+          const uint32_t x = adj[p] - 1;
+          seen_bits[(x >= n ? 0 : x) >> 6] = 0;
+        }
+        graph.has_repeated[v + 1] = repeated != 0;
+      }
+      if (bad) {
+        note_entry_fault(v, lb, le, kSorted, fault);
+        return;
+      }
+      nw[v + 1] = Weight(sum);
+      if constexpr (kSummed) {
+        if (le - begin[hashed + 1] >= 8192) hash_to(v + 1);
+      }
     }
     count_lower(block);
+    if constexpr (kSummed) hash_to(b);
+  }
+
+  // The first fault of the list [lb, le) of vertex v (0-based), whose
+  // entries are in the store's numbering already.
+  void note_entry_fault(uint64_t v, uint32_t lb, uint32_t le, bool sorted, Fault& fault) const {
+    const uint64_t n = graph.n;
+    const Vertex* adj = graph.adj.data();
+    for (uint32_t p = lb; p < le; ++p) {
+      const uint32_t x = adj[p] - 1;
+      if (x >= n || x == v) {
+        fault.note(v, x == v ? "the list of vertex " + std::to_string(v) + " holds the vertex itself (a loop)"
+                             : "the list of vertex " + std::to_string(v) + " holds " + std::to_string(x) +
+                                   ", not a vertex (0.." + std::to_string(n - 1) + ")");
+        return;
+      }
+      if (sorted && p > lb && adj[p - 1] > x) {
+        fault.note(v, "flagged sorted, but the list of vertex " + std::to_string(v) +
+                          " is not ascending or repeats an entry");
+        return;
+      }
+    }
   }
 
   // Ascending lists without repeats, merged: walking the vertices u

@@ -116,6 +116,12 @@ TEST(BinaryFile, LoadsTheStoreOfItsTextSource) {
     EXPECT_TRUE(from_text.repeated_scan_from.size() == from_binary.repeated_scan_from.size());
     EXPECT_EQ(b.loops_dropped, t.loops_dropped);
     EXPECT_EQ(b.warning, replace_all(t.warning, text_path, bin));
+    // without reverse positions: symmetry and repeats found otherwise
+    Load_options light;
+    light.reverse_positions = false;
+    ASSERT_EQ(load_graph(text_path, from_text, light).status, Load_status::ok);
+    ASSERT_EQ(load_graph(bin, from_binary, light).status, Load_status::ok);
+    expect_same_graph(from_text, from_binary);
     unlink(text_path.c_str());
     unlink(bin.c_str());
   }
@@ -168,6 +174,8 @@ TEST(BinaryFile, LargeGraphsOnAllThreads) {
     const Load_report d = load_graph(bin, from_binary);
     EXPECT_EQ(d.status, Load_status::bad_file);
     EXPECT_NE(d.error.find("not symmetric"), std::string::npos) << d.error;
+    // the light load proves symmetry otherwise, and names the same fault
+    EXPECT_EQ(load_graph(bin, from_binary, light).error, d.error);
     unlink(path.c_str());
     unlink(bin.c_str());
   }
@@ -285,6 +293,9 @@ TEST(BinaryFile, DamagedFilesAreRefused) {
     EXPECT_EQ(rep.error.rfind(escaped_name(path) + ": ", 0), 0u) << rep.error;
     EXPECT_NE(rep.error.find(c.message), std::string::npos) << rep.error;
     EXPECT_EQ(rep.error.find('\n'), std::string::npos);
+    Load_options light;
+    light.reverse_positions = false;
+    EXPECT_EQ(load_graph(path, g, light).error, rep.error);
     unlink(path.c_str());
   }
 
@@ -305,7 +316,9 @@ TEST(BinaryFile, DamagedFilesAreRefused) {
 }
 
 // Asymmetric lists: counts that do not agree, and counts that all agree,
-// which only the pairing of the entries finds.
+// which only the pairing of the entries finds; loaded with reverse
+// positions and without (where ascending lists are proven symmetric by a
+// keyed sum of edge hashes), the same fault named.
 TEST(BinaryFile, AsymmetryWithEqualCounts) {
   const std::vector<std::vector<std::vector<uint32_t>>> cases = {
       {{1, 1}, {2, 2}, {0, 0}},        // a directed triangle, twice
@@ -315,6 +328,11 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
       {{1}, {0}, {0}, {0}},              // lower entries alone: 2 and 3 list 0
       {{1, 2}, {0, 3}, {0}, {2}},        // 1 lists 3, 3 lists 2 instead
       {{2}, {2}, {0, 1, 3}, {1}},        // 2 lists 3, 3 lists 1 instead
+      // 0 lists 3 and 2 lists 1, neither listed back: the faults cancel in
+      // a sum of u + v (or u ^ v) over the entries, signed by which end is
+      // lower
+      {{3}, {}, {1}, {}},
+      {{3, 5}, {}, {1}, {}, {}, {0}},    // and beside an edge that is sound
   };
   for (const auto& lists : cases) {
     // lists that are ascending are tried flagged so as well (another way
@@ -334,6 +352,13 @@ TEST(BinaryFile, AsymmetryWithEqualCounts) {
       const Load_report rep = load_graph(path, g);
       EXPECT_EQ(rep.status, Load_status::bad_file);
       EXPECT_NE(rep.error.find("not symmetric"), std::string::npos) << rep.error;
+      EXPECT_EQ(rep.error.find('\n'), std::string::npos);
+      Load_options light;
+      light.reverse_positions = false;
+      const Load_report rep_light = load_graph(path, g, light);
+      EXPECT_EQ(rep_light.status, Load_status::bad_file);
+      EXPECT_EQ(rep_light.error, rep.error);
+      EXPECT_EQ(g.n, 0u);  // nothing left behind
       unlink(path.c_str());
     }
   }
@@ -400,6 +425,34 @@ TEST(Crc32, KnownValueAndJoin) {
   EXPECT_EQ(crc32_update(crc32_update(0, text, 4), text + 4, 5), 0xcbf43926u);
   EXPECT_EQ(crc32_join(crc32_update(0, text, 4), crc32_update(0, text + 4, 5), 5), 0xcbf43926u);
   EXPECT_EQ(crc32_join(crc32_update(0, text, 9), crc32_update(0, "", 0), 0), 0xcbf43926u);
+}
+
+// Against the CRC bit by bit: lengths on both sides of where long buffers
+// take another way, every alignment, and a start from a CRC before.
+TEST(Crc32, LongBuffersAgainstBitByBit) {
+  auto bitwise = [](uint32_t crc, const unsigned char* p, size_t bytes) {
+    crc = ~crc;
+    for (size_t i = 0; i < bytes; ++i) {
+      crc ^= p[i];
+      for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return ~crc;
+  };
+  std::vector<unsigned char> data(5000);
+  uint64_t x = 88172645463325252ull;
+  for (unsigned char& c : data) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<unsigned char>(x);
+  }
+  for (size_t bytes : {size_t(0), size_t(63), size_t(64), size_t(255), size_t(256), size_t(257), size_t(271),
+                       size_t(320), size_t(1000), size_t(4093)})
+    for (size_t at : {size_t(0), size_t(1), size_t(7)})
+      for (uint32_t start : {0u, 0xcbf43926u}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes at " + std::to_string(at));
+        EXPECT_EQ(crc32_update(start, data.data() + at, bytes), bitwise(start, data.data() + at, bytes));
+      }
 }
 
 }  // namespace

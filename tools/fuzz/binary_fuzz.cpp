@@ -5,7 +5,10 @@
 // The reader must accept exactly the files that a plain reading of the
 // layout (below, slow and simple) finds sound, give one error line naming
 // the file otherwise, and load an accepted file into the store that its
-// lists say; writing that store again gives the same file.
+// lists say; writing that store again gives the same file. Loaded without
+// reverse positions (where ascending lists are proven symmetric by a sum
+// of edge hashes, not by pairing their entries), it gives the same verdict,
+// the same error line and the same store but for the reverse entries.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = fuzz::write_scratch(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   Graph g;
   const Load_report r = load_graph(path, g);
+  {
+    Load_options light;
+    light.reverse_positions = false;
+    Graph h;
+    const Load_report s = load_graph(path, h, light);
+    check(s.status == r.status && s.error == r.error, "the light load gives another verdict");
+    check(h.twin.empty() && h.n == g.n && h.adj == g.adj && h.adj_begin == g.adj_begin && h.adj_len == g.adj_len &&
+              h.vertex_weight == g.vertex_weight && h.vertex_neighbor_weight == g.vertex_neighbor_weight &&
+              h.has_repeated == g.has_repeated,
+          "the light load gives another store");
+  }
   std::vector<std::vector<uint32_t>> lists;
   std::vector<int64_t> weights;
   const bool ok = sound(file, lists, weights);
