@@ -7,9 +7,10 @@
 // The branch vertices come in the order the colouring set them aside (the
 // densest core's first), branched from the last; in subproblems whose
 // density reaches `heaviest_first_density` they are branched heaviest
-// first instead: on san200_0.9_3 0.81 of the nodes and 0.78 of the time,
-// gen200_p0.9_44 0.92 and 0.92, where below that density (p_hat500-3,
-// p_hat1000-2, wdp-in101) it takes 1.18 to 1.37 times the nodes.
+// first instead (0.9): on san200_0.9_3 0.81 of the nodes and about 0.8 of
+// the time, gen200_p0.9_44 0.92 and 0.92, where in every subproblem
+// (p_hat500-3, p_hat1000-2, wdp-in101) it takes 1.18 to 1.37 times the
+// nodes.
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
