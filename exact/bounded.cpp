@@ -145,8 +145,6 @@ Weight dense_search(void* context, const stream::Dense_part& part, Weight first,
   return r.weight;
 }
 
-constexpr uint64_t kOneLocalSearchFrom = uint64_t(1) << 27;  // list entries of the kernel
-
 Pipeline_result search_csr(const std::string& path, stream::Kernel_edges& k, const Pipeline_options& options,
                            std::chrono::steady_clock::time_point started) {
   Pipeline_result out;
@@ -179,11 +177,6 @@ Pipeline_result search_csr(const std::string& path, stream::Kernel_edges& k, con
     return out;
   }
   Options o = search_options(options, k.first_weight);
-  // a local search beside the branch and bound holds a copy of the
-  // kernel's lists once it sets vertices aside: on a kernel this large,
-  // one such thread (two took 2.5 GB more on R-MAT 2^26)
-  if (c.neighbors.size() >= kOneLocalSearchFrom)
-    o.settings.local_threads_per = std::max(o.settings.local_threads_per, uint32_t(threads));
   const double exact_started = since(std::chrono::steady_clock::now());
   // the search frees the CSR's lists once it has its kernel; the clique
   // is then checked against the file, one more pass

@@ -8,9 +8,12 @@
 // is offered to it (the search goes on from there, and sets aside what
 // cannot lie in a heavier clique).
 //
-// The local search runs on the kernel turned into a graph store of its own
-// (slot v + 1 for kernel vertex v); its cliques map back through the
-// kernel's `original` to the vertices of the graph the search was given.
+// The local search reads the kernel's own lists in place (slot v + 1 for
+// kernel vertex v: its earlier neighbors, then its later ones, the one
+// array built here for all of the local searches), so that each search
+// holds state per vertex and no copy of the lists; its cliques map back
+// through the kernel's `original` to the vertices of the graph the search
+// was given.
 // With one thread it takes turns at the branch and bound's looks at the
 // clock. Without a deadline the turns are counted in moves, from a fixed
 // number of looks on: they fall at the same nodes every run, so the run
@@ -34,39 +37,35 @@
 
 namespace exact {
 
-bool kernel_store(const Kernel& k, Graph& store) {
+bool kernel_lists(const Kernel& k, Later_lists& later, Local_lists& lists) {
   const uint32_t n = k.n;
-  const size_t slots = size_t(n) + 1;
-  store = Graph();
-  store.n = n;
-  store.vertex_weight.assign(slots, 0);
-  store.vertex_neighbor_weight.assign(slots, 0);
-  store.adj_len.assign(slots, 0);
-  for (uint32_t v = 0; v < n; ++v) {
-    store.vertex_weight[v + 1] = k.weight[v];
-    store.adj_len[v + 1] += uint32_t(k.begin[v + 1] - k.begin[v]);
-    for (uint64_t e = k.begin[v]; e < k.begin[v + 1]; ++e) ++store.adj_len[k.earlier[e] + 1];
-  }
-  if (2 * k.edges() >= (uint64_t(1) << 32)) return false;
-  store.adj_begin.assign(slots + 1, 0);
-  for (size_t v = 0; v < slots; ++v) store.adj_begin[v + 1] = store.adj_begin[v] + store.adj_len[v];
-  store.adj_len_loaded = store.adj_len;
-  store.adj.resize(2 * k.edges());
-  std::vector<uint32_t> at(store.adj_begin.begin(), store.adj_begin.end() - 1);
+  later.begin.assign(size_t(n) + 1, 0);
+  for (uint64_t e = 0; e < k.edges(); ++e) ++later.begin[k.earlier[e] + 1];
+  for (uint32_t v = 0; v < n; ++v) later.begin[v + 1] += later.begin[v];
+  later.entries.resize(k.edges());
+  later.neighbor_weight.assign(n, 0);
+  std::vector<uint64_t> at(later.begin.begin(), later.begin.end() - 1);
   for (uint32_t v = 0; v < n; ++v)
     for (uint64_t e = k.begin[v]; e < k.begin[v + 1]; ++e) {
       const uint32_t u = k.earlier[e];
-      store.adj[at[v + 1]++] = u + 1;
-      store.adj[at[u + 1]++] = v + 1;
+      later.entries[at[u]++] = v;
+      later.neighbor_weight[u] += k.weight[v];
     }
-  for (Vertex v = 1; v <= n; ++v) {
-    Weight sum = 0;
-    for (const Vertex *p = store.list(v), *end = p + store.adj_len[v]; p != end; ++p) sum += store.vertex_weight[*p];
-    if (store.vertex_weight[v] + sum > kMaxWeightSum) return false;
-    store.vertex_neighbor_weight[v] = sum;
+  for (uint32_t v = 0; v < n; ++v) {
+    Weight& sum = later.neighbor_weight[v];
+    if (sum > kMaxWeightSum - k.earlier_weight[v]) {
+      later = Later_lists();
+      return false;
+    }
+    sum += k.earlier_weight[v] - k.weight[v];
   }
-  store.input_vertex.assign(slots, 0);
-  store.remaining_vertex.fill(n);
+  lists.n = n;
+  lists.weight = k.weight.data();
+  lists.neighbor_weight = later.neighbor_weight.data();
+  lists.first_begin = k.begin.data();
+  lists.first = k.earlier.data();
+  lists.second_begin = later.begin.data();
+  lists.second = later.entries.data();
   return true;
 }
 
@@ -115,7 +114,7 @@ bool Portfolio::ready() {
   if (built_) return usable_;
   built_ = true;
   const Kernel& K = *sh_.kernel;
-  if (K.n == 0 || !kernel_store(K, store_)) return false;
+  if (K.n == 0 || !kernel_lists(K, later_, lists_)) return false;
   kernel_of_.assign(g_.n, 0);
   for (uint32_t v = 0; v < K.n; ++v) kernel_of_[K.original[v]] = v + 1;
   usable_ = true;
@@ -163,7 +162,7 @@ void Portfolio::turn(Runner& r, uint32_t moves, const std::atomic<bool>* stop) {
 
 void Portfolio::first_moves(uint32_t moves) {
   if (moves == 0 || !ready()) return;
-  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(lists_, seed_);
   turn(*runners_[0], moves, sh_.stop);
   first_ = runners_[0]->search.moves();
 }
@@ -180,7 +179,7 @@ void Portfolio::take_turn() {
     const int64_t due = int64_t(double(s.local_turn_moves) * root) + first_;
     const int64_t made = runners_[0] ? runners_[0]->search.moves() : 0;
     if (due <= made || !ready()) return;
-    if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+    if (!runners_[0]) runners_[0] = std::make_unique<Runner>(lists_, seed_);
     turn(*runners_[0], uint32_t(std::min<int64_t>(due - made, 1 << 20)), sh_.stop);
     return;
   }
@@ -192,7 +191,7 @@ void Portfolio::take_turn() {
   const double used = runners_[0] ? runners_[0]->search.seconds() : 0;
   const double owed = std::min(s.local_share * std::sqrt(since) - used, 0.02);
   if (owed <= 0 || !ready()) return;
-  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(store_, seed_);
+  if (!runners_[0]) runners_[0] = std::make_unique<Runner>(lists_, seed_);
   Runner& r = *runners_[0];
   exchange(r);
   r.search.run({-1, r.search.seconds() + owed}, sh_.stop);
@@ -211,7 +210,7 @@ void Portfolio::thread_body(size_t i) {
       wait_cv_.wait_until(lock, until, [this] { return stop_.load(); });
     }
     if (stop_.load() || sh_.aborted.load() || !ready()) return;
-    runners_[i] = std::make_unique<Runner>(store_, seed_ + i);
+    runners_[i] = std::make_unique<Runner>(lists_, seed_ + i);
     Runner& r = *runners_[i];
     // slices of a few thousand moves: the incumbent goes both ways between them
     while (!stop_.load() && !sh_.aborted.load()) turn(r, 4096, &stop_);

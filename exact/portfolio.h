@@ -16,11 +16,20 @@
 
 namespace exact {
 
-// The kernel as a graph store of its own, for the local search: slot v + 1
-// holds kernel vertex v, with all its kernel neighbors. Only what the local
-// search reads is filled (no twins); false when a vertex's weight and its
-// neighbors' pass the store's limit (the local search then stays out).
-bool kernel_store(const Kernel& kernel, Graph& store);
+// The kernel's later neighbors (v's at [begin[v], begin[v + 1]),
+// ascending) and each vertex's neighbor weight, which with the kernel's
+// earlier lists make every kernel vertex's neighbors for the local search.
+struct Later_lists {
+  std::vector<uint64_t> begin;
+  std::vector<uint32_t> entries;
+  std::vector<Weight> neighbor_weight;
+};
+
+// The kernel as lists for the local search: vertex v + 1 is kernel vertex
+// v, with its earlier neighbors, then its later ones. False when a
+// vertex's weight and its neighbors' pass the graph's limit (the local
+// search then stays out).
+bool kernel_lists(const Kernel& kernel, Later_lists& later, Local_lists& lists);
 
 class Portfolio {
  public:
@@ -51,7 +60,7 @@ class Portfolio {
 
  private:
   struct Runner {
-    Runner(const Graph& store, uint64_t seed) : search(store, Local_settings(), seed) {}
+    Runner(const Local_lists& lists, uint64_t seed) : search(lists, Local_settings(), seed) {}
     Local_search search;
     Weight taken = 0;  // the heaviest incumbent offered to it
     std::vector<Vertex> slots;
@@ -69,7 +78,8 @@ class Portfolio {
   int searches_;
   std::chrono::steady_clock::time_point started_;
   std::vector<uint32_t> kernel_of_;  // vertex of g -> kernel vertex + 1, 0 when outside
-  Graph store_;
+  Later_lists later_;
+  Local_lists lists_;
   std::mutex build_mutex_;
   bool built_ = false, usable_ = false;
   std::vector<std::unique_ptr<Runner>> runners_;

@@ -50,7 +50,7 @@ double thread_seconds() {
 }  // namespace
 
 Local_search::Local_search(const Graph& graph, const Local_settings& settings, uint64_t seed)
-    : graph_(graph), settings_(settings), rng_(seed) {
+    : graph_(&graph), n_(graph.n), settings_(settings), rng_(seed) {
   const size_t slots = size_t(graph.n) + 1;
   list_.assign(slots, nullptr);
   deg_.assign(slots, 0);
@@ -83,16 +83,90 @@ Local_search::Local_search(const Graph& graph, const Local_settings& settings, u
   }
   live_ = graph.remaining_vertex.vertices;
   w_ = graph.vertex_weight;
+  start(max_degree);
+}
+
+Local_search::Local_search(const Local_lists& lists, const Local_settings& settings, uint64_t seed)
+    : lists_(lists), n_(lists.n), settings_(settings), rng_(seed) {
+  const size_t slots = size_t(n_) + 1;
+  list_.assign(slots, nullptr);
+  deg_.assign(slots, 0);
+  shift_ = 1;
+  if (lists.second_begin != nullptr) {
+    list2_.assign(slots, nullptr);
+    deg2_.assign(slots, 0);
+    live_deg_.assign(slots, 0);
+  }
+  w_.assign(slots, 0);
+  uint32_t max_degree = 0;
+  for (Vertex v = 1; v <= n_; ++v) {
+    list_[v] = lists.first + lists.first_begin[v - 1];
+    deg_[v] = uint32_t(lists.first_begin[v] - lists.first_begin[v - 1]);
+    if (!deg2_.empty()) {
+      list2_[v] = lists.second + lists.second_begin[v - 1];
+      deg2_[v] = uint32_t(lists.second_begin[v] - lists.second_begin[v - 1]);
+      live_deg_[v] = deg_[v] + deg2_[v];
+    }
+    max_degree = std::max(max_degree, degree(v));
+    entries_ += degree(v);
+    w_[v] = lists.weight[v - 1];
+  }
+  live_.resize(n_);
+  for (Vertex v = 1; v <= n_; ++v) live_[v - 1] = v;
+  start(max_degree);
+}
+
+void Local_search::start(size_t max_degree) {
+  const size_t slots = size_t(n_) + 1;
   slot_.resize(slots);
-  for (Vertex v = 0; v <= graph.n; ++v) slot_[v] = v;
+  for (Vertex v = 0; v <= n_; ++v) slot_[v] = v;
   id_.assign(slots, 0);
   for (Vertex v : live_) id_[v] = v;
   at_.assign(slots, Slot{0, 0, kOut, unlisted});
   tabu_until_.assign(slots, 0);
-  const size_t room = std::min<size_t>(slots, 2 * size_t(max_degree) + 2);
+  const size_t room = std::min<size_t>(slots, 2 * max_degree + 2);
   for (std::vector<Vertex>* l : {&adds_, &swaps_, &old_adds_, &old_swaps_}) l->reserve(room);
-  clique_.reserve(size_t(max_degree) + 1);
-  best_.reserve(size_t(max_degree) + 1);
+  clique_.reserve(max_degree + 1);
+  best_.reserve(max_degree + 1);
+}
+
+bool Local_search::source_has(Vertex slot) const {
+  if (graph_ == nullptr) return slot >= 1 && slot <= n_;
+  const Remaining_vertex& rem = graph_->remaining_vertex;
+  return slot >= 1 && slot <= n_ && rem.index_in_vertices[slot] < rem.size() &&
+         rem.vertices[rem.index_in_vertices[slot]] == slot;
+}
+
+Weight Local_search::source_weight(Vertex slot) const {
+  return graph_ != nullptr ? graph_->vertex_weight[slot] : lists_.weight[slot - 1];
+}
+
+Weight Local_search::source_neighbor_weight(Vertex slot) const {
+  return graph_ != nullptr ? graph_->vertex_neighbor_weight[slot] : lists_.neighbor_weight[slot - 1];
+}
+
+void Local_search::source_neighbors(Vertex slot, std::vector<Vertex>& out) const {
+  out.clear();
+  if (graph_ != nullptr) {
+    const Vertex* l = graph_->list(slot);
+    out.assign(l, l + graph_->adj_len[slot]);
+    return;
+  }
+  for (uint64_t e = lists_.first_begin[slot - 1]; e < lists_.first_begin[slot]; ++e) out.push_back(lists_.first[e] + 1);
+  if (lists_.second_begin == nullptr) return;
+  for (uint64_t e = lists_.second_begin[slot - 1]; e < lists_.second_begin[slot]; ++e)
+    out.push_back(lists_.second[e] + 1);
+}
+
+// The i-th neighbor of v not set aside, in list order.
+Vertex Local_search::nth_neighbor(Vertex v, uint32_t i) const {
+  if (!aside_listed_) return i < deg_[v] ? list_[v][i] + shift_ : list2_[v][i - deg_[v]] + shift_;
+  Vertex found = 0;
+  each_neighbor(v, [&](Vertex x) {
+    if (found == 0 && at_[x].listed != aside && i-- == 0) found = x;
+  });
+  assert(found != 0);
+  return found;
 }
 
 void Local_search::join(Vertex v) {
@@ -101,13 +175,13 @@ void Local_search::join(Vertex v) {
   clique_.push_back(v);
   weight_ += w_[v];
   clique_xor_ ^= v;
-  const Vertex* l = list_[v];
-  for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
-    ++at_[l[i]].conn;
-    at_[l[i]].conn_xor ^= v;
-  }
-  work_ += deg_[v];
-  work_since_aside_ += deg_[v];
+  Slot* slots = at_.data();
+  each_neighbor(v, [slots, v](Vertex x) {
+    ++slots[x].conn;
+    slots[x].conn_xor ^= v;
+  });
+  work_ += degree(v);
+  work_since_aside_ += degree(v);
 }
 
 void Local_search::leave(Vertex v) {
@@ -119,12 +193,12 @@ void Local_search::leave(Vertex v) {
   at_[v].clique_pos = kOut;
   weight_ -= w_[v];
   clique_xor_ ^= v;
-  const Vertex* l = list_[v];
-  for (uint32_t i = 0, d = deg_[v]; i < d; ++i) {
-    --at_[l[i]].conn;
-    at_[l[i]].conn_xor ^= v;
-  }
-  work_ += deg_[v];
+  Slot* slots = at_.data();
+  each_neighbor(v, [slots, v](Vertex x) {
+    --slots[x].conn;
+    slots[x].conn_xor ^= v;
+  });
+  work_ += degree(v);
 }
 
 void Local_search::relist_begin() {
@@ -164,28 +238,24 @@ void Local_search::relist_around_clique() {
   Vertex first = clique_[0], second = 0;
   for (size_t i = 1; i < k; ++i) {
     const Vertex c = clique_[i];
-    if (deg_[c] < deg_[first]) {
+    if (degree(c) < degree(first)) {
       second = first;
       first = c;
-    } else if (second == 0 || deg_[c] < deg_[second]) {
+    } else if (second == 0 || degree(c) < degree(second)) {
       second = c;
     }
   }
   for (Vertex c : {first, second}) {
     if (c == 0) continue;
-    const Vertex* l = list_[c];
-    for (uint32_t i = 0, d = deg_[c]; i < d; ++i) relist(l[i]);
-    work_ += deg_[c];
+    each_neighbor(c, [this](Vertex x) { relist(x); });
+    work_ += degree(c);
   }
 }
 
 void Local_search::after_add(Vertex v, size_t size_before) {
   relist_begin();
   relist_end();
-  if (size_before <= 1) {
-    const Vertex* l = list_[v];
-    for (uint32_t i = 0, d = deg_[v]; i < d; ++i) relist(l[i]);
-  }
+  if (size_before <= 1) each_neighbor(v, [this](Vertex x) { relist(x); });
 }
 
 void Local_search::clear_clique() {
@@ -197,7 +267,7 @@ void Local_search::clear_clique() {
 
 Vertex Local_search::start_vertex() {
   Vertex v = live_[rng_.below(uint32_t(live_.size()))];
-  if (deg_[v] > 0 && (rng_.next() & 255) < settings_.start_neighbor) v = list_[v][rng_.below(deg_[v])];
+  if (degree(v) > 0 && (rng_.next() & 255) < settings_.start_neighbor) v = nth_neighbor(v, rng_.below(degree(v)));
   return v;
 }
 
@@ -303,8 +373,7 @@ bool Local_search::move() {
                          (settings_.tabu_random_swap ? rng_.below(swap_candidates + 1) : 0);
       relist_begin();
       relist_end();
-      const Vertex* l = list_[in];
-      for (uint32_t i = 0, d = deg_[in]; i < d; ++i) relist(l[i]);
+      each_neighbor(in, [this](Vertex x) { relist(x); });
       relist(out);
       break;
     }
@@ -326,7 +395,7 @@ bool Local_search::move() {
 }
 
 Local_stop Local_search::run(const Local_limit& limit, const std::atomic<bool>* stop) {
-  if (graph_.remaining_vertex.empty()) return Local_stop::empty;
+  if (graph_ != nullptr ? graph_->remaining_vertex.empty() : n_ == 0) return Local_stop::empty;
   run_started_ = thread_seconds();
   seconds_before_ = seconds_;
   if (clique_.empty() && !live_.empty()) restart();
@@ -382,10 +451,9 @@ std::vector<Vertex> Local_search::clique() const {
 
 bool Local_search::offer(const std::vector<Vertex>& clique) {
   clear_clique();
-  const Remaining_vertex& rem = graph_.remaining_vertex;
-  bool ok = !rem.empty(), aside_met = false;
+  bool ok = n_ > 0, aside_met = false;
   for (Vertex v : clique) {
-    ok = v >= 1 && v <= graph_.n && rem.index_in_vertices[v] < rem.size() && rem.vertices[rem.index_in_vertices[v]] == v;
+    ok = source_has(v);
     if (!ok) break;
     aside_met = aside_met || id_[v] == 0;
   }
@@ -418,7 +486,8 @@ bool Local_search::offer(const std::vector<Vertex>& clique) {
 // With the clique empty: sets aside, pass after pass while a pass finds
 // more than a few, the vertices whose weight and that of their neighbors not set
 // aside add up to at most the best weight, then copies the lists without
-// them. A vertex set aside lies in no clique heavier than the best, so
+// them (or, when they keep most of their entries, goes on reading them as
+// they are). A vertex set aside lies in no clique heavier than the best, so
 // nothing the search looks for is lost; on a large sparse graph most of the
 // graph goes at the first heavy clique, and the lists of the hubs shrink to
 // the hubs' dense core.
@@ -431,7 +500,7 @@ void Local_search::set_aside() {
   // that costs no look at a list
   size_t kept = 0;
   for (Vertex v : live_) {
-    if (w[v] + graph_.vertex_neighbor_weight[slot_[v]] <= best_weight_) {
+    if (w[v] + source_neighbor_weight(slot_[v]) <= best_weight_) {
       at_[v].listed = aside;
     } else {
       live_[kept++] = v;
@@ -442,9 +511,9 @@ void Local_search::set_aside() {
     kept = 0;
     for (Vertex v : live_) {
       Weight sum = w[v];
-      const Vertex* l = list_[v];
-      for (uint32_t i = 0, d = deg_[v]; i < d; ++i)
-        if (at_[l[i]].listed != aside) sum += w[l[i]];
+      each_neighbor(v, [&](Vertex x) {
+        if (at_[x].listed != aside) sum += w[x];
+      });
       if (sum <= best_weight_) {
         at_[v].listed = aside;
       } else {
@@ -455,18 +524,35 @@ void Local_search::set_aside() {
     live_.resize(kept);
     if (gone == 0 || gone * 64 < kept) break;
   }
-  // the vertices kept are numbered 1.. in the order of their slots, so that
-  // the state of the search is small and dense, and the lists copied in
-  // those numbers without the vertices set aside
+  // the vertices kept in the order of their numbers (which is that of
+  // their slots), as the copy numbers them
   std::sort(live_.begin(), live_.end());
   const size_t count = live_.size();
+  size_t total = 0, read = 0;
+  for (Vertex v : live_) {
+    each_neighbor(v, [&](Vertex x) { total += at_[x].listed != aside; });
+    read += size_t(deg_[v]) + (deg2_.empty() ? 0 : deg2_[v]);
+  }
+  entries_ = int64_t(total);
+  if (100 * uint64_t(total) > uint64_t(settings_.copy_lists_percent) * read) {
+    // read in place: the vertices set aside leave the search's numbers,
+    // and each vertex kept counts its neighbors not set aside
+    if (live_deg_.empty()) live_deg_ = deg_;
+    for (Vertex v : live_) {
+      uint32_t d = 0;
+      each_neighbor(v, [&](Vertex x) { d += at_[x].listed != aside; });
+      live_deg_[v] = d;
+    }
+    for (size_t v = 1; v < slot_.size(); ++v)
+      if (at_[v].listed == aside) id_[slot_[v]] = 0;
+    aside_listed_ = true;
+    return;
+  }
+  // the vertices kept numbered 1.., so that the state of the search is
+  // small and dense, and the lists copied in those numbers without the
+  // vertices set aside
   std::vector<uint32_t> renumber(at_.size(), 0);
   for (size_t i = 0; i < count; ++i) renumber[live_[i]] = uint32_t(i + 1);
-  size_t total = 0;
-  for (Vertex v : live_) {
-    const Vertex* l = list_[v];
-    for (uint32_t i = 0; i < deg_[v]; ++i) total += renumber[l[i]] != 0;
-  }
   std::vector<Vertex> lists(total);
   std::vector<const Vertex*> list(count + 1, nullptr);
   std::vector<uint32_t> deg(count + 1, 0);
@@ -476,10 +562,10 @@ void Local_search::set_aside() {
   size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
     const Vertex v = live_[i];
-    const Vertex* l = list_[v];
     list[i + 1] = lists.data() + at;
-    for (uint32_t e = 0; e < deg_[v]; ++e)
-      if (renumber[l[e]] != 0) lists[at++] = renumber[l[e]];
+    each_neighbor(v, [&](Vertex x) {
+      if (renumber[x] != 0) lists[at++] = renumber[x];
+    });
     deg[i + 1] = uint32_t(lists.data() + at - list[i + 1]);
     weight[i + 1] = w[v];
     slot[i + 1] = slot_[v];
@@ -490,15 +576,19 @@ void Local_search::set_aside() {
   own_lists_.swap(lists);
   list_.swap(list);
   deg_.swap(deg);
+  std::vector<const Vertex*>().swap(list2_);
+  std::vector<uint32_t>().swap(deg2_);
+  std::vector<uint32_t>().swap(live_deg_);
+  shift_ = 0;
+  aside_listed_ = false;
   w_.swap(weight);
   slot_.swap(slot);
   tabu_until_.swap(tabu);
   at_.assign(count + 1, Slot{0, 0, kOut, unlisted});
-  entries_ = int64_t(total);
 }
 
 std::string Local_search::verify_state() const {
-  const Vertex n = graph_.n;
+  const Vertex n = n_;
   const size_t k = clique_.size(), ids = at_.size();
   if (slot_.size() != ids || w_.size() != ids || deg_.size() != ids || tabu_until_.size() != ids)
     return "per-vertex arrays of different lengths";
@@ -516,26 +606,26 @@ std::string Local_search::verify_state() const {
     const Vertex s = slot_[c];
     if (in[s]) return "vertex " + std::to_string(s) + " twice in the clique";
     in[s] = 1;
-    sum += graph_.vertex_weight[s];
+    sum += source_weight(s);
     all_xor ^= c;
   }
   if (sum != weight_) return "clique weight " + std::to_string(weight_) + ", members add up to " + std::to_string(sum);
   if (all_xor != clique_xor_) return "XOR of the clique's numbers is stale";
   size_t adds = 0, swaps = 0;
-  std::vector<Vertex> seen;
+  std::vector<Vertex> seen, listed;
   for (Vertex x = 1; x <= n; ++x) {
     const Vertex v = id_[x];
     if (v == 0) {
       if (in[x]) return "vertex " + std::to_string(x) + " in the clique but not searched";
       continue;
     }
-    if (graph_.vertex_weight[x] != w_[v]) return "weight of " + std::to_string(x) + " copied wrong";
+    if (source_weight(x) != w_[v]) return "weight of " + std::to_string(x) + " copied wrong";
     if (!in[x] && at_[v].clique_pos != kOut) return "vertex " + std::to_string(x) + " outside the clique has a position";
     // distinct clique neighbors, from the graph's own lists
     seen.clear();
-    const Vertex* l = graph_.list(x);
-    for (uint32_t i = 0; i < graph_.adj_len[x]; ++i)
-      if (in[l[i]]) seen.push_back(l[i]);
+    source_neighbors(x, listed);
+    for (Vertex u : listed)
+      if (in[u]) seen.push_back(u);
     std::sort(seen.begin(), seen.end());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     uint32_t x_xor = 0;
@@ -564,13 +654,13 @@ std::string Local_search::verify_state() const {
   for (Vertex c : best_) {
     if (c < 1 || c > n || in[c]) return "best clique holds a wrong or repeated vertex";
     in[c] = 1;
-    sum += graph_.vertex_weight[c];
+    sum += source_weight(c);
   }
   for (Vertex c : best_) {
     seen.clear();
-    const Vertex* l = graph_.list(c);
-    for (uint32_t i = 0; i < graph_.adj_len[c]; ++i)
-      if (in[l[i]]) seen.push_back(l[i]);
+    source_neighbors(c, listed);
+    for (Vertex u : listed)
+      if (in[u]) seen.push_back(u);
     std::sort(seen.begin(), seen.end());
     if (size_t(std::unique(seen.begin(), seen.end()) - seen.begin()) + 1 != best_.size())
       return "best clique is not a clique";

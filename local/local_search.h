@@ -33,6 +33,21 @@
 #include "graph/graph.h"
 #include "local/fast_rng.h"
 
+// Lists that the search reads in place, shared by any number of searches:
+// vertex v (1..n) is array index v - 1, and its neighbors are the entries
+// of its first list, then those of its second (each entry the index of a
+// neighbor, v - 1, with no neighbor listed twice). The arrays must outlive
+// every search on them and stay unchanged while they live.
+struct Local_lists {
+  Vertex n = 0;
+  const Weight* weight = nullptr;           // n
+  const Weight* neighbor_weight = nullptr;  // n: weight of the neighbors
+  const uint64_t* first_begin = nullptr;    // n + 1: first list of v at [first_begin[v - 1], first_begin[v])
+  const uint32_t* first = nullptr;
+  const uint64_t* second_begin = nullptr;   // n + 1, or null: no second lists
+  const uint32_t* second = nullptr;
+};
+
 // The settings of a local search, with their defaults.
 struct Local_settings {
   // A vertex that leaves the clique may not come back for this many moves
@@ -64,6 +79,13 @@ struct Local_settings {
   // moves since the last time have gone through an eighth of the list
   // entries the lists hold. false: never.
   bool set_aside = true;
+  // When vertices are set aside, the lists are copied without them if the
+  // entries kept are at most this share (in percent) of the entries read
+  // (the search's state is then small and dense); else the search goes on
+  // reading the lists it has and passes over the vertices set aside, so
+  // that many searches on one large graph hold no copy of it. The moves
+  // are the same either way.
+  uint32_t copy_lists_percent = 50;
   // For the tests: recompute the whole state after every move and stop
   // with Local_stop::fault at the first difference.
   bool verify_every_move = false;
@@ -98,6 +120,8 @@ class Local_search {
   // The graph must outlive the search and stay unchanged while it lives.
   // Only the vertices of graph.remaining_vertex are searched.
   Local_search(const Graph& graph, const Local_settings& settings = Local_settings(), uint64_t seed = 1);
+  // On lists read in place: vertex slots are 1..lists.n, all searched.
+  Local_search(const Local_lists& lists, const Local_settings& settings = Local_settings(), uint64_t seed = 1);
 
   // Searches until a limit is reached or *stop (when given) is true; it is
   // looked at every few thousand moves. Can be called again to go on.
@@ -132,6 +156,26 @@ class Local_search {
   static constexpr uint32_t kOut = ~uint32_t(0);
   enum : uint8_t { unlisted = 0, add_list = 1, swap_list = 2, aside = 3 };
 
+  void start(size_t max_degree);
+  // every distinct neighbor of v (the search's numbers), those set aside
+  // among them when the lists are read in place
+  template <class F>
+  void each_neighbor(Vertex v, F f) const {
+    const Vertex* l = list_[v];
+    for (uint32_t i = 0, d = deg_[v]; i < d; ++i) f(l[i] + shift_);
+    if (deg2_.empty()) return;
+    l = list2_[v];
+    for (uint32_t i = 0, d = deg2_[v]; i < d; ++i) f(l[i] + shift_);
+  }
+  // neighbors of v not set aside
+  uint32_t degree(Vertex v) const { return live_deg_.empty() ? deg_[v] : live_deg_[v]; }
+  Vertex nth_neighbor(Vertex v, uint32_t i) const;
+  // the graph's own lists and weights, by slot
+  bool source_has(Vertex slot) const;
+  Weight source_weight(Vertex slot) const;
+  Weight source_neighbor_weight(Vertex slot) const;
+  void source_neighbors(Vertex slot, std::vector<Vertex>& out) const;
+
   void join(Vertex v);
   void leave(Vertex v);
   void clear_clique();
@@ -148,7 +192,9 @@ class Local_search {
   void set_aside();
   bool aside_due() const;
 
-  const Graph& graph_;
+  const Graph* graph_ = nullptr;  // the graph searched, or
+  Local_lists lists_;             // the lists read in place
+  Vertex n_ = 0;                  // slots 1..n_
   Local_settings settings_;
   Fast_rng rng_;
 
@@ -159,9 +205,16 @@ class Local_search {
   std::vector<Vertex> slot_;
   std::vector<uint32_t> id_;
   std::vector<Weight> w_;  // weight by the search's number
-  // the distinct neighbors of v: list_[v][0 .. deg_[v])
-  std::vector<const Vertex*> list_;
-  std::vector<uint32_t> deg_;
+  // the distinct neighbors of v: list_[v][0 .. deg_[v]), then (lists read
+  // in place with second lists) list2_[v][0 .. deg2_[v]), each entry plus
+  // shift_ (1 on lists read in place, 0 on the graph's and the copies)
+  std::vector<const Vertex*> list_, list2_;
+  std::vector<uint32_t> deg_, deg2_;
+  uint32_t shift_ = 0;
+  // the neighbors of v not set aside, where deg_ does not say it (second
+  // lists, or vertices set aside still on the lists); else empty
+  std::vector<uint32_t> live_deg_;
+  bool aside_listed_ = false;  // vertices set aside are still on the lists
   // deduplicated lists of the vertices that repeat a neighbor; after
   // vertices are set aside, all lists, without them, in the new numbers
   std::vector<Vertex> own_lists_;

@@ -24,7 +24,9 @@
 //    peels nothing; the greatest set in which every vertex passes the test
 //    is unique, so this ends on the same vertices as the in-memory peel.
 //    The first pass whose edges among the vertices left fit in the memory
-//    given also keeps them, and the passes go on over those in memory.
+//    given beside the vertices' state (4 bytes an entry) also keeps them,
+//    and the passes go on over those in memory, on the vertices left
+//    numbered densely.
 //
 // What is left (vertices, weights, the edges among them in file order) is
 // what the exact search needs; the rest of the graph is read, never held.
@@ -34,6 +36,11 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "io/numbers.h"
 
@@ -54,6 +61,20 @@ Edge_sink sink_of(Obj& o) {
   };
   s.context = &o;
   return s;
+}
+
+// Returns to the system the whole pages of a vector's room past its end
+// (the edges kept when they were collected, most of them since peeled), so
+// that the search's graph is built beside what is left only. The vector
+// never writes there before it is freed.
+void release_tail(std::vector<Vertex>& v) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(v.data() + v.size());
+  const uintptr_t room = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
+  const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+  const uintptr_t to = room / uintptr_t(page) * uintptr_t(page);
+  if (to > from + (uintptr_t(1) << 20)) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 constexpr unsigned kHubsAtOnce = 16;  // bits of a mask
@@ -528,13 +549,11 @@ struct Run {
         ends.clear();
         break;
       }
-      // the edges kept (4 bytes an entry) and later, beside them, the
-      // search's graph built from them (as much again)
+      // the edges kept, 4 bytes an entry, beside the vertices' state: the
+      // peel goes on over them in memory, and the search's graph (as much
+      // again) is built from what is left once the state is freed
       const bool collect =
-          !in_memory && !range_bound.empty() && (last || held + 8 * entries_bound <= o.memory_limit);
-      if (last && held + 8 * entries_bound > o.memory_limit)
-        out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
-                      std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
+          !in_memory && !range_bound.empty() && (last || held + 4 * entries_bound <= o.memory_limit);
       const Weight bound = bound_now();
       struct Body {
         Run& r;
@@ -612,62 +631,127 @@ struct Run {
         if (o.progress) o.progress->in_memory.store(true);
       }
       if (in_memory) {
-        drop_peeled(ends);
-        if (removed == 0) break;
-        src->memory.swap(ends);
-        if (!continue_in_memory(W, left, removed)) return false;
-        ends.swap(src->memory);
+        // (nothing peeled: every edge kept has both ends left)
+        if (removed != 0 && !continue_in_memory(W, left, ends)) return false;
         break;
       }
       if (removed == 0) last = true;  // one more pass keeps the edges
     }
+    // the edges and the search's graph beside them, as the passes over the
+    // file would have held them had they gone on until these fit
+    if (held + 8 * uint64_t(ends.size()) > o.memory_limit)
+      out.warning = (out.warning.empty() ? "" : out.warning + "; ") +
+                    std::string("the graph left after peeling does not fit in the memory given: it is loaded anyway");
+    release_tail(ends);
     out.ends.swap(ends);
     return true;
   }
 
-  // Passes over the edges in memory (the source holds them) until nothing
-  // more is peeled; the edges of peeled vertices are dropped between passes.
-  bool continue_in_memory(Weight W, uint64_t& left, uint64_t removed) {
-    while (removed != 0 && left != 0) {
-      for (Vertex v = 1; v <= n; ++v) sum[v] = 0;
+  // Passes over the edges in memory until nothing more is peeled. The
+  // vertices left are numbered 1.. densely for these passes (their sums
+  // and flags then fit the caches, where the file's numbers spread them
+  // over the arrays of every vertex), the ends renumbered in place (those
+  // of peeled vertices to 0), and back to the file's numbers at the end.
+  // A pass skips the edges with an end peeled; they are dropped once they
+  // are a quarter of those held, and at the end.
+  bool continue_in_memory(Weight W, uint64_t& left, std::vector<Vertex>& ends) {
+    std::vector<Vertex> file_of(1, 0);
+    file_of.reserve(size_t(left) + 1);
+    uint32_t* id = deg.data();  // the degrees are not needed any more
+    for (Vertex v = 1; v <= n; ++v) {
+      id[v] = kept[v] ? Vertex(file_of.size()) : 0;
+      if (kept[v]) file_of.push_back(v);
+    }
+    const size_t m = file_of.size();
+    std::vector<Weight> dw(m, 0), dsum(m, 0);
+    std::vector<uint8_t> dkept(m, 1);
+    dkept[0] = 0;
+    for (size_t i = 1; i < m; ++i) {
+      dw[i] = w[file_of[i]];
+      dsum[i] = sum[file_of[i]];  // of the last pass: a bound until the next
+    }
+    for_chunks(ends.size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) ends[i] = id[ends[i]];
+    });
+    src = memory_source(Vertex(m - 1), {}, {});
+    src->memory.swap(ends);
+    for (uint64_t removed = 1; removed != 0 && left != 0;) {
+      Weight bound = 0;
+      for (size_t i = 1; i < m; ++i)
+        if (dkept[i]) bound = std::max(bound, dw[i] + dsum[i]);
+      std::fill(dsum.begin(), dsum.end(), 0);
       struct Body {
-        Run& r;
-        void take(unsigned, size_t, const Vertex* e, size_t count) {
-          const Weight* w = r.w.data();
-          Weight* sum = r.sum.data();
+        const Weight* w;
+        Weight* sum;
+        const uint8_t* kept;
+        std::vector<uint64_t> entries;
+        void take(unsigned worker, size_t, const Vertex* e, size_t count) {
+          uint64_t held = 0;
           for (size_t i = 0; i < count; i += 2) {
-            add(sum[e[i]], w[e[i + 1]]);
-            add(sum[e[i + 1]], w[e[i]]);
+            const Vertex a = e[i], b = e[i + 1];
+            if (!kept[a] || !kept[b]) continue;
+            add(sum[a], w[b]);
+            add(sum[b], w[a]);
+            held += 2;
           }
+          entries[worker * kPad] += held;
         }
-      } body{*this};
-      const Weight bound = bound_now();
-      if (!pass(body, [&] {})) {
+      } body{dw.data(), dsum.data(), dkept.data(), std::vector<uint64_t>(threads * kPad, 0)};
+      if (!pass(body, [&] {
+            std::fill(dsum.begin(), dsum.end(), 0);
+            std::fill(body.entries.begin(), body.entries.end(), 0);
+          })) {
         if (out.stopped) out.bound = bound;
         return false;
       }
+      uint64_t entries = 0;
+      for (uint64_t e : body.entries) entries += e;
       removed = 0;
-      for (Vertex v = 1; v <= n; ++v)
-        if (kept[v] && w[v] + sum[v] <= W) {
-          kept[v] = 0;
+      for (size_t i = 1; i < m; ++i)
+        if (dkept[i] && dw[i] + dsum[i] <= W) {
+          dkept[i] = 0;
+          kept[file_of[i]] = 0;
           ++removed;
         }
       left -= removed;
       if (o.progress) o.progress->left.store(left);
-      drop_peeled(src->memory);
+      if (4 * entries < 3 * uint64_t(src->memory.size())) drop_dense(src->memory, dkept);
     }
+    drop_dense(src->memory, dkept);
+    ends.swap(src->memory);
+    for_chunks(ends.size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) ends[i] = file_of[ends[i]];
+    });
     return true;
   }
 
-  // Keeps the edges whose ends are both left.
-  void drop_peeled(std::vector<Vertex>& ends) const {
+  // Keeps the edges whose two ends are flagged in `alive`, in order.
+  static void drop_dense(std::vector<Vertex>& ends, const std::vector<uint8_t>& alive) {
     size_t keep = 0;
     for (size_t i = 0; i < ends.size(); i += 2)
-      if (kept[ends[i]] && kept[ends[i + 1]]) {
+      if (alive[ends[i]] && alive[ends[i + 1]]) {
         ends[keep++] = ends[i];
         ends[keep++] = ends[i + 1];
       }
     ends.resize(keep);
+  }
+
+  // f(begin, end) over [0, count) in pieces on the run's threads (on this
+  // one alone when no other can be had).
+  template <class F>
+  void for_chunks(size_t count, F f) const {
+    const size_t pieces = std::min<size_t>(threads, count / 65536 + 1);
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < pieces; ++p) {
+      const size_t begin = count * p / pieces, end = count * (p + 1) / pieces;
+      try {
+        pool.emplace_back([&f, begin, end] { f(begin, end); });
+      } catch (const std::system_error&) {
+        f(begin, end);
+      }
+    }
+    f(0, count / pieces);
+    for (std::thread& t : pool) t.join();
   }
 
   Weight bound_of_all() const {

@@ -39,8 +39,9 @@ struct Dense_search {
 struct Pass_options {
   unsigned threads = 1;
   // Bytes the run may hold: the vertices' state (25 bytes a vertex) and,
-  // once they fit, the edges left (8 bytes an edge) with room for as much
-  // again (the search's graph is built beside them).
+  // once they fit beside it, the edges left (8 bytes an edge), peeled
+  // further in memory; the search's graph is built from what is left (as
+  // much again, once the state is freed).
   uint64_t memory_limit = uint64_t(1) << 33;
   // The greedy walks start from this many vertices of highest degree
   // (ties by vertex number), as the in-memory run's do.

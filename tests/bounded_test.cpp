@@ -155,7 +155,12 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
     std::vector<Vertex> clique;
     const Weight W = exact::greedy_start(g, 16, clique);
     const exact::Peel peel = exact::peel_store(g, W);
-    for (uint64_t limit : {stream::state_bytes(g.n) + 4096, uint64_t(1) << 30}) {
+    uint64_t entries = 0;
+    for (Vertex v = 1; v <= g.n; ++v) entries += g.adj_len[v];
+    // room for the vertices' state and: a few edges; the file's edges at
+    // 6 bytes an entry (kept from the first pass on, the peel then in
+    // memory); everything
+    for (uint64_t limit : {stream::state_bytes(g.n) + 4096, stream::state_bytes(g.n) + 6 * entries, uint64_t(1) << 30}) {
       stream::Pass_options o;
       o.threads = 3;
       o.memory_limit = limit;
@@ -168,8 +173,11 @@ TEST_F(Bounded, PassesLeaveTheInMemoryKernel) {
         if (peel.kept[v]) kept.push_back(v);
       EXPECT_EQ(k.kept, kept);
       EXPECT_EQ(k.ends.size(), peel.entries);
+      // a kernel whose edges and search graph do not fit is loaded with a warning
+      EXPECT_EQ(k.warning.find("loaded anyway") != std::string::npos,
+                stream::state_bytes(g.n) + 8 * k.ends.size() > limit);
       // the small limit peels the generated graphs over the file, pass after pass
-      if (limit < (uint64_t(1) << 30) && i + 1 < texts_->size()) {
+      if (limit < stream::state_bytes(g.n) + 8192 && i + 1 < texts_->size()) {
         EXPECT_GT(k.passes, 4u);
       }
     }

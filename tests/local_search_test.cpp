@@ -158,6 +158,79 @@ TEST(Local_search, SlicesOffersAndStop) {
   EXPECT_EQ(stopped.moves(), 0);
 }
 
+// Lists read in place (each vertex's list split into a first and a second
+// part, or the first alone) give the moves of the search on the graph,
+// whether the lists are copied when vertices are set aside or read as they
+// are with those vertices passed over; the state is checked after every
+// move and the optimum found.
+TEST(Local_search, ListsReadInPlaceMoveAsTheGraph) {
+  struct Shape {
+    uint32_t n;
+    double density;
+    Weight max_weight;
+    bool second;
+  };
+  const Shape shapes[] = {{30, 0.3, 100, true}, {40, 0.7, 20, true}, {40, 0.5, 1000, false}, {25, 0.9, 5, true}};
+  bool narrowed = false;  // some run set vertices aside
+  for (const Shape& c : shapes) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("n " + std::to_string(c.n) + " seed " + std::to_string(seed));
+      const Random_graph t = random_graph({c.n, 2, c.density, c.density, 0.0, 1, c.max_weight}, seed);
+      Graph graph;
+      load_text(t.text, graph);
+      std::vector<Weight> weight, nw;
+      std::vector<uint64_t> first_begin{0}, second_begin{0};
+      std::vector<uint32_t> first, second;
+      for (Vertex v = 1; v <= graph.n; ++v) {
+        weight.push_back(graph.vertex_weight[v]);
+        nw.push_back(graph.vertex_neighbor_weight[v]);
+        const uint32_t d = graph.adj_len[v], half = c.second ? d / 2 : d;
+        for (uint32_t i = 0; i < d; ++i) (i < half ? first : second).push_back(graph.list(v)[i] - 1);
+        first_begin.push_back(first.size());
+        second_begin.push_back(second.size());
+      }
+      Local_lists lists;
+      lists.n = graph.n;
+      lists.weight = weight.data();
+      lists.neighbor_weight = nw.data();
+      lists.first_begin = first_begin.data();
+      lists.first = first.data();
+      if (c.second) {
+        lists.second_begin = second_begin.data();
+        lists.second = second.data();
+      }
+      Local_settings s = checked_settings();
+      s.copy_lists_percent = 100;
+      Local_search on_graph(graph, s, seed);
+      s.copy_lists_percent = 0;
+      Local_search in_place(lists, s, seed);
+      s.copy_lists_percent = 100;
+      Local_search copied(lists, s, seed);
+      for (int64_t moves = 500; moves <= 3000; moves += 500) {
+        for (Local_search* ls : {&on_graph, &in_place, &copied}) ASSERT_NE(ls->run({moves, -1}), Local_stop::fault) << ls->verify_state();
+        if (moves == 1500) {
+          for (Local_search* ls : {&on_graph, &in_place, &copied}) ls->offer({1, 2});
+        }
+      }
+      EXPECT_EQ(on_graph.best_weight(), brute_force(t));
+      for (const Local_search* ls : {&in_place, &copied}) {
+        EXPECT_EQ(ls->moves(), on_graph.moves());
+        EXPECT_EQ(ls->restarts(), on_graph.restarts());
+        EXPECT_EQ(ls->best(), on_graph.best());
+        EXPECT_EQ(ls->clique(), on_graph.clique());
+        EXPECT_EQ(ls->searched(), on_graph.searched());
+        ASSERT_EQ(ls->history().size(), on_graph.history().size());
+        for (size_t i = 0; i < ls->history().size(); ++i) {
+          EXPECT_EQ(ls->history()[i].weight, on_graph.history()[i].weight);
+          EXPECT_EQ(ls->history()[i].moves, on_graph.history()[i].moves);
+        }
+      }
+      narrowed = narrowed || in_place.searched() < graph.remaining_vertex.size();
+    }
+  }
+  EXPECT_TRUE(narrowed);
+}
+
 // Nothing to search, and graphs where setting vertices aside leaves none:
 // the best clique is then the optimum.
 TEST(Local_search, EmptyAndExhausted) {
