@@ -199,7 +199,7 @@ TEST(Exact, RegularGraphsNumberedByWeight) {
   for (int round = 0; round < 24; ++round) {
     const uint32_t n = 6 + uint32_t(rng() % 59);
     std::vector<bool> distance(n / 2 + 1, false);
-    for (uint32_t d = 1; d <= n / 2; ++d) distance[d] = rng() % 100 < 30 + round * 3;
+    for (uint32_t d = 1; d <= n / 2; ++d) distance[d] = rng() % 100 < uint64_t(30 + round * 3);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     for (uint32_t u = 0; u < n; ++u)
       for (uint32_t v = u + 1; v < n; ++v)
