@@ -4,6 +4,13 @@
 // vertices b_1..b_m; branching on b_i with the candidates
 // N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique that could
 // beat the incumbent exactly once (in the branch of its last branch vertex).
+// The branch vertices come in the order the colouring set them aside (the
+// densest core's first), branched from the last; in subproblems whose
+// density reaches `heaviest_first_density` they are branched heaviest
+// first instead (0.9): on san200_0.9_3 0.81 of the nodes and about 0.8 of
+// the time, gen200_p0.9_44 0.92 and 0.92, where in every subproblem
+// (p_hat500-3, p_hat1000-2, wdp-in101) it takes 1.18 to 1.37 times the
+// nodes.
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
@@ -68,6 +75,25 @@ Level& level(Worker& wk, uint32_t depth, uint32_t words) {
 }
 
 void expand(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t depth, Weight cw);
+
+// Whether the subproblem's edges are at least `density` of its pairs.
+bool dense(const Subproblem& sub, double density) {
+  if (sub.k < 2) return false;
+  uint64_t ends = 0;  // twice the edges: each is in two rows
+  for (uint64_t word : sub.adj) ends += uint64_t(__builtin_popcountll(word));
+  return double(ends) >= density * double(sub.k) * double(sub.k - 1);
+}
+
+// The branch list ordered by weight, the heaviest at the back (branched
+// first), ties as they were: an insertion sort, the list being short.
+void heaviest_last(std::vector<uint32_t>& branch, const Weight* w) {
+  for (size_t i = 1; i < branch.size(); ++i) {
+    const uint32_t x = branch[i];
+    size_t j = i;
+    for (; j > 0 && w[branch[j - 1]] > w[x]; --j) branch[j] = branch[j - 1];
+    branch[j] = x;
+  }
+}
 
 // The child of branch vertex b: candidates `P & row(b)` into level depth + 1.
 // P must already lack b and every branch vertex after it.
@@ -149,6 +175,7 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
+  if (sub.heaviest_first) heaviest_last(L.branch, sub.weight.data());
   std::shared_ptr<Shared_node> node;
   int64_t next = m - 1;
   int64_t cleared_from = m;
@@ -215,6 +242,7 @@ bool search_subproblem(Worker& wk, const std::shared_ptr<Subproblem>& sp) {
   Shared& sh = *wk.shared;
   Subproblem& sub = *sp;
   sub.workers.store(1);
+  sub.heaviest_first = dense(sub, sh.settings.heaviest_first_density);
   Level& L = level(wk, 0, sub.words);
   uint64_t* P = L.candidates.data();
   std::fill(P, P + sub.words, 0);

@@ -4,6 +4,10 @@
 // the rest by degeneracy (core first) and keeps for each vertex only its
 // earlier neighbors, so that each clique is searched for once, in the
 // subproblem of its last vertex, among at most degeneracy-many candidates.
+// A kernel whose degrees are all equal (johnson16-2-4, a 91-regular graph)
+// has no degeneracy order to speak of: every step is a tie. It is numbered
+// by weight instead, the lightest first, and its subproblems keep that
+// order (Kernel::by_weight): johnson16-2-4 from 467,891 nodes to 183,276.
 // The scans over every list run on the threads given (the first sums, the
 // degrees, the earlier lists); the peel's removals and the degeneracy order
 // are one thread's, and every step gives the same kernel on any number.
@@ -113,6 +117,47 @@ bool earlier_in_place(const Csr_graph& g, const std::vector<uint8_t>& alive, con
   return true;
 }
 
+// Degeneracy order by bucket queue on the degree among live vertices; the
+// vertex taken first (smallest degree) goes last. False when stopped.
+template <class Stopped>
+bool degeneracy_order(const Csr_graph& g, const std::vector<uint8_t>& alive, std::vector<uint32_t>& degree,
+                      uint32_t live, uint32_t max_degree, std::vector<uint32_t>& position, Stopped stopped) {
+  const uint32_t n = g.n;
+  std::vector<uint32_t> bucket_start(size_t(max_degree) + 2, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (alive[v]) ++bucket_start[degree[v] + 1];
+  for (size_t d = 1; d < bucket_start.size(); ++d) bucket_start[d] += bucket_start[d - 1];
+  std::vector<uint32_t> sorted(live), where(n, 0);
+  {
+    std::vector<uint32_t> fill(bucket_start.begin(), bucket_start.end() - 1);
+    for (uint32_t v = 0; v < n; ++v)
+      if (alive[v]) {
+        where[v] = fill[degree[v]]++;
+        sorted[where[v]] = v;
+      }
+  }
+  for (uint32_t i = 0; i < live; ++i) {
+    if (stopped(i)) return false;
+    const uint32_t v = sorted[i];  // smallest remaining degree
+    position[v] = live - 1 - i;
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      const uint32_t u = g.neighbors[e];
+      if (!alive[u] || position[u] != UINT32_MAX || degree[u] <= degree[v]) continue;
+      // move u to the front of its bucket, then shrink its degree
+      const uint32_t du = degree[u];
+      const uint32_t front = std::max(bucket_start[du], i + 1);
+      const uint32_t w = sorted[front];
+      std::swap(sorted[where[u]], sorted[front]);
+      where[w] = where[u];
+      where[u] = front;
+      bucket_start[du] = front + 1;
+      --degree[u];
+    }
+  }
+
+  return true;
+}
+
 }  // namespace
 
 std::string check_graph(const Csr_graph& g, unsigned threads) {
@@ -184,7 +229,7 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
 }
 
 bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::atomic<bool>* stop, unsigned threads,
-                  std::vector<uint32_t>* lists) {
+                  bool by_weight_if_regular, std::vector<uint32_t>* lists) {
   assert(!lists || lists->data() == g.neighbors.data());
   const uint32_t n = g.n;
   auto stopped = [stop](uint32_t v) { return stop && (v & 0xffff) == 0 && stop->load(); };
@@ -222,8 +267,7 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     }
   }
 
-  // 2. Degeneracy order by bucket queue on the degree among live vertices;
-  // the vertex taken first (smallest degree) goes last.
+  // 2. The order: by degeneracy, or by weight when all degrees are equal.
   std::vector<uint32_t> degree(n, 0);
   in_parallel(threads, n, kChunk, [&](uint64_t begin, uint64_t end) {
     if (asked()) return;
@@ -235,42 +279,25 @@ bool build_kernel(const Csr_graph& g, Weight incumbent, Kernel& k, const std::at
     }
   });
   if (asked()) return false;
-  uint32_t live = 0, max_degree = 0;
+  uint32_t live = 0, max_degree = 0, min_degree = UINT32_MAX;
   for (uint32_t v = 0; v < n; ++v) {
     live += alive[v];
     max_degree = std::max(max_degree, degree[v]);
-  }
-  std::vector<uint32_t> bucket_start(size_t(max_degree) + 2, 0);
-  for (uint32_t v = 0; v < n; ++v)
-    if (alive[v]) ++bucket_start[degree[v] + 1];
-  for (size_t d = 1; d < bucket_start.size(); ++d) bucket_start[d] += bucket_start[d - 1];
-  std::vector<uint32_t> sorted(live), where(n, 0);
-  {
-    std::vector<uint32_t> fill(bucket_start.begin(), bucket_start.end() - 1);
-    for (uint32_t v = 0; v < n; ++v)
-      if (alive[v]) {
-        where[v] = fill[degree[v]]++;
-        sorted[where[v]] = v;
-      }
+    if (alive[v]) min_degree = std::min(min_degree, degree[v]);
   }
   std::vector<uint32_t> position(n, UINT32_MAX);
-  for (uint32_t i = 0; i < live; ++i) {
-    if (stopped(i)) return false;
-    const uint32_t v = sorted[i];  // smallest remaining degree
-    position[v] = live - 1 - i;
-    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
-      const uint32_t u = g.neighbors[e];
-      if (!alive[u] || position[u] != UINT32_MAX || degree[u] <= degree[v]) continue;
-      // move u to the front of its bucket, then shrink its degree
-      const uint32_t du = degree[u];
-      const uint32_t front = std::max(bucket_start[du], i + 1);
-      const uint32_t w = sorted[front];
-      std::swap(sorted[where[u]], sorted[front]);
-      where[w] = where[u];
-      where[u] = front;
-      bucket_start[du] = front + 1;
-      --degree[u];
-    }
+  k.by_weight = by_weight_if_regular && live > 1 && min_degree == max_degree;
+  if (k.by_weight) {
+    // the lightest first, ties by vertex
+    std::vector<uint32_t> sorted;
+    sorted.reserve(live);
+    for (uint32_t v = 0; v < n; ++v)
+      if (alive[v]) sorted.push_back(v);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](uint32_t a, uint32_t b) { return g.weights[a] < g.weights[b]; });
+    for (uint32_t i = 0; i < live; ++i) position[sorted[i]] = i;
+  } else if (!degeneracy_order(g, alive, degree, live, max_degree, position, stopped)) {
+    return false;
   }
 
   // 3. Renumber and keep the earlier neighbors, ascending (filled by

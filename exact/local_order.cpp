@@ -8,9 +8,10 @@
 // scores drop by its weight. Against the plain degree this halves the
 // search on san200_0.9_3 and takes a sixth off gen200_p0.9_44 (a third more
 // nodes on wdp-in101, still well within its time). The least vertex is
-// picked by a scan of those left, the same scan that lowers the scores of
-// the last one's neighbors: quadratic in the candidates, against the bit
-// matrix's build that is quadratic already.
+// picked by a scan of those left, over flat arrays of their scores and
+// weights (quadratic in the candidates, against the bit matrix's build that
+// is quadratic already); the scores drop by a walk over the placed
+// vertex's row, ANDed with the set of those left.
 #include "exact/local_order.h"
 
 #include <algorithm>
@@ -23,41 +24,55 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   if (k < 2) return;
   uint32_t rows = 0;
   for (uint32_t i : order) rows = std::max(rows, i + 1);
-  if (wk.order_score.size() < rows) wk.order_score.resize(rows);
+  const uint32_t row_words = (rows + 63) / 64;
+  if (wk.order_at.size() < rows) wk.order_at.resize(rows);
+  if (wk.order_score.size() < k) wk.order_score.resize(k);
+  if (wk.order_weight.size() < k) wk.order_weight.resize(k);
   if (wk.order_left.size() < k) wk.order_left.resize(k);
-  Weight* score = wk.order_score.data();
+  if (wk.order_set.size() < row_words) wk.order_set.resize(row_words);
+  // per place p among those left: its vertex, score and weight side by
+  // side, so that the scan for the least is one pass over flat arrays; the
+  // set of those left for the walk over a placed vertex's neighbors
   uint32_t* left = wk.order_left.data();
+  Weight* score = wk.order_score.data();
+  Weight* lw = wk.order_weight.data();
+  uint32_t* at_of = wk.order_at.data();
+  uint64_t* set = wk.order_set.data();
+  std::fill(set, set + row_words, 0);
   for (uint32_t p = 0; p < k; ++p) {
     const uint32_t i = order[p];
     const uint64_t* row = matrix + size_t(i) * words;
     Weight s = weight[i];
     for (uint32_t j = 0; j < words; ++j)
       for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
-    score[i] = s;
     left[p] = i;
+    score[p] = s;
+    lw[p] = weight[i];
+    at_of[i] = p;
+    set[i >> 6] |= uint64_t(1) << (i & 63);
   }
-  // the least score, then the lighter, then the earlier
-  auto before = [&](uint32_t a, uint32_t b) {
-    if (score[a] != score[b]) return score[a] < score[b];
-    const Weight wa = weight[a], wb = weight[b];
-    return wa != wb ? wa < wb : a < b;
-  };
-  uint32_t at = 0;
-  for (uint32_t q = 1; q < k; ++q)
-    if (before(left[q], left[at])) at = q;
-  // left[0..n) are the vertices not yet placed, left[at] the next to go
+  const uint32_t scan_words = std::min(words, row_words);
   for (uint32_t n = k; n > 0; --n) {
+    // the least score, then the lighter, then the earlier: one order with
+    // no ties, so the pick does not depend on the places
+    uint32_t at = 0;
+    for (uint32_t q = 1; q < n; ++q) {
+      const bool less = score[q] < score[at] ||
+                        (score[q] == score[at] && (lw[q] < lw[at] || (lw[q] == lw[at] && left[q] < left[at])));
+      if (less) at = q;
+    }
     const uint32_t v = left[at];
-    left[at] = left[n - 1];
     order[n - 1] = v;
+    // the last place fills the one left
+    left[at] = left[n - 1];
+    score[at] = score[n - 1];
+    lw[at] = lw[n - 1];
+    at_of[left[at]] = at;
+    set[v >> 6] &= ~(uint64_t(1) << (v & 63));
     const uint64_t* row = matrix + size_t(v) * words;
     const Weight wv = weight[v];
-    at = 0;
-    for (uint32_t q = 0; q + 1 < n; ++q) {
-      const uint32_t a = left[q];
-      if (test_bit(row, a)) score[a] -= wv;
-      if (q > 0 && before(a, left[at])) at = q;
-    }
+    for (uint32_t j = 0; j < scan_words; ++j)
+      for (uint64_t b = row[j] & set[j]; b; b &= b - 1) score[at_of[j * 64 + uint32_t(__builtin_ctzll(b))]] -= wv;
   }
 }
 

@@ -165,7 +165,7 @@ constexpr int64_t kPublishMoves = 2048;
 // The local search on what the tries left of the graph, for at most `moves`
 // moves or until `until`; a heavier clique than the phase's best is checked
 // and taken. With no time limit the moves alone end it: a run repeats itself.
-void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t seed,
+void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint32_t per_vertex, uint64_t seed,
                  std::chrono::steady_clock::time_point until, const std::atomic<bool>* stop, Heuristic_result& h) {
   if (moves == 0 || g.remaining_vertex.empty()) return;
   Local_limit limit;
@@ -177,10 +177,13 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
   // in slices, until the moves since its last clique heavier than the
   // phase's best are thrice those before it (or 4096 moves, 16 per vertex
   // on a small graph, bring none): on an easy graph it ends soon after its
-  // best clique
+  // best clique. On a small graph, `per_vertex` moves per vertex at most
+  // (but that floor): johnson16-2-4 has its best at 4,095 moves, and the
+  // 12,000 more it took then were a tenth of its run.
   Local_search search(g, Local_settings(), seed);
   const Weight known = best.weight.load();
   const int64_t at_least = std::min<int64_t>(4096, 16 * int64_t(g.remaining_vertex.size()));
+  const int64_t at_most = std::max<int64_t>(at_least, int64_t(per_vertex) * int64_t(g.remaining_vertex.size()));
   // each heavier clique checked and taken as soon as the slice that found
   // it ends, so that the run's best follows the search's as it goes
   bool failed = false;
@@ -204,7 +207,7 @@ void local_phase(const Graph& g, Shared_best& best, uint32_t moves, uint64_t see
   for (;;) {
     const std::vector<Local_improvement>& history = search.history();
     const int64_t last = history.empty() || history.back().weight <= known ? 0 : history.back().moves;
-    const int64_t until_moves = std::min<int64_t>(moves, std::max<int64_t>(4 * last, at_least));
+    const int64_t until_moves = std::min<int64_t>({int64_t(moves), at_most, std::max<int64_t>(4 * last, at_least)});
     if (search.moves() >= until_moves) break;
     Local_limit slice = limit;
     slice.moves = std::min<int64_t>(until_moves, search.moves() + kPublishMoves);
@@ -277,7 +280,8 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
     // the local search first: on dense graphs its clique is far heavier,
     // and the tries then look only for heavier ones still
     if (settings.local_search && !(stop && stop->load()))
-      local_phase(main.graph, best, settings.local_heuristic_moves, seed, until, stop, h);
+      local_phase(main.graph, best, settings.local_heuristic_moves, settings.local_heuristic_per_vertex, seed, until,
+                  stop, h);
     // after a local search that raised the best, a first round without a
     // heavier clique ends the tries: they rarely beat it, and on a small
     // graph they would cost more than the proof

@@ -23,12 +23,17 @@ namespace exact {
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(double, maxsat_min_share, 0.8, "MaxSAT-style step skipped while it absorbs under this share of its tries") \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
+  X(double, heaviest_first_density, 0.9, "branch vertices heaviest first in subproblems of this density or more") \
   X(double, tighten_seconds, 1, "after an early stop, most seconds spent lowering the largest bound left open") \
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
+  X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
+  X(bool, root_check, true, "a subproblem coloured before its numbering; none left to branch on ends it") \
+  X(double, root_check_min_share, 0.25, "that colouring skipped while it ends under this share of its tries") \
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
   X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
+  X(uint32_t, local_heuristic_per_vertex, 64, "heuristic phase: most moves of that search per vertex (past min(4096, 16 n))") \
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \

@@ -159,7 +159,8 @@ Result search(const Csr_graph& g, const Options& options, Csr_graph* release) {
   }
 
   Kernel kernel;
-  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads, release && options.kernel_in_place ? &release->neighbors : nullptr)) {
+  if (!build_kernel(g, sh.best.load(), kernel, options.stop, kernel_threads, options.settings.regular_by_weight,
+                    release && options.kernel_in_place ? &release->neighbors : nullptr)) {
     // stopped before the search began: the incumbent, and the weight of
     // the whole graph as the bound
     r.weight = sh.best.load();

@@ -30,6 +30,9 @@ struct Kernel {
   std::vector<Weight> earlier_weight;  // w(v) + weight of its earlier neighbors
   std::vector<uint32_t> original;      // vertex of the input graph
   uint32_t max_earlier = 0;            // largest earlier-neighbor count
+  // numbered by weight, the lightest first (all degrees equal: no
+  // degeneracy order to follow); its subproblems keep the order
+  bool by_weight = false;
   uint64_t edges() const { return earlier.size(); }
 };
 
@@ -58,6 +61,7 @@ struct Subproblem {
   std::vector<Weight> weight;    // local weights
   std::vector<Weight> score;     // weight plus the weight of its neighbors here
   std::vector<uint64_t> adj;     // k rows of `words` words
+  bool heaviest_first = false;   // its branch vertices branched heaviest first (branch.cpp)
   std::atomic<int> workers{0};   // threads inside; the last one out marks it done
   std::atomic<bool> finished{false};
   const uint64_t* row(uint32_t i) const { return adj.data() + size_t(i) * words; }
@@ -142,9 +146,12 @@ struct Worker {
   std::vector<uint32_t> queue;
   Bound_scratch bound;  // the bound's pieces (bound.h)
   std::vector<uint64_t> sweep;
-  // local numbering scratch (local_order.cpp): scores, vertices left
-  std::vector<Weight> order_score;
-  std::vector<uint32_t> order_left;
+  // local numbering scratch (local_order.cpp): per place among the
+  // vertices left, its vertex, score and weight; per vertex its place; the
+  // set of those left
+  std::vector<Weight> order_score, order_weight;
+  std::vector<uint32_t> order_left, order_at;
+  std::vector<uint64_t> order_set;
   // subproblem construction scratch
   std::vector<uint64_t> matrix, alive;
   std::vector<uint32_t> order, renumber;
@@ -156,6 +163,12 @@ struct Worker {
   // and the nodes they were skipped at (reduce_due)
   uint64_t reduce_tried = 0, reduce_fired = 0;
   uint32_t reduce_skipped = 0;
+  // the colouring of a subproblem before its numbering (subproblem.cpp):
+  // a view of the matrix being built, and how many subproblems it lately
+  // tried and ended (halved as they grow), and those it was skipped at
+  Subproblem root_view;
+  uint64_t root_check_tried = 0, root_check_ended = 0;
+  uint32_t root_check_skipped = 0;
 };
 
 }  // namespace exact

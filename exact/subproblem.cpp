@@ -5,7 +5,17 @@
 // candidates) <= W lies in no heavier clique with r (the edge r-u is
 // useless), and deleting it lowers its neighbors' sums, so the rule is
 // applied until it deletes nothing. The survivors are renumbered (in a
-// degeneracy order, see local_order.cpp) and get a bit matrix of their own.
+// degeneracy order, see local_order.cpp, or in the kernel's order where that
+// is by weight) and get a bit matrix of their own.
+//
+// Before the numbering, the survivors are coloured once in list order
+// against the incumbent (root_check): where no vertex is left to branch on,
+// the subproblem ends without its numbering (quadratic) and its own matrix.
+// On kidney-061 that ends 368 of the 371 subproblems that the whole bound
+// ends at the root (0.87 of the time); on the DIMACS graphs it ends few
+// (1 of 636 on p_hat700-1). It runs only while the MaxSAT-style step is
+// skipped at the nodes, and is skipped itself where it lately ended under
+// `root_check_min_share` of the subproblems (tried at one in 16 there).
 #include <algorithm>
 #include <numeric>
 
@@ -35,6 +45,51 @@ void prepare_worker(Worker& wk, Shared& shared) {
   wk.levels.assign(size_t(k) + 2, Level());
   wk.hits.assign(size_t(k) + 1, 0);
 }
+
+namespace {
+
+// Whether the check below is worth its time: not while the MaxSAT-style
+// step pays at the nodes (the roots' whole bounds then end more
+// subproblems, and what the step does at them is what its own gate reads:
+// taken from it, wdp-in101 went from 6.0 M nodes to 6.9 M), nor while it
+// ends under `min_share` of the subproblems it tries (then at one in 16
+// still).
+bool root_check_due(Worker& wk, const Settings& settings) {
+  const Maxsat_scratch& m = wk.bound.maxsat;
+  if (settings.maxsat && (m.tried < 64 || double(m.absorbed) >= settings.maxsat_min_share * double(m.tried)))
+    return false;
+  const double min_share = settings.root_check_min_share;
+  if (min_share <= 0 || wk.root_check_tried < 64 ||
+      double(wk.root_check_ended) >= min_share * double(wk.root_check_tried))
+    return true;
+  return ++wk.root_check_skipped % 16 == 0;
+}
+
+// The candidates left in `alive` (rows of wk.matrix, `words` words, in list
+// order; weights in wk.local_weight) coloured against `limit`: true when
+// none is left to branch on, so no clique of the subproblem beats the
+// incumbent. The matrix and weights are lent to a view for the colouring.
+bool ends_by_colouring(Worker& wk, uint32_t k0, uint32_t words, Weight limit) {
+  Subproblem& view = wk.root_view;
+  view.k = k0;
+  view.words = words;
+  view.adj.swap(wk.matrix);
+  view.weight.swap(wk.local_weight);
+  std::vector<uint32_t>& branch = wk.bound.no_branch;
+  branch.clear();
+  colour_classes(wk.bound.classes, view, wk.alive.data(), limit, branch);
+  view.adj.swap(wk.matrix);
+  view.weight.swap(wk.local_weight);
+  const bool ended = branch.empty();
+  wk.root_check_ended += ended;
+  if (++wk.root_check_tried >= 4096) {
+    wk.root_check_tried /= 2;
+    wk.root_check_ended /= 2;
+  }
+  return ended;
+}
+
+}  // namespace
 
 std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight best) {
   const Kernel& K = *wk.shared->kernel;
@@ -115,9 +170,14 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
       total += K.weight[list[i]];
     }
   if (order.empty() || total <= best) return nullptr;
-  // local numbering: a degeneracy order (local_order.cpp), or heaviest
-  // first (ties in kernel order)
-  if (wk.shared->settings.degeneracy_order) {
+  if (wk.shared->settings.root_check && root_check_due(wk, wk.shared->settings) &&
+      ends_by_colouring(wk, k0, words0, best - wr))
+    return nullptr;
+  // local numbering: the kernel's when it is by weight, a degeneracy order
+  // (local_order.cpp), or heaviest first (ties in kernel order)
+  if (K.by_weight && wk.shared->settings.degeneracy_order) {
+    // the list is in kernel order, and so is `order`
+  } else if (wk.shared->settings.degeneracy_order) {
     degeneracy_order(wk, m0, words0, alive, lw, order);
   } else {
     std::stable_sort(order.begin(), order.end(),

@@ -11,10 +11,12 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "exact/exact.h"
 #include "exact/from_store.h"
 #include "exact/kernel.h"
+#include "exact/local_order.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
@@ -127,7 +129,8 @@ class Exact_random : public ::testing::TestWithParam<Random_case> {};
 // domination, the clock read at every node, no node shared below the
 // root); every other seed with weight splitting, the MaxSAT-style step and
 // the node reductions always run, or skipped but at the nodes that probe
-// them. The
+// them, and of the others every other with the branch vertices heaviest
+// first in every subproblem or in none. The
 // local search, where on, takes part from the start: on every other seed
 // it has the first moves (its cliques arrive first), else the branch and
 // bound's cliques come first and are handed to it; with four threads, four
@@ -142,8 +145,10 @@ exact::Settings combination(uint64_t seed) {
   }
   // the steps that run only where they lately paid: always, or only at the
   // nodes that probe whether they pay
-  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 0;
-  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = 1;
+  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 0;
+  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 1;
+  // the branch vertices heaviest first in every subproblem, or in none
+  if (seed % 4 == 2) s.heaviest_first_density = seed % 8 == 2 ? 0 : 2;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);
@@ -184,6 +189,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{40, 0.95, "small"}, Random_case{40, 1.0, "unit"},
                                            Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
                                            Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
+
+// Regular graphs (circulants: i ~ j when |i - j| mod n is in a set of
+// distances) are numbered by weight, the lightest first, in the kernel and
+// its subproblems; the optimum is the same with that order or without it,
+// on one thread or four.
+TEST(Exact, RegularGraphsNumberedByWeight) {
+  std::mt19937_64 rng(17);
+  for (int round = 0; round < 24; ++round) {
+    const uint32_t n = 6 + uint32_t(rng() % 59);
+    std::vector<bool> distance(n / 2 + 1, false);
+    for (uint32_t d = 1; d <= n / 2; ++d) distance[d] = rng() % 100 < uint64_t(30 + round * 3);
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (uint32_t u = 0; u < n; ++u)
+      for (uint32_t v = u + 1; v < n; ++v)
+        if (distance[std::min(v - u, n - (v - u))]) edges.push_back({u, v});
+    std::vector<Weight> w(n);
+    for (Weight& x : w) x = Weight(1 + rng() % (round % 3 ? 200 : 2));
+    const Csr_graph g = from_edges(n, edges, w);
+    SCOPED_TRACE("round " + std::to_string(round) + ", n " + std::to_string(n));
+    exact::Kernel k;
+    ASSERT_TRUE(exact::build_kernel(g, 0, k));
+    if (!edges.empty()) {
+      EXPECT_TRUE(k.by_weight);
+      EXPECT_TRUE(std::is_sorted(k.weight.begin(), k.weight.end()));
+    }
+    const Weight want = brute_force(g);
+    for (bool by_weight : {true, false})
+      for (int threads : {1, 4}) {
+        exact::Options o;
+        o.threads = threads;
+        o.settings.regular_by_weight = by_weight;
+        const exact::Result r = exact::solve(g, o);
+        expect_valid(g, r);
+        EXPECT_TRUE(r.proven);
+        EXPECT_EQ(r.weight, want) << "by weight " << by_weight << ", threads " << threads;
+      }
+  }
+}
 
 // A lower bound from elsewhere: nothing heavier means the initial clique
 // (or none) comes back unproven-heavier but proven; a higher lower bound
@@ -297,7 +340,7 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
     ASSERT_TRUE(exact::build_kernel(g, incumbent, four, nullptr, 4));
     // and built in the graph's own lists (many chunks of vertices)
     Csr_graph copy = g;
-    ASSERT_TRUE(exact::build_kernel(copy, incumbent, in_place, nullptr, 4, &copy.neighbors));
+    ASSERT_TRUE(exact::build_kernel(copy, incumbent, in_place, nullptr, 4, true, &copy.neighbors));
     for (const exact::Kernel* k : {&four, &in_place}) {
       EXPECT_EQ(one.n, k->n);
       EXPECT_EQ(one.begin, k->begin);
@@ -310,6 +353,52 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
     if (incumbent == 900) {
       EXPECT_LT(one.n, n);
     }
+  }
+}
+
+// The local numbering is the weighted degeneracy order by its definition:
+// the vertex of least weight plus neighbor weight among those left (the
+// lighter, then the lower row, on ties) goes last, its neighbors' scores
+// drop by its weight. Rows over several words, neighbors outside the
+// candidates (not counted), and weights with many ties.
+TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
+  std::mt19937_64 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t rows = 1 + uint32_t(rng() % 150), words = (rows + 63) / 64;
+    const double density = double(rng() % 100) / 100;
+    std::vector<uint64_t> matrix(size_t(rows) * words, 0), alive(words, 0);
+    std::vector<Weight> weight(rows);
+    for (uint32_t i = 0; i < rows; ++i) weight[i] = Weight(1 + rng() % (round % 2 ? 3 : 1000));
+    for (uint32_t i = 0; i < rows; ++i)
+      for (uint32_t j = i + 1; j < rows; ++j)
+        if (double(rng() % 1000) < density * 1000) {
+          exact::set_bit(matrix.data() + size_t(i) * words, j);
+          exact::set_bit(matrix.data() + size_t(j) * words, i);
+        }
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows; ++i)
+      if (rng() % 4) {
+        order.push_back(i);
+        exact::set_bit(alive.data(), i);
+      }
+    std::shuffle(order.begin(), order.end(), rng);
+    // by the definition, one vertex at a time
+    std::vector<uint32_t> left = order, expected(order.size());
+    for (size_t n = left.size(); n > 0; --n) {
+      auto score = [&](uint32_t v) {
+        Weight s = weight[v];
+        for (uint32_t u : left)
+          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += weight[u];
+        return std::make_tuple(s, weight[v], v);
+      };
+      auto least = std::min_element(left.begin(), left.end(), [&](uint32_t a, uint32_t b) { return score(a) < score(b); });
+      expected[n - 1] = *least;
+      left.erase(least);
+    }
+    exact::Worker worker;
+    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order);
+    EXPECT_EQ(order, expected);
   }
 }
 

@@ -10,7 +10,8 @@
 //            3 set: the whole run (below) without its heuristic phase;
 //            bit 4 set: weight splitting, the MaxSAT-style step and the
 //            node reductions skipped at every node but the probes (shares
-//            at 1)
+//            at 1); bit 5 set: the branch vertices heaviest first in every
+//            subproblem
 //   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
 //            3 the heaviest vertex with it as the initial clique; bit 2: the
 //            local search (when its switch is on) has moves before the
@@ -133,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.settings.local_first_moves = bound_byte & 4 ? 500 : 0;
   o.settings.local_after_checks = uint32_t(bound_byte >> 3 & 3);
   o.settings.local_turn_moves = 16;
-  if (weights & 16) o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share = 1;
+  if (weights & 16)
+    o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share =
+        o.settings.root_check_min_share = 1;
+  if (weights & 32) o.settings.heaviest_first_density = 0;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
     o.settings.local_delay = o.settings.local_delay_more = 0;
