@@ -13,14 +13,15 @@
 //    the first clique given, so that the heuristic phase and the search
 //    run on the same graph as in memory;
 //  - a large one straight as the exact search's CSR (csr_from_store's:
-//    ascending vertex numbers, lists ascending and free of repeats), the
-//    search started from the first clique, as in memory.
+//    ascending vertex numbers, lists ascending and free of repeats),
+//    built in the edges' own array, the search's kernel then in the
+//    CSR's, the search started from the first clique, as in memory.
 // With one thread the output is then the in-memory run's, clique and all;
 // with more the weight and the proof are (the clique may be another
 // optimum, as between two in-memory runs). The clique is checked against
 // the kernel's edges, which are the file's edges among its vertices, or,
-// when the search had the kernel as its CSR (whose lists it frees), by one
-// more pass over the file.
+// when the search had the kernel as its CSR (whose lists became its
+// kernel's), by one more pass over the file.
 #include "exact/bounded.h"
 
 #include <algorithm>

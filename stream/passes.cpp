@@ -26,7 +26,9 @@
 //    The first pass whose edges among the vertices left fit in the memory
 //    given beside the vertices' state (4 bytes an entry) also keeps them,
 //    and the passes go on over those in memory, on the vertices left
-//    numbered densely.
+//    numbered densely. When none fits, the pass after one that peeled
+//    nothing keeps them beside the kept flags alone (the weights, sums
+//    and degrees freed first): that pass would peel nothing either.
 //
 // What is left (vertices, weights, the edges among them in file order) is
 // what the exact search needs; the rest of the graph is read, never held.
