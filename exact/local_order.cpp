@@ -10,8 +10,9 @@
 // nodes on wdp-in101, still well within its time). The least vertex is
 // picked by a scan of those left, over flat arrays of their scores and
 // weights (quadratic in the candidates, against the bit matrix's build that
-// is quadratic already); the scores drop by a walk over the placed
-// vertex's row, ANDed with the set of those left.
+// is quadratic already); the scores start from the neighbor weights the
+// subproblem's build summed, and drop by a walk over the placed vertex's
+// row, ANDed with the set of those left.
 #include "exact/local_order.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 namespace exact {
 
 void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
-                      const Weight* weight, std::vector<uint32_t>& order) {
+                      const Weight* weight, std::vector<uint32_t>& order, const Weight* neighbor_weight) {
   const uint32_t k = uint32_t(order.size());
   if (k < 2) return;
   uint32_t rows = 0;
@@ -41,10 +42,14 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   std::fill(set, set + row_words, 0);
   for (uint32_t p = 0; p < k; ++p) {
     const uint32_t i = order[p];
-    const uint64_t* row = matrix + size_t(i) * words;
     Weight s = weight[i];
-    for (uint32_t j = 0; j < words; ++j)
-      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
+    if (neighbor_weight) {
+      s += neighbor_weight[i];
+    } else {
+      const uint64_t* row = matrix + size_t(i) * words;
+      for (uint32_t j = 0; j < words; ++j)
+        for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
+    }
     left[p] = i;
     score[p] = s;
     lw[p] = weight[i];
@@ -55,11 +60,17 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   for (uint32_t n = k; n > 0; --n) {
     // the least score, then the lighter, then the earlier: one order with
     // no ties, so the pick does not depend on the places
+    // (the least score so far held apart: most places are above it, one
+    // test each)
     uint32_t at = 0;
+    Weight least = score[0];
     for (uint32_t q = 1; q < n; ++q) {
-      const bool less = score[q] < score[at] ||
-                        (score[q] == score[at] && (lw[q] < lw[at] || (lw[q] == lw[at] && left[q] < left[at])));
-      if (less) at = q;
+      const Weight s = score[q];
+      if (s > least) continue;
+      if (s < least || lw[q] < lw[at] || (lw[q] == lw[at] && left[q] < left[at])) {
+        at = q;
+        least = s;
+      }
     }
     const uint32_t v = left[at];
     order[n - 1] = v;

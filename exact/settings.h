@@ -34,6 +34,8 @@ namespace exact {
   X(bool, local_search, true, "a local search beside the branch and bound, each handing the other its cliques") \
   X(uint32_t, local_heuristic_moves, 50000, "heuristic phase: most moves of a local search, before the kernel") \
   X(uint32_t, local_heuristic_per_vertex, 64, "heuristic phase: most moves of that search per vertex (past min(4096, 16 n))") \
+  X(uint32_t, local_heuristic_tail, 3, "heuristic phase: that search ends at this many times the moves of its last heavier clique") \
+  X(uint32_t, tries_after_local, 0, "heuristic phase: tries in a row without a heavier clique that end the tries after a local search raised the best; 0: no tries then") \
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \

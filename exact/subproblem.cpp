@@ -178,7 +178,9 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   if (K.by_weight && wk.shared->settings.degeneracy_order) {
     // the list is in kernel order, and so is `order`
   } else if (wk.shared->settings.degeneracy_order) {
-    degeneracy_order(wk, m0, words0, alive, lw, order);
+    // (sum[i] is the weight of i's neighbors left: each vertex the
+    // reduction deleted was taken off the sums of those still alive)
+    degeneracy_order(wk, m0, words0, alive, lw, order, sum);
   } else {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });

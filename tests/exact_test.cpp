@@ -360,7 +360,8 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
 // the vertex of least weight plus neighbor weight among those left (the
 // lighter, then the lower row, on ties) goes last, its neighbors' scores
 // drop by its weight. Rows over several words, neighbors outside the
-// candidates (not counted), and weights with many ties.
+// candidates (not counted), and weights with many ties; the scores summed
+// from the rows or given.
 TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
   std::mt19937_64 rng(11);
   for (int round = 0; round < 60; ++round) {
@@ -396,9 +397,17 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
       expected[n - 1] = *least;
       left.erase(least);
     }
+    // from the rows, and from the neighbor weights given (the same order)
+    std::vector<Weight> neighbor_weight(rows, 0);
+    for (uint32_t v : order)
+      for (uint32_t u : order)
+        if (exact::test_bit(matrix.data() + size_t(v) * words, u)) neighbor_weight[v] += weight[u];
+    std::vector<uint32_t> given = order;
     exact::Worker worker;
     exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order);
     EXPECT_EQ(order, expected);
+    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), given, neighbor_weight.data());
+    EXPECT_EQ(given, expected);
   }
 }
 
