@@ -140,6 +140,20 @@ void reduce_to(Solver& solver, Weight W) {
   }
 }
 
+// Whether reduce_to(solver, W) deletes anything: its first pass tests
+// every vertex as below. A store loaded for reading only (a part kept by
+// the peel has them already) gets the reverse positions that deletions need
+// (a sort of every list: 2 % of a small proof) only when one is due.
+bool reduces(Solver& solver, Weight W) {
+  const Graph& g = solver.graph;
+  const bool bounds = g.remaining_vertex.size() <= uint64_t(solver.config.full_pass_threshold);
+  for (Vertex v : g.remaining_vertex.vertices) {
+    if (g.vertex_weight[v] + g.vertex_neighbor_weight[v] <= W) return true;
+    if (bounds && upper_bound(g, solver.reduction, v) <= W) return true;
+  }
+  return false;
+}
+
 // A bound on every clique once the graph is reduced (or peeled: the kept
 // vertices, when given) against W: a heavier clique lies in what is left,
 // and one through v weighs at most w(v) + nw(v).
@@ -290,7 +304,11 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
     // after a local search that raised the best, the tries rarely beat
     // it, and on a small graph they cost more than they save
     stall = h.local_found ? int64_t(settings.tries_after_local) : 256;
-    if (stall > 0) h.tries = search_rounds(main, best, until, stop, stall, hand_over);
+    if (stall > 0) {
+      // the tries delete from the store they work on
+      main.graph.add_reverse_positions();
+      h.tries = search_rounds(main, best, until, stop, stall, hand_over);
+    }
   } catch (...) {
     for (std::thread& t : helpers) t.join();
     throw;
@@ -301,7 +319,10 @@ Heuristic_result heuristic_phase(Solver& main, const Heuristic_result& first, in
   h.clique = best.clique;
   h.fault = best.fault;
   h.history = best.history;
-  if (h.weight > main.best_solution_weight) reduce_to(main, h.weight);
+  if (h.weight > main.best_solution_weight && reduces(main, h.weight)) {
+    main.graph.add_reverse_positions();
+    reduce_to(main, h.weight);
+  }
   return h;
 }
 
@@ -399,10 +420,6 @@ Pipeline_result run_pipeline(Graph graph, const Pipeline_options& options) {
     }
   }
   const bool heuristic = !(options.stop && options.stop->load()) && search_phase;
-  // the phase deletes from the store it works on: a store loaded for
-  // reading only gets its reverse positions here (a part kept by the peel
-  // has them already)
-  if (heuristic) solver.graph.add_reverse_positions();
   const Heuristic_result h = heuristic ? heuristic_phase(solver, first, threads, options.seed, until, options.stop,
                                                          options.settings, started, options.progress)
                                        : first;
