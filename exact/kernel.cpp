@@ -187,6 +187,8 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
   }
   std::mutex mutex;
   uint64_t sum = 0;
+  // one thread walks the lists for a one-sided edge anyway (below): no sum
+  const bool hashed = threads > 1;
   in_parallel(threads, g.n, 4096, [&](uint64_t begin, uint64_t end) {
     Fault here;
     uint64_t fingerprint = 0;
@@ -210,6 +212,7 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
           here = {uint32_t(v), 3, "neighbors of vertex " + std::to_string(v) + " are not ascending and unique"};
           break;
         }
+        if (!hashed) continue;
         const uint64_t lo = std::min<uint64_t>(u, v), hi = std::max<uint64_t>(u, v);
         const uint64_t h = mix64(lo * 0x9e3779b97f4a7c15ULL + hi + 1);
         fingerprint += v < u ? h : uint64_t(0) - h;
@@ -224,7 +227,7 @@ std::string check_graph(const Csr_graph& g, unsigned threads) {
   // one end and taken away at the other: several threads test that sum
   // (a cheap scan in list order), and only a sum that is not zero is
   // walked for the edge to name; one thread walks the lists.
-  if (threads > 1 && sum == 0) return "";
+  if (hashed && sum == 0) return "";
   return one_sided_edge(g);
 }
 

@@ -89,6 +89,51 @@ bool ends_by_colouring(Worker& wk, uint32_t k0, uint32_t words, Weight limit) {
   return ended;
 }
 
+// The 64 x 64 bit block `a` transposed in place: bit r of a[c] becomes
+// bit c of a[r] (halves swapped, then quarters, down to single bits).
+void transpose64(uint64_t* a) {
+  uint64_t m = 0x00000000ffffffffULL;
+  for (uint32_t j = 32; j != 0; j >>= 1, m ^= m << j)
+    for (uint32_t k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k | j] ^= t;
+      a[k] ^= t << j;
+    }
+}
+
+// From this many candidates on, the matrix is renumbered by blocks.
+constexpr uint32_t kBlocksFrom = 32;
+
+// The rows of `matrix` (`words` words) in the order `order`, their columns
+// renumbered by `renumber` (old row to new) and those outside `alive`
+// left out, into `out` (`out_words` words a row). Row by row this is a
+// bit set per edge end, at a place the renumbering scatters; by 64 x 64
+// blocks it is the rows gathered in their new order, the block transposed,
+// and each of its rows stored whole as a word of the new row of its
+// column (the matrix is symmetric: column j of the rows gathered is the
+// new row of j; the columns outside `alive` are never stored). On a
+// subproblem of 150 candidates of density 0.5 that is 9 blocks against
+// 11,000 scattered bits.
+void renumber_by_blocks(const uint64_t* matrix, uint32_t words, const uint64_t* alive,
+                        const std::vector<uint32_t>& order, const uint32_t* renumber, uint64_t* out,
+                        uint32_t out_words) {
+  const uint32_t k = uint32_t(order.size());
+  uint64_t block[64];
+  for (uint32_t rb = 0; rb < out_words; ++rb)
+    for (uint32_t cb = 0; cb < words; ++cb) {
+      if (alive[cb] == 0) continue;
+      for (uint32_t r = 0; r < 64; ++r) {
+        const uint32_t a = rb * 64 + r;
+        block[r] = a < k ? matrix[size_t(order[a]) * words + cb] : 0;
+      }
+      transpose64(block);
+      for (uint64_t b = alive[cb]; b; b &= b - 1) {
+        const uint32_t c = uint32_t(__builtin_ctzll(b));
+        out[size_t(renumber[cb * 64 + c]) * out_words + rb] = block[c];
+      }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight best) {
@@ -200,11 +245,17 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
     sub->vertex[a] = list[i];
     sub->weight[a] = K.weight[list[i]];
     sub->score[a] = K.weight[list[i]] + sum[i];
-    const uint64_t* row = m0 + size_t(i) * words0;
-    uint64_t* out = sub->adj.data() + size_t(a) * sub->words;
-    for (uint32_t j = 0; j < words0; ++j)
-      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1)
-        set_bit(out, wk.renumber[j * 64 + uint32_t(__builtin_ctzll(b))]);
+  }
+  if (sub->k >= kBlocksFrom) {
+    renumber_by_blocks(m0, words0, alive, order, wk.renumber.data(), sub->adj.data(), sub->words);
+  } else {
+    for (uint32_t a = 0; a < sub->k; ++a) {
+      const uint64_t* row = m0 + size_t(order[a]) * words0;
+      uint64_t* out = sub->adj.data() + size_t(a) * sub->words;
+      for (uint32_t j = 0; j < words0; ++j)
+        for (uint64_t b = row[j] & alive[j]; b; b &= b - 1)
+          set_bit(out, wk.renumber[j * 64 + uint32_t(__builtin_ctzll(b))]);
+    }
   }
   return sub;
 }

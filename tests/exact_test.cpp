@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "exact/branch.h"
 #include "exact/exact.h"
 #include "exact/from_store.h"
 #include "exact/kernel.h"
@@ -408,6 +409,58 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
     EXPECT_EQ(order, expected);
     exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), given, neighbor_weight.data());
     EXPECT_EQ(given, expected);
+  }
+}
+
+// A subproblem's matrix is the kernel's adjacency among its candidates in
+// the subproblem's own numbering: rows of several words (renumbered by
+// 64 x 64 blocks) on dense graphs, single words and bit by bit on small
+// sparse ones; with nothing to beat, every earlier neighbor is a candidate,
+// and against its weight times the density the reduction leaves some out.
+TEST(Exact, SubproblemMatrixIsTheKernelAdjacency) {
+  for (const Random_case& c : {Random_case{200, 0.8, "spread"}, Random_case{150, 0.5, "small"},
+                               Random_case{90, 0.95, "spread"}, Random_case{60, 0.3, "zero"}}) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.density));
+    const Csr_graph g = random_graph(c, c.n);
+    exact::Kernel kernel;
+    ASSERT_TRUE(exact::build_kernel(g, -1, kernel));
+    auto adjacent = [&](uint32_t u, uint32_t v) {
+      if (u < v) std::swap(u, v);
+      return std::binary_search(kernel.earlier.begin() + long(kernel.begin[u]),
+                                kernel.earlier.begin() + long(kernel.begin[u + 1]), v);
+    };
+    exact::Shared shared;
+    shared.kernel = &kernel;
+    exact::Worker worker;
+    exact::prepare_worker(worker, shared);
+    uint32_t multi_word = 0, reduced = 0;
+    for (uint32_t pos = 0; pos < 2 * kernel.n; ++pos) {
+      const uint32_t root = pos / 2;
+      const Weight best = pos % 2 ? Weight(double(kernel.earlier_weight[root]) * c.density) : -1;
+      const std::shared_ptr<exact::Subproblem> sub = exact::build_subproblem(worker, root, best);
+      const std::vector<uint32_t> earlier(kernel.earlier.begin() + long(kernel.begin[root]),
+                                          kernel.earlier.begin() + long(kernel.begin[root + 1]));
+      if (earlier.empty()) {
+        EXPECT_FALSE(sub);
+        continue;
+      }
+      if (!sub) {
+        EXPECT_EQ(pos % 2, 1u);
+        continue;
+      }
+      std::vector<uint32_t> vertices = sub->vertex;
+      std::sort(vertices.begin(), vertices.end());
+      if (pos % 2 == 0) ASSERT_EQ(vertices, earlier);
+      ASSERT_TRUE(std::includes(earlier.begin(), earlier.end(), vertices.begin(), vertices.end()));
+      reduced += vertices.size() < earlier.size();
+      multi_word += sub->words > 1;
+      for (uint32_t a = 0; a < sub->k; ++a)
+        for (uint32_t b = 0; b < sub->words * 64; ++b)
+          ASSERT_EQ(exact::test_bit(sub->row(a), b), b < sub->k && b != a && adjacent(sub->vertex[a], sub->vertex[b]))
+              << "subproblem " << pos << ", rows " << a << " and " << b;
+    }
+    if (c.density >= 0.8) EXPECT_GT(multi_word, 0u);
+    EXPECT_GT(reduced, 0u);
   }
 }
 
