@@ -89,16 +89,42 @@ bool ends_by_colouring(Worker& wk, uint32_t k0, uint32_t words, Weight limit) {
   return ended;
 }
 
+// One step of the transpose below: in each pair of rows J apart (i and
+// i + J, i in the first half of a run of 2J), the bits of mask M in row
+// i + J swapped with those J places higher in row i; two rows at a time,
+// in the compiler's vectors of two words, where J allows.
+typedef uint64_t Two_words __attribute__((vector_size(16)));
+
+template <uint32_t J, uint64_t M>
+inline void swap_step(uint64_t* a) {
+  for (uint32_t k = 0; k < 64; k += 2 * J)
+    for (uint32_t i = k; i < k + J; i += J > 1 ? 2 : 1) {
+      if constexpr (J > 1) {
+        Two_words x, y;
+        __builtin_memcpy(&x, a + i, sizeof x);
+        __builtin_memcpy(&y, a + i + J, sizeof y);
+        const Two_words t = ((x >> J) ^ y) & M;
+        y ^= t;
+        x ^= t << J;
+        __builtin_memcpy(a + i, &x, sizeof x);
+        __builtin_memcpy(a + i + J, &y, sizeof y);
+      } else {
+        const uint64_t t = ((a[i] >> J) ^ a[i + J]) & M;
+        a[i + J] ^= t;
+        a[i] ^= t << J;
+      }
+    }
+}
+
 // The 64 x 64 bit block `a` transposed in place: bit r of a[c] becomes
 // bit c of a[r] (halves swapped, then quarters, down to single bits).
 void transpose64(uint64_t* a) {
-  uint64_t m = 0x00000000ffffffffULL;
-  for (uint32_t j = 32; j != 0; j >>= 1, m ^= m << j)
-    for (uint32_t k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-      a[k | j] ^= t;
-      a[k] ^= t << j;
-    }
+  swap_step<32, 0x00000000ffffffffULL>(a);
+  swap_step<16, 0x0000ffff0000ffffULL>(a);
+  swap_step<8, 0x00ff00ff00ff00ffULL>(a);
+  swap_step<4, 0x0f0f0f0f0f0f0f0fULL>(a);
+  swap_step<2, 0x3333333333333333ULL>(a);
+  swap_step<1, 0x5555555555555555ULL>(a);
 }
 
 // From this many candidates on, the matrix is renumbered by blocks.
