@@ -4,19 +4,31 @@
 
 #include <limits>
 
+#include "exact/row_width.h"
 #include "exact/state.h"
 
 namespace exact {
 
-void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
+bool wide_instructions_available() {
+#ifdef MWC_ROW_WIDE
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+#else
+  return false;
+#endif
+}
+
+void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide) {
   // every vertex makes at most one class: colouring, weight splitting and
   // the MaxSAT-style step each add one only for a vertex they place
   const size_t most = size_t(k) + 1;
   Colour_classes& cc = b.classes;
   cc.count = 0;
+  cc.wide = wide && wide_instructions_available();
   cc.members.assign(most * words, 0);
   cc.nbrs.assign(most * words, 0);
-  cc.cap.assign(most, 0);
+  // the wide colouring reads the bounds and columns four classes at a time
+  cc.cap.assign(most + 3, 0);
   cc.member_class.assign(most, 0);
   cc.top.assign(most, 0);
   cc.size.assign(most, 0);
@@ -24,7 +36,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   cc.extra.clear();
   cc.extra.reserve(most);
   cc.extra_from.assign(most, 0);
-  cc.column.assign(most, 0);
+  cc.column.assign(most + 3, 0);
   b.split.use.assign(most, 0);
   b.split.tried = b.split.absorbed = 0;
   b.split.skipped = 0;

@@ -15,14 +15,96 @@
 // follow (weight_split.cpp, maxsat_step.cpp).
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "exact/bound.h"
+#include "exact/row_width.h"
 #include "exact/state.h"
 
 namespace exact {
 
-Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
-                      std::vector<uint32_t>& branch) {
-  const uint32_t words = sub.words;
+namespace {
+
+// The class x goes into, among the first `classes`: the first free of x
+// (bit `bit` of its column clear) whose bound is at least w(x), with
+// `raise` 0; else the free one whose bound is highest (the first on ties),
+// with `raise` what x adds to it; -1 (raise w(x)) when no free class has a
+// bound above 0.
+struct Plain_scan {
+  static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
+                      Weight& raise) {
+    int64_t into = -1;
+    raise = wx;
+    for (uint32_t c = 0; c < classes; ++c) {
+      if ((column[c] >> bit) & 1) continue;
+      if (cap[c] >= wx) {
+        raise = 0;
+        return c;
+      }
+      if (wx - cap[c] < raise) {
+        into = c;
+        raise = wx - cap[c];
+      }
+    }
+    return into;
+  }
+};
+
+#ifdef MWC_ROW_WIDE
+// The same, four classes at a time: the first fit among them ends the
+// scan; each lane keeps the highest bound of a free class it met (strictly
+// higher: the first on ties) and where, and the lanes are compared at the
+// end, the lowest class on ties. `column` and `cap` hold three entries
+// past the classes (read, never used).
+struct Wide_scan {
+  MWC_ROW_WIDE_TARGET static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit,
+                                          Weight wx, Weight& raise) {
+    const __m256i one = _mm256_set1_epi64x(int64_t(uint64_t(1) << bit));
+    const __m256i below = _mm256_set1_epi64x(wx - 1);
+    const __m256i four = _mm256_set1_epi64x(4);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
+    __m256i left = _mm256_set1_epi64x(classes);
+    __m256i best = zero, at = zero;
+    for (uint32_t c = 0; c < classes; c += 4) {
+      const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + c));
+      const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cap + c));
+      // free of x, and one of the classes (not past them)
+      const __m256i free = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(col, one), zero),
+                                            _mm256_cmpgt_epi64(left, lane));
+      const int fits = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(free, _mm256_cmpgt_epi64(k, below))));
+      if (fits) {
+        raise = 0;
+        return c + uint32_t(__builtin_ctz(unsigned(fits)));
+      }
+      const __m256i bound = _mm256_and_si256(free, k);
+      const __m256i higher = _mm256_cmpgt_epi64(bound, best);
+      best = _mm256_blendv_epi8(best, bound, higher);
+      at = _mm256_blendv_epi8(at, lane, higher);
+      lane = _mm256_add_epi64(lane, four);
+    }
+    alignas(32) int64_t b[4], a[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b), best);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), at);
+    int64_t into = -1;
+    Weight top = 0;
+    for (int i = 0; i < 4; ++i)
+      if (b[i] > top || (b[i] == top && b[i] > 0 && a[i] < into)) {
+        top = b[i];
+        into = a[i];
+      }
+    raise = wx - top;
+    return into;
+  }
+};
+#endif
+
+template <uint32_t N, class Scan>
+Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
+                std::vector<uint32_t>& branch) {
+  const uint32_t words = row_width<N>(sub.words);
   const Weight* w = sub.weight.data();
   uint64_t* members = cc.members.data();
   uint64_t* nbrs = cc.nbrs.data();
@@ -40,20 +122,8 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
     for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
-      int64_t into = -1;
-      Weight raise = w[x];
-      for (uint32_t c = 0; c < classes; ++c) {
-        if ((column[c] >> bit) & 1) continue;
-        if (cap[c] >= w[x]) {
-          into = c;
-          raise = 0;
-          break;
-        }
-        if (w[x] - cap[c] < raise) {
-          into = c;
-          raise = w[x] - cap[c];
-        }
-      }
+      Weight raise;
+      int64_t into = Scan::find(column, cap, classes, bit, w[x], raise);
       if (raise > limit - sum) {
         branch.push_back(x);
         continue;
@@ -86,6 +156,29 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
   std::fill(cc.split.begin(), cc.split.begin() + words, 0);
   cc.extra.clear();
   return sum;
+}
+
+__attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproblem& sub, const uint64_t* P,
+                                             Weight limit, std::vector<uint32_t>& branch) {
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Plain_scan, cc, sub, P, limit, branch)
+}
+
+#ifdef MWC_ROW_WIDE
+MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight colour_wide(Colour_classes& cc, const Subproblem& sub,
+                                                                const uint64_t* P, Weight limit,
+                                                                std::vector<uint32_t>& branch) {
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Wide_scan, cc, sub, P, limit, branch)
+}
+#endif
+
+}  // namespace
+
+Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
+                      std::vector<uint32_t>& branch) {
+#ifdef MWC_ROW_WIDE
+  if (cc.wide) return colour_wide(cc, sub, P, limit, branch);
+#endif
+  return colour_plain(cc, sub, P, limit, branch);
 }
 
 }  // namespace exact

@@ -34,7 +34,7 @@ void prepare_worker(Worker& wk, Shared& shared) {
   wk.local_sum.assign(k + 1, 0);
   wk.local_weight.assign(k + 1, 0);
   wk.queue.assign(size_t(k) + 1, 0);
-  size_bound_scratch(wk.bound, k, words);
+  size_bound_scratch(wk.bound, k, words, shared.settings.wide_instructions);
   wk.sweep.assign(words, 0);
   wk.matrix.assign(size_t(k + 1) * words, 0);
   wk.alive.assign(words, 0);
