@@ -12,7 +12,7 @@ namespace exact {
 bool wide_instructions_available() {
 #ifdef MWC_ROW_WIDE
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+         __builtin_cpu_supports("popcnt");
 #else
   return false;
 #endif

@@ -3,8 +3,8 @@
 // template on the row width: compiled for a fixed width of 1 to 16 words
 // (chosen per call from the subproblem's), its loops over words unroll and
 // keep their rows in registers; wider rows take the generic loops (width 0).
-// On x86-64 each is compiled twice more, with AVX2, BMI1/2, POPCNT and
-// LZCNT (the class scan of the colouring four classes at a time, one
+// On x86-64 each is compiled twice more, with AVX2, BMI1/2 and POPCNT (the
+// class scan of the colouring four classes at a time, one
 // instruction for a & ~b, b & (b - 1), a trailing-zero count), and that
 // copy is taken once per run where the processor has them and the setting
 // `wide_instructions` is on. Both copies take the same steps, so a search
@@ -15,7 +15,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MWC_ROW_WIDE 1
-#define MWC_ROW_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt")))
+#define MWC_ROW_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #endif
 
 // `return F<width, ISA>(args)` for the width of `words` (0: wider than 16).
