@@ -27,6 +27,9 @@ namespace exact {
 
 namespace {
 
+// Columns past the classes that the wide scans read.
+constexpr uint32_t kColumnPad = 7;
+
 // The class x goes into, among the first `classes`: the first free of x
 // (bit `bit` of its column clear) whose bound is at least w(x), with
 // `raise` 0; else the free one whose bound is highest (the first on ties),
@@ -53,52 +56,82 @@ struct Plain_scan {
 };
 
 #ifdef MWC_ROW_WIDE
+// The class of highest bound `top` (above 0) that is free of x, the first.
+inline int64_t first_free_at(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit,
+                             Weight top) {
+  (void)classes;
+  for (uint32_t c = 0;; ++c) {
+    assert(c < classes);
+    if (!((column[c] >> bit) & 1) && cap[c] == top) return c;
+  }
+}
+
 // The same, four classes at a time: the first fit among them ends the
-// scan; each lane keeps the highest bound of a free class it met (strictly
-// higher: the first on ties) and where, and the lanes are compared at the
-// end, the lowest class on ties. `column` and `cap` hold three entries
-// past the classes (read, never used).
+// scan, and each lane keeps the highest bound of a free class it met; the
+// first free class of the highest of them is then found again. Columns
+// past the classes are all ones (never free); a weight of 0 or less fits
+// the first free class, found as in Plain_scan.
 struct Wide_scan {
   MWC_ROW_WIDE_TARGET static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit,
                                           Weight wx, Weight& raise) {
+    if (wx <= 0) return Plain_scan::find(column, cap, classes, bit, wx, raise);
     const __m256i one = _mm256_set1_epi64x(int64_t(uint64_t(1) << bit));
     const __m256i below = _mm256_set1_epi64x(wx - 1);
-    const __m256i four = _mm256_set1_epi64x(4);
     const __m256i zero = _mm256_setzero_si256();
-    __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
-    __m256i left = _mm256_set1_epi64x(classes);
-    __m256i best = zero, at = zero;
+    __m256i best = zero;
     for (uint32_t c = 0; c < classes; c += 4) {
       const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + c));
       const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cap + c));
-      // free of x, and one of the classes (not past them)
-      const __m256i free = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(col, one), zero),
-                                            _mm256_cmpgt_epi64(left, lane));
-      const int fits = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(free, _mm256_cmpgt_epi64(k, below))));
+      // the bounds of the classes free of x, 0 for the others
+      const __m256i free = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(col, one), zero), k);
+      const int fits = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(free, below)));
       if (fits) {
         raise = 0;
         return c + uint32_t(__builtin_ctz(unsigned(fits)));
       }
-      const __m256i bound = _mm256_and_si256(free, k);
-      const __m256i higher = _mm256_cmpgt_epi64(bound, best);
-      best = _mm256_blendv_epi8(best, bound, higher);
-      at = _mm256_blendv_epi8(at, lane, higher);
-      lane = _mm256_add_epi64(lane, four);
+      best = _mm256_blendv_epi8(best, free, _mm256_cmpgt_epi64(free, best));
     }
-    alignas(32) int64_t b[4], a[4];
+    alignas(32) int64_t b[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(b), best);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(a), at);
-    int64_t into = -1;
-    Weight top = 0;
-    for (int i = 0; i < 4; ++i)
-      if (b[i] > top || (b[i] == top && b[i] > 0 && a[i] < into)) {
-        top = b[i];
-        into = a[i];
-      }
+    const Weight top = std::max(std::max(b[0], b[1]), std::max(b[2], b[3]));
     raise = wx - top;
-    return into;
+    if (top <= 0) return -1;
+    return first_free_at(column, cap, classes, bit, top);
   }
 };
+
+// The same, eight classes at a time with AVX-512's masks. (GCC 12 takes
+// the intrinsics' unset first values for uninitialised variables.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+struct Wide512_scan {
+  MWC_ROW_WIDE512_TARGET static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes,
+                                             uint32_t bit, Weight wx, Weight& raise) {
+    if (wx <= 0) return Plain_scan::find(column, cap, classes, bit, wx, raise);
+    const __m512i one = _mm512_set1_epi64(int64_t(uint64_t(1) << bit));
+    const __m512i wv = _mm512_set1_epi64(wx);
+    __m512i best = _mm512_setzero_si512();
+    for (uint32_t c = 0; c < classes; c += 8) {
+      const __m512i col = _mm512_loadu_si512(column + c);
+      const __m512i k = _mm512_loadu_si512(cap + c);
+      const __mmask8 free = _mm512_testn_epi64_mask(col, one);
+      const __mmask8 fits = _mm512_mask_cmpge_epi64_mask(free, k, wv);
+      if (fits) {
+        raise = 0;
+        return c + uint32_t(__builtin_ctz(unsigned(fits)));
+      }
+      best = _mm512_mask_max_epi64(best, free, best, k);
+    }
+    const Weight top = _mm512_reduce_max_epi64(best);
+    raise = wx - top;
+    if (top <= 0) return -1;
+    return first_free_at(column, cap, classes, bit, top);
+  }
+};
+#pragma GCC diagnostic pop
 #endif
 
 template <uint32_t N, class Scan>
@@ -119,6 +152,8 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
   uint32_t classes = 0;
   for (uint32_t i = 0; i < words; ++i) {
     for (uint32_t c = 0; c < classes; ++c) column[c] = nbrs[size_t(c) * words + i];
+    // the wide scans read up to 7 columns past the classes: never free
+    std::fill(column + classes, column + classes + kColumnPad, ~uint64_t(0));
     for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
@@ -135,6 +170,7 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
         std::copy(ax, ax + words, nbrs + size_t(into) * words);
         cap[size_t(into)] = w[x];
         column[size_t(into)] = ax[i];
+        column[size_t(into) + kColumnPad] = ~uint64_t(0);
         top[size_t(into)] = x;
         size[size_t(into)] = 1;
       } else {
@@ -164,6 +200,12 @@ __attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproble
 }
 
 #ifdef MWC_ROW_WIDE
+MWC_ROW_WIDE512_TARGET __attribute__((flatten)) Weight colour_wide512(Colour_classes& cc, const Subproblem& sub,
+                                                                      const uint64_t* P, Weight limit,
+                                                                      std::vector<uint32_t>& branch) {
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Wide512_scan, cc, sub, P, limit, branch)
+}
+
 MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight colour_wide(Colour_classes& cc, const Subproblem& sub,
                                                                 const uint64_t* P, Weight limit,
                                                                 std::vector<uint32_t>& branch) {
@@ -176,7 +218,8 @@ MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight colour_wide(Colour_classes& 
 Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
                       std::vector<uint32_t>& branch) {
 #ifdef MWC_ROW_WIDE
-  if (cc.wide) return colour_wide(cc, sub, P, limit, branch);
+  if (cc.isa == Row_isa::avx512) return colour_wide512(cc, sub, P, limit, branch);
+  if (cc.isa == Row_isa::avx2) return colour_wide(cc, sub, P, limit, branch);
 #endif
   return colour_plain(cc, sub, P, limit, branch);
 }

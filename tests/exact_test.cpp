@@ -191,36 +191,42 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
                                            Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
 
-// The bound's copies with the processor's wider instructions take the same
-// steps as the plain ones: one thread, the same nodes, clique and bound,
-// on rows of one word to past sixteen (the generic loops) and weights of
-// every kind; the dense ones stopped at a node limit or proven before it.
+// The bound's copies with the processor's wider instructions (AVX2, and
+// AVX-512 where it has them) take the same steps as the plain ones: one
+// thread, the same nodes, clique and bound, on rows of one word to past
+// sixteen (the generic loops) and weights of every kind; the dense ones
+// stopped at a node limit or proven before it.
 TEST(Exact, WideInstructionsTakeTheSameSteps) {
-  if (!exact::wide_instructions_available()) GTEST_SKIP() << "no wider instructions on this processor";
+  const uint32_t widest = uint32_t(exact::row_isa_available());
+  if (widest == 0) GTEST_SKIP() << "no wider instructions on this processor";
   struct Case {
     Random_case graph;
     uint32_t node_limit;
   };
   const Case cases[] = {{{50, 0.9, "spread"}, 0},     {{70, 0.6, "zero"}, 0},      {{120, 0.5, "huge"}, 0},
                         {{150, 0.95, "small"}, 4000}, {{260, 0.9, "spread"}, 4000}, {{400, 0.3, "unit"}, 0},
-                        {{520, 0.85, "zero"}, 3000},  {{700, 0.92, "small"}, 2000},  {{1150, 0.93, "spread"}, 1000}};
+                        {{520, 0.85, "zero"}, 3000},  {{700, 0.92, "small"}, 2000}, {{1150, 0.93, "spread"}, 1000}};
   for (const Case& c : cases) {
     const Csr_graph g = random_graph(c.graph, c.graph.n);
-    exact::Result r[2];
-    for (int wide = 0; wide < 2; ++wide) {
+    exact::Result plain;
+    for (uint32_t isa = 0; isa <= widest; ++isa) {
       exact::Options o;
-      o.settings.wide_instructions = wide == 1;
+      o.settings.wide_instructions = isa;
       o.settings.node_limit = c.node_limit;
       o.settings.tighten_seconds = 0;  // the bound of a stopped search lowered for no time: no clock in it
-      r[wide] = exact::solve(g, o);
-      expect_valid(g, r[wide]);
+      const exact::Result r = exact::solve(g, o);
+      expect_valid(g, r);
+      if (isa == 0) {
+        plain = r;
+        continue;
+      }
+      SCOPED_TRACE("n " + std::to_string(c.graph.n) + ", instructions " + std::to_string(isa));
+      EXPECT_EQ(r.nodes, plain.nodes);
+      EXPECT_EQ(r.clique, plain.clique);
+      EXPECT_EQ(r.upper_bound, plain.upper_bound);
     }
-    SCOPED_TRACE("n " + std::to_string(c.graph.n));
-    EXPECT_EQ(r[0].nodes, r[1].nodes);
-    EXPECT_EQ(r[0].clique, r[1].clique);
-    EXPECT_EQ(r[0].upper_bound, r[1].upper_bound);
     if (c.node_limit == 0) {
-      EXPECT_TRUE(r[0].proven && r[1].proven);
+      EXPECT_TRUE(plain.proven);
     }
   }
 }
