@@ -65,7 +65,7 @@ class Step {
  public:
   Step(Colour_classes& cc, Maxsat_scratch& s, const Subproblem& sub)
       : cc_(cc), s_(s), sub_(sub), words_(row_width<N>(sub.words)), w_(sub.weight.data()), members_(cc.members.data()),
-        rem_(s.rem.data()), state_(s.state.data()) {}
+        rem_(s.rem.data()), state_(s.state.data()), any_split_(!cc.extra.empty()) {}
 
   // Per class: what is left of its bound, its size and heaviest member (as
   // the colouring and the splitting kept them).
@@ -109,11 +109,17 @@ class Step {
         take(c, d);
         r -= d;
       }
-      if (count_x[c] == 1) s_.units[nunits_++] = c;
+      // (without branches: whether a class is a unit is hard to foretell)
+      s_.units[nunits_] = c;
+      nunits_ += count_x[c] == 1;
     }
     const uint64_t* x_stamp = s_.x_stamp.data();
-    for (uint32_t i = 0; i < nsingles_; ++i)
-      if (x_stamp[s_.singles[i]] != s_.x_epoch) s_.units[nunits_++] = s_.singles[i];
+    const uint64_t epoch = s_.x_epoch;
+    for (uint32_t i = 0; i < nsingles_; ++i) {
+      const uint32_t c = s_.singles[i];
+      s_.units[nunits_] = c;
+      nunits_ += x_stamp[c] != epoch;
+    }
     return r;
   }
 
@@ -152,7 +158,7 @@ class Step {
           const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
           alive[j] &= ~(kill & (~kill + 1));
           s_.killer[v] = conflict.forced - 1;
-          if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
+          if (drop(cc_.member_class[v], v, conflict) || !any_split_ || !test_bit(cc_.split.data(), v)) continue;
           for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
             if (drop(cc_.extra[e].second, v, conflict)) break;
         }
@@ -237,14 +243,14 @@ class Step {
         touched[ntouched++] = c;
       }
       --count_x[c];
-      if (top_x[c] == v) top_x[c] = UINT32_MAX;  // to be found again
+      top_x[c] |= 0u - uint32_t(top_x[c] == v);  // UINT32_MAX, to be found again
     };
     for (uint32_t j = 0; j < words(); ++j) {
       adjacent[j] = all[j] & ax[j];
       for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
         note(cc_.member_class[v], v);
-        if (!test_bit(cc_.split.data(), v)) continue;
+        if (!any_split_ || !test_bit(cc_.split.data(), v)) continue;
         for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
           note(cc_.extra[e].second, v);
       }
@@ -323,6 +329,7 @@ class Step {
   const uint64_t* const members_;
   Weight* const rem_;
   Class_state* const state_;
+  const bool any_split_;  // some vertex is in several classes (weight splitting)
   uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
 };
 
