@@ -38,7 +38,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, uint32_t i
   cc.extra.clear();
   cc.extra.reserve(most);
   cc.extra_from.assign(most, 0);
-  cc.column.assign(most + 8, 0);
+  cc.column.assign(most + 7, 0);
   b.split.use.assign(most, 0);
   b.split.tried = b.split.absorbed = 0;
   b.split.skipped = 0;

@@ -27,9 +27,6 @@ namespace exact {
 
 namespace {
 
-// Columns past the classes that the wide scans read.
-constexpr uint32_t kColumnPad = 7;
-
 // The class x goes into, among the first `classes`: the first free of x
 // (bit `bit` of its column clear) whose bound is at least w(x), with
 // `raise` 0; else the free one whose bound is highest (the first on ties),
@@ -53,6 +50,12 @@ struct Plain_scan {
     }
     return into;
   }
+
+  // Class c's column word and bound.
+  static void set(uint64_t* column, Weight* cap, uint32_t c, uint64_t col, Weight bound) {
+    column[c] = col;
+    cap[c] = bound;
+  }
 };
 
 #ifdef MWC_ROW_WIDE
@@ -68,9 +71,11 @@ inline int64_t first_free_at(const uint64_t* column, const Weight* cap, uint32_t
 
 // The same, four classes at a time: the first fit among them ends the
 // scan, and each lane keeps the highest bound of a free class it met; the
-// first free class of the highest of them is then found again. Columns
-// past the classes are all ones (never free); a weight of 0 or less fits
-// the first free class, found as in Plain_scan.
+// first free class of the highest of them is then found again. Lanes past
+// the classes are never free; a weight of 0 or less fits the first free
+// class, found as in Plain_scan. A class's column word and bound are
+// written as the whole aligned block of four that the scan reads (a load
+// that only partly overlaps a recent store waits for it).
 struct Wide_scan {
   MWC_ROW_WIDE_TARGET static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit,
                                           Weight wx, Weight& raise) {
@@ -78,12 +83,17 @@ struct Wide_scan {
     const __m256i one = _mm256_set1_epi64x(int64_t(uint64_t(1) << bit));
     const __m256i below = _mm256_set1_epi64x(wx - 1);
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3), four = _mm256_set1_epi64x(4);
+    __m256i left = _mm256_set1_epi64x(classes);
     __m256i best = zero;
     for (uint32_t c = 0; c < classes; c += 4) {
-      const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + c));
-      const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cap + c));
+      const __m256i col = _mm256_load_si256(reinterpret_cast<const __m256i*>(column + c));
+      const __m256i k = _mm256_load_si256(reinterpret_cast<const __m256i*>(cap + c));
       // the bounds of the classes free of x, 0 for the others
-      const __m256i free = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(col, one), zero), k);
+      const __m256i in = _mm256_cmpgt_epi64(left, lane);
+      left = _mm256_sub_epi64(left, four);
+      const __m256i free =
+          _mm256_and_si256(_mm256_andnot_si256(_mm256_cmpeq_epi64(_mm256_and_si256(col, one), one), in), k);
       const int fits = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(free, below)));
       if (fits) {
         raise = 0;
@@ -97,6 +107,15 @@ struct Wide_scan {
     raise = wx - top;
     if (top <= 0) return -1;
     return first_free_at(column, cap, classes, bit, top);
+  }
+
+  MWC_ROW_WIDE_TARGET static void set(uint64_t* column, Weight* cap, uint32_t c, uint64_t col, Weight bound) {
+    const uint32_t base = c & ~3u;
+    const __m256i at = _mm256_cmpeq_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(c & 3));
+    __m256i* cb = reinterpret_cast<__m256i*>(column + base);
+    __m256i* kb = reinterpret_cast<__m256i*>(cap + base);
+    _mm256_store_si256(cb, _mm256_blendv_epi8(_mm256_load_si256(cb), _mm256_set1_epi64x(int64_t(col)), at));
+    _mm256_store_si256(kb, _mm256_blendv_epi8(_mm256_load_si256(kb), _mm256_set1_epi64x(bound), at));
   }
 };
 
@@ -115,9 +134,10 @@ struct Wide512_scan {
     const __m512i wv = _mm512_set1_epi64(wx);
     __m512i best = _mm512_setzero_si512();
     for (uint32_t c = 0; c < classes; c += 8) {
-      const __m512i col = _mm512_loadu_si512(column + c);
-      const __m512i k = _mm512_loadu_si512(cap + c);
-      const __mmask8 free = _mm512_testn_epi64_mask(col, one);
+      const __m512i col = _mm512_load_si512(column + c);
+      const __m512i k = _mm512_load_si512(cap + c);
+      const __mmask8 in = __mmask8(_bzhi_u32(0xff, std::min(classes - c, 8u)));
+      const __mmask8 free = _mm512_mask_testn_epi64_mask(in, col, one);
       const __mmask8 fits = _mm512_mask_cmpge_epi64_mask(free, k, wv);
       if (fits) {
         raise = 0;
@@ -129,6 +149,13 @@ struct Wide512_scan {
     raise = wx - top;
     if (top <= 0) return -1;
     return first_free_at(column, cap, classes, bit, top);
+  }
+
+  MWC_ROW_WIDE512_TARGET static void set(uint64_t* column, Weight* cap, uint32_t c, uint64_t col, Weight bound) {
+    const uint32_t base = c & ~7u;
+    const __mmask8 at = __mmask8(1u << (c & 7));
+    _mm512_store_si512(column + base, _mm512_mask_set1_epi64(_mm512_load_si512(column + base), at, int64_t(col)));
+    _mm512_store_si512(cap + base, _mm512_mask_set1_epi64(_mm512_load_si512(cap + base), at, bound));
   }
 };
 #pragma GCC diagnostic pop
@@ -152,8 +179,6 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
   uint32_t classes = 0;
   for (uint32_t i = 0; i < words; ++i) {
     for (uint32_t c = 0; c < classes; ++c) column[c] = nbrs[size_t(c) * words + i];
-    // the wide scans read up to 7 columns past the classes: never free
-    std::fill(column + classes, column + classes + kColumnPad, ~uint64_t(0));
     for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
@@ -168,16 +193,13 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
         into = classes++;
         std::fill(members + size_t(into) * words, members + size_t(into + 1) * words, 0);
         std::copy(ax, ax + words, nbrs + size_t(into) * words);
-        cap[size_t(into)] = w[x];
-        column[size_t(into)] = ax[i];
-        column[size_t(into) + kColumnPad] = ~uint64_t(0);
+        Scan::set(column, cap, uint32_t(into), ax[i], w[x]);
         top[size_t(into)] = x;
         size[size_t(into)] = 1;
       } else {
         uint64_t* nc = nbrs + size_t(into) * words;
         for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
-        cap[size_t(into)] += raise;
-        column[size_t(into)] |= ax[i];
+        Scan::set(column, cap, uint32_t(into), column[into] | ax[i], cap[into] + raise);
         // members come in local order: a later one is the top only if heavier
         if (raise > 0) top[size_t(into)] = x;
         ++size[size_t(into)];
