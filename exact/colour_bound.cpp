@@ -119,7 +119,8 @@ struct Wide_scan {
   }
 };
 
-// The same, eight classes at a time with AVX-512's masks. (GCC 12 takes
+// The same, eight classes at a time with AVX-512's masks, the class of
+// the highest bound found again the same way. (GCC 12 takes
 // the intrinsics' unset first values for uninitialised variables.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -148,7 +149,14 @@ struct Wide512_scan {
     const Weight top = _mm512_reduce_max_epi64(best);
     raise = wx - top;
     if (top <= 0) return -1;
-    return first_free_at(column, cap, classes, bit, top);
+    const __m512i tv = _mm512_set1_epi64(top);
+    for (uint32_t c = 0;; c += 8) {
+      assert(c < classes);
+      const __mmask8 in = __mmask8(_bzhi_u32(0xff, std::min(classes - c, 8u)));
+      const __mmask8 free = _mm512_mask_testn_epi64_mask(in, _mm512_load_si512(column + c), one);
+      const __mmask8 at = _mm512_mask_cmpeq_epi64_mask(free, _mm512_load_si512(cap + c), tv);
+      if (at) return c + uint32_t(__builtin_ctz(unsigned(at)));
+    }
   }
 
   MWC_ROW_WIDE512_TARGET static void set(uint64_t* column, Weight* cap, uint32_t c, uint64_t col, Weight bound) {
