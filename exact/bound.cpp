@@ -9,28 +9,25 @@
 
 namespace exact {
 
-Row_isa row_isa_available(uint32_t most) {
+bool wide_instructions_available() {
 #ifdef MWC_ROW_WIDE
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  if (avx2 && most >= 2 && __builtin_cpu_supports("avx512f")) return Row_isa::avx512;
-  if (avx2 && most >= 1) return Row_isa::avx2;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+#else
+  return false;
 #endif
-  (void)most;
-  return Row_isa::plain;
 }
 
-void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, uint32_t isa) {
+void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide) {
   // every vertex makes at most one class: colouring, weight splitting and
   // the MaxSAT-style step each add one only for a vertex they place
   const size_t most = size_t(k) + 1;
   Colour_classes& cc = b.classes;
   cc.count = 0;
-  cc.isa = row_isa_available(isa);
+  cc.wide = wide && wide_instructions_available();
   cc.members.assign(most * words, 0);
   cc.nbrs.assign(most * words, 0);
-  // the wide colouring reads the bounds and columns up to eight classes at a time
-  cc.cap.assign(most + 7, 0);
+  cc.cap.assign(most, 0);
   cc.member_class.assign(most, 0);
   cc.top.assign(most, 0);
   cc.size.assign(most, 0);
@@ -38,7 +35,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, uint32_t i
   cc.extra.clear();
   cc.extra.reserve(most);
   cc.extra_from.assign(most, 0);
-  cc.column.assign(most + 7, 0);
+  cc.column.assign(most, 0);
   b.split.use.assign(most, 0);
   b.split.tried = b.split.absorbed = 0;
   b.split.skipped = 0;

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,28 +26,13 @@ namespace exact {
 struct Subproblem;
 struct Worker;
 
-// Storage aligned to 64 bytes, for arrays read in blocks of vector width.
-template <class T>
-struct Aligned_allocator {
-  using value_type = T;
-  Aligned_allocator() = default;
-  template <class U>
-  Aligned_allocator(const Aligned_allocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-  bool operator==(const Aligned_allocator&) const { return true; }
-  bool operator!=(const Aligned_allocator&) const { return false; }
-};
-template <class T>
-using Aligned_vector = std::vector<T, Aligned_allocator<T>>;
-
 // The colour classes of a node: what the pieces hand on. Rows of the bit
 // sets are `words` words (the subproblem's), one per class.
 struct Colour_classes {
   uint32_t count = 0;
   std::vector<uint64_t> members;     // per class: its members
   std::vector<uint64_t> nbrs;        // per class: the union of its members' rows
-  Aligned_vector<Weight> cap;        // per class: its bound (and up to 7 entries past them)
+  std::vector<Weight> cap;           // per class: its bound
   std::vector<uint32_t> member_class;  // per member: its (first) class
   // per class: its heaviest member (the first in local order on ties) and
   // its member count, kept as members join
@@ -58,9 +42,9 @@ struct Colour_classes {
   std::vector<uint64_t> split;
   std::vector<std::pair<uint32_t, uint32_t>> extra;
   std::vector<uint32_t> extra_from;  // per split vertex: its first entry in `extra`, the others follow
-  Aligned_vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
-  // the instructions the pieces' copies run with (row_width.h)
-  Row_isa isa = Row_isa::plain;
+  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
+  // the pieces' copies with the processor's wider instructions (row_width.h)
+  bool wide = false;
 };
 
 struct Split_scratch {
@@ -114,9 +98,9 @@ struct Bound_scratch {
 };
 
 // Sizes every piece's scratch for subproblems of up to k vertices, rows of
-// up to `words` words; the pieces run their copies with the widest
-// instructions the processor has, up to `isa` (row_width.h: 0, 1, 2).
-void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words, uint32_t isa);
+// up to `words` words; `wide`: the pieces run their copies with wider
+// instructions where the processor has them (row_width.h).
+void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words, bool wide);
 
 // 1. Colours the candidate set P of `sub` against `limit` (the weight the
 // clique under construction still has to beat): vertices that need no

@@ -400,7 +400,7 @@ MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight maxsat_wide(Colour_classes& 
 Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
                    std::vector<uint32_t>& branch, uint32_t max_failures) {
 #ifdef MWC_ROW_WIDE
-  if (cc.isa != Row_isa::plain) return maxsat_wide(cc, scratch, sub, limit, sum, branch, max_failures);
+  if (cc.wide) return maxsat_wide(cc, scratch, sub, limit, sum, branch, max_failures);
 #endif
   return maxsat_plain(cc, scratch, sub, limit, sum, branch, max_failures);
 }

@@ -3,13 +3,11 @@
 // template on the row width: compiled for a fixed width of 1 to 16 words
 // (chosen per call from the subproblem's), its loops over words unroll and
 // keep their rows in registers; wider rows take the generic loops (width 0).
-// On x86-64 each is compiled for the baseline and again with AVX2, BMI1/2
-// and POPCNT (one instruction for a & ~b, b & (b - 1), a trailing-zero
-// count; the colouring's class scan four classes at a time), the
-// colouring a third time with AVX-512F too (its scan eight classes at a
-// time), and a run takes the widest copies the processor has, up to the
-// setting `wide_instructions`. Every copy takes the same steps, so a search
-// has the same nodes whichever runs.
+// On x86-64 the MaxSAT-style step is compiled for the baseline and again
+// with AVX2, BMI1/2 and POPCNT (one instruction for a & ~b, b & (b - 1), a
+// trailing-zero count), and a run takes the second copy where the
+// processor has them and the setting `wide_instructions` is on. Both
+// copies take the same steps, so a search has the same nodes either way.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +15,6 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MWC_ROW_WIDE 1
 #define MWC_ROW_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
-#define MWC_ROW_WIDE512_TARGET __attribute__((target("avx512f,avx2,bmi,bmi2,popcnt")))
 #endif
 
 // `return F<width, ISA>(args)` for the width of `words` (0: wider than 16).
@@ -50,11 +47,7 @@ constexpr uint32_t row_width(uint32_t words) {
   return N ? N : words;
 }
 
-// The instructions the copies run with: baseline x86-64 (or another
-// processor), AVX2 with BMI1/2 and POPCNT, or those and AVX-512F.
-enum class Row_isa : uint8_t { plain, avx2, avx512 };
-
-// The widest of them this processor has, and at most `most` (0, 1, 2).
-Row_isa row_isa_available(uint32_t most = 2);
+// Whether this processor runs the wide copies.
+bool wide_instructions_available();
 
 }  // namespace exact

@@ -191,14 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
                                            Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
 
-// The bound's copies with the processor's wider instructions (AVX2, and
-// AVX-512 where it has them) take the same steps as the plain ones: one
-// thread, the same nodes, clique and bound, on rows of one word to past
+// The bound's copies with the processor's wider instructions take the same
+// steps as the plain ones: one thread, the same nodes, clique and bound, on rows of one word to past
 // sixteen (the generic loops) and weights of every kind; the dense ones
 // stopped at a node limit or proven before it.
 TEST(Exact, WideInstructionsTakeTheSameSteps) {
-  const uint32_t widest = uint32_t(exact::row_isa_available());
-  if (widest == 0) GTEST_SKIP() << "no wider instructions on this processor";
+  if (!exact::wide_instructions_available()) GTEST_SKIP() << "no wider instructions on this processor";
   struct Case {
     Random_case graph;
     uint32_t node_limit;
@@ -209,18 +207,18 @@ TEST(Exact, WideInstructionsTakeTheSameSteps) {
   for (const Case& c : cases) {
     const Csr_graph g = random_graph(c.graph, c.graph.n);
     exact::Result plain;
-    for (uint32_t isa = 0; isa <= widest; ++isa) {
+    for (int wide = 0; wide < 2; ++wide) {
       exact::Options o;
-      o.settings.wide_instructions = isa;
+      o.settings.wide_instructions = wide == 1;
       o.settings.node_limit = c.node_limit;
       o.settings.tighten_seconds = 0;  // the bound of a stopped search lowered for no time: no clock in it
       const exact::Result r = exact::solve(g, o);
       expect_valid(g, r);
-      if (isa == 0) {
+      if (wide == 0) {
         plain = r;
         continue;
       }
-      SCOPED_TRACE("n " + std::to_string(c.graph.n) + ", instructions " + std::to_string(isa));
+      SCOPED_TRACE("n " + std::to_string(c.graph.n));
       EXPECT_EQ(r.nodes, plain.nodes);
       EXPECT_EQ(r.clique, plain.clique);
       EXPECT_EQ(r.upper_bound, plain.upper_bound);
