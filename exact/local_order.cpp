@@ -18,7 +18,8 @@
 // score stops telling the core from the rim. Such a subproblem (the
 // correlation of weight and degree among its candidates at most
 // -`by_degree_below`) is numbered by the plain degree instead: the score
-// is the number of neighbors left, the same scan and ties.
+// is the number of neighbors left, the heavier last on ties (there the
+// heavy vertices are the rim).
 #include "exact/local_order.h"
 
 #include <algorithm>
@@ -92,8 +93,9 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
     // no ties, so the pick does not depend on the places
     uint32_t at = 0;
     for (uint32_t q = 1; q < n; ++q) {
+      const bool lighter = by_degree ? lw[q] > lw[at] : lw[q] < lw[at];
       const bool less = score[q] < score[at] ||
-                        (score[q] == score[at] && (lw[q] < lw[at] || (lw[q] == lw[at] && left[q] < left[at])));
+                        (score[q] == score[at] && (lighter || (lw[q] == lw[at] && left[q] < left[at])));
       if (less) at = q;
     }
     const uint32_t v = left[at];

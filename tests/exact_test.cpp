@@ -357,9 +357,10 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
 }
 
 // The local numbering is the weighted degeneracy order by its definition:
-// the vertex of least weight plus neighbor weight among those left (by
-// degree: of fewest neighbors left; the lighter, then the lower row, on
-// ties) goes last, its neighbors' scores drop by its weight (by one).
+// the vertex of least weight plus neighbor weight among those left (the
+// lighter, then the lower row, on ties; by degree: of fewest neighbors
+// left, the heavier, then the lower row) goes last, its neighbors' scores
+// drop by its weight (by one).
 // Rows over several words, neighbors outside the candidates (not counted),
 // and weights with many ties.
 TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
@@ -392,7 +393,7 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
         Weight s = by_degree ? 0 : weight[v];
         for (uint32_t u : left)
           if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += by_degree ? 1 : weight[u];
-        return std::make_tuple(s, weight[v], v);
+        return std::make_tuple(s, by_degree ? -weight[v] : weight[v], v);
       };
       auto least = std::min_element(left.begin(), left.end(), [&](uint32_t a, uint32_t b) { return score(a) < score(b); });
       expected[n - 1] = *least;
