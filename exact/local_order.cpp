@@ -19,7 +19,10 @@
 // correlation of weight and degree among its candidates at most
 // -`by_degree_below`) is numbered by the plain degree instead: the score
 // is the number of neighbors left, the heavier last on ties (there the
-// heavy vertices are the rim).
+// heavy vertices are the rim). That takes wdp-in201 to 0.88 of the time
+// and wdp-in101, given its optimum first, to about 0.85; but whole runs
+// of wdp-in101 meet a light incumbent for long, and there it costs 1.07:
+// off by default (settings.h, `weighted_order_everywhere`).
 #include "exact/local_order.h"
 
 #include <algorithm>
