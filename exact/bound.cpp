@@ -4,16 +4,27 @@
 
 #include <limits>
 
+#include "exact/row_width.h"
 #include "exact/state.h"
 
 namespace exact {
 
-void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
+bool wide_instructions_available() {
+#ifdef MWC_ROW_WIDE
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide) {
   // every vertex makes at most one class: colouring, weight splitting and
   // the MaxSAT-style step each add one only for a vertex they place
   const size_t most = size_t(k) + 1;
   Colour_classes& cc = b.classes;
   cc.count = 0;
+  cc.wide = wide && wide_instructions_available();
   cc.members.assign(most * words, 0);
   cc.nbrs.assign(most * words, 0);
   cc.cap.assign(most, 0);

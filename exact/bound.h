@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exact/exact.h"
+#include "exact/row_width.h"
 
 namespace exact {
 
@@ -42,6 +43,9 @@ struct Colour_classes {
   std::vector<std::pair<uint32_t, uint32_t>> extra;
   std::vector<uint32_t> extra_from;  // per split vertex: its first entry in `extra`, the others follow
   std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
+  // the MaxSAT-style step's copy with the processor's wider instructions
+  // (row_width.h)
+  bool wide = false;
 };
 
 struct Split_scratch {
@@ -95,8 +99,9 @@ struct Bound_scratch {
 };
 
 // Sizes every piece's scratch for subproblems of up to k vertices, rows of
-// up to `words` words.
-void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words);
+// up to `words` words; `wide`: the MaxSAT-style step runs its copy with
+// wider instructions where the processor has them (row_width.h).
+void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words, bool wide);
 
 // 1. Colours the candidate set P of `sub` against `limit` (the weight the
 // clique under construction still has to beat): vertices that need no

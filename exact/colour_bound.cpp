@@ -16,13 +16,43 @@
 #include <algorithm>
 
 #include "exact/bound.h"
+#include "exact/row_width.h"
 #include "exact/state.h"
 
 namespace exact {
 
-Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
-                      std::vector<uint32_t>& branch) {
-  const uint32_t words = sub.words;
+namespace {
+
+// The class x goes into, among the first `classes`: the first free of x
+// (bit `bit` of its column clear) whose bound is at least w(x), with
+// `raise` 0; else the free one whose bound is highest (the first on ties),
+// with `raise` what x adds to it; -1 (raise w(x)) when no free class has a
+// bound above 0. (Four or eight classes at a time with AVX2 or AVX-512:
+// not kept, see README.md.)
+struct Plain_scan {
+  static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
+                      Weight& raise) {
+    int64_t into = -1;
+    raise = wx;
+    for (uint32_t c = 0; c < classes; ++c) {
+      if ((column[c] >> bit) & 1) continue;
+      if (cap[c] >= wx) {
+        raise = 0;
+        return c;
+      }
+      if (wx - cap[c] < raise) {
+        into = c;
+        raise = wx - cap[c];
+      }
+    }
+    return into;
+  }
+};
+
+template <uint32_t N, class Scan>
+Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
+                std::vector<uint32_t>& branch) {
+  const uint32_t words = row_width<N>(sub.words);
   const Weight* w = sub.weight.data();
   uint64_t* members = cc.members.data();
   uint64_t* nbrs = cc.nbrs.data();
@@ -40,20 +70,8 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
     for (uint64_t bits = P[i]; bits; bits &= bits - 1) {
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
-      int64_t into = -1;
-      Weight raise = w[x];
-      for (uint32_t c = 0; c < classes; ++c) {
-        if ((column[c] >> bit) & 1) continue;
-        if (cap[c] >= w[x]) {
-          into = c;
-          raise = 0;
-          break;
-        }
-        if (w[x] - cap[c] < raise) {
-          into = c;
-          raise = w[x] - cap[c];
-        }
-      }
+      Weight raise;
+      int64_t into = Scan::find(column, cap, classes, bit, w[x], raise);
       if (raise > limit - sum) {
         branch.push_back(x);
         continue;
@@ -86,6 +104,18 @@ Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t*
   std::fill(cc.split.begin(), cc.split.begin() + words, 0);
   cc.extra.clear();
   return sum;
+}
+
+__attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproblem& sub, const uint64_t* P,
+                                             Weight limit, std::vector<uint32_t>& branch) {
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Plain_scan, cc, sub, P, limit, branch)
+}
+
+}  // namespace
+
+Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
+                      std::vector<uint32_t>& branch) {
+  return colour_plain(cc, sub, P, limit, branch);
 }
 
 }  // namespace exact

@@ -27,6 +27,7 @@
 #include <limits>
 
 #include "exact/bound.h"
+#include "exact/row_width.h"
 #include "exact/state.h"
 
 namespace exact {
@@ -57,27 +58,29 @@ struct Conflict {
   uint32_t forced = 0;
 };
 
-// The step on one node: the classes, their scratch, and the subproblem.
+// The step on one node: the classes, their scratch, and the subproblem,
+// rows of N words (row_width.h).
+template <uint32_t N>
 class Step {
  public:
   Step(Colour_classes& cc, Maxsat_scratch& s, const Subproblem& sub)
-      : cc_(cc), s_(s), sub_(sub), words_(sub.words), w_(sub.weight.data()), members_(cc.members.data()),
-        rem_(s.rem.data()), state_(s.state.data()) {}
+      : cc_(cc), s_(s), sub_(sub), words_(row_width<N>(sub.words)), w_(sub.weight.data()), members_(cc.members.data()),
+        rem_(s.rem.data()), state_(s.state.data()), any_split_(!cc.extra.empty()) {}
 
   // Per class: what is left of its bound, its size and heaviest member (as
   // the colouring and the splitting kept them).
   void start() {
     uint64_t* all = s_.all.data();
-    std::fill(all, all + words_, 0);
+    std::fill(all, all + words(), 0);
     nsingles_ = 0;
     for (uint32_t c = 0; c < cc_.count; ++c) {
       rem_[c] = cc_.cap[c];
       const uint64_t* m = members(c);
-      for (uint32_t j = 0; j < words_; ++j) all[j] |= m[j];
+      for (uint32_t j = 0; j < words(); ++j) all[j] |= m[j];
       const uint32_t n = cc_.size[c];
       s_.size[c] = n;
       s_.top_all[c] = cc_.top[c];
-      assert(w_[cc_.top[c]] == w_[heaviest(m, words_, w_, std::numeric_limits<Weight>::max())]);
+      assert(w_[cc_.top[c]] == w_[heaviest(m, words(), w_, std::numeric_limits<Weight>::max())]);
       if (n == 1) s_.singles[nsingles_++] = c;
     }
   }
@@ -97,8 +100,8 @@ class Step {
         const uint64_t* m = members(c);
         const uint64_t* adjacent = s_.adjacent.data();
         uint64_t* alive = s_.alive.data();
-        for (uint32_t j = 0; j < words_; ++j) alive[j] = m[j] & adjacent[j];
-        top_x[c] = heaviest(alive, words_, w_, rem_[c]);
+        for (uint32_t j = 0; j < words(); ++j) alive[j] = m[j] & adjacent[j];
+        top_x[c] = heaviest(alive, words(), w_, rem_[c]);
       }
       const Weight height = count_x[c] == 0 ? 0 : std::min(w_[top_x[c]], rem_[c]);
       if (rem_[c] > height) {
@@ -106,11 +109,17 @@ class Step {
         take(c, d);
         r -= d;
       }
-      if (count_x[c] == 1) s_.units[nunits_++] = c;
+      // (without branches: whether a class is a unit is hard to foretell)
+      s_.units[nunits_] = c;
+      nunits_ += count_x[c] == 1;
     }
     const uint64_t* x_stamp = s_.x_stamp.data();
-    for (uint32_t i = 0; i < nsingles_; ++i)
-      if (x_stamp[s_.singles[i]] != s_.x_epoch) s_.units[nunits_++] = s_.singles[i];
+    const uint64_t epoch = s_.x_epoch;
+    for (uint32_t i = 0; i < nsingles_; ++i) {
+      const uint32_t c = s_.singles[i];
+      s_.units[nunits_] = c;
+      nunits_ += x_stamp[c] != epoch;
+    }
     return r;
   }
 
@@ -121,7 +130,7 @@ class Step {
     const uint64_t* adjacent = s_.adjacent.data();
     uint64_t* alive = s_.alive.data();
     uint32_t* queue = s_.queue.data();
-    std::copy(adjacent, adjacent + words_, alive);
+    std::copy(adjacent, adjacent + words(), alive);
     queued_ = 0;
     for (uint32_t i = 0; i < nunits_; ++i) queue[queued_++] = s_.units[i];
     for (uint32_t q = 0; q < queued_ && conflict.empty < 0; ++q) {
@@ -131,7 +140,7 @@ class Step {
       state_[c] = Class_state::unit_used;
       const uint64_t* m = members(c);
       uint32_t u = UINT32_MAX;
-      for (uint32_t j = 0; j < words_; ++j)
+      for (uint32_t j = 0; j < words(); ++j)
         if (m[j] & alive[j]) {
           u = j * 64 + uint32_t(__builtin_ctzll(m[j] & alive[j]));
           break;
@@ -142,14 +151,14 @@ class Step {
       // the members left that are not adjacent to u leave their classes
       // (u itself stays: a vertex split into several classes is in each)
       const uint64_t* au = sub_.row(u);
-      for (uint32_t j = 0; j < words_ && conflict.empty < 0; ++j) {
+      for (uint32_t j = 0; j < words() && conflict.empty < 0; ++j) {
         uint64_t kill = alive[j] & ~au[j];
         if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
         for (; kill && conflict.empty < 0; kill &= kill - 1) {
           const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
           alive[j] &= ~(kill & (~kill + 1));
           s_.killer[v] = conflict.forced - 1;
-          if (drop(cc_.member_class[v], v, conflict) || !test_bit(cc_.split.data(), v)) continue;
+          if (drop(cc_.member_class[v], v, conflict) || !any_split_ || !test_bit(cc_.split.data(), v)) continue;
           for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
             if (drop(cc_.extra[e].second, v, conflict)) break;
         }
@@ -189,8 +198,8 @@ class Step {
   // x as a class of its own with bound r.
   void add_class(uint32_t x, Weight r) {
     const uint32_t c = cc_.count++;
-    uint64_t* m = cc_.members.data() + size_t(c) * words_;
-    std::fill(m, m + words_, 0);
+    uint64_t* m = cc_.members.data() + size_t(c) * words();
+    std::fill(m, m + words(), 0);
     set_bit(m, x);
     set_bit(s_.all.data(), x);
     cc_.member_class[x] = c;
@@ -202,7 +211,8 @@ class Step {
   }
 
  private:
-  const uint64_t* members(uint32_t c) const { return members_ + size_t(c) * words_; }
+  uint32_t words() const { return row_width<N>(words_); }
+  const uint64_t* members(uint32_t c) const { return members_ + size_t(c) * words(); }
 
   void take(uint32_t c, Weight d) {
     rem_[c] -= d;
@@ -233,14 +243,14 @@ class Step {
         touched[ntouched++] = c;
       }
       --count_x[c];
-      if (top_x[c] == v) top_x[c] = UINT32_MAX;  // to be found again
+      top_x[c] |= 0u - uint32_t(top_x[c] == v);  // UINT32_MAX, to be found again
     };
-    for (uint32_t j = 0; j < words_; ++j) {
+    for (uint32_t j = 0; j < words(); ++j) {
       adjacent[j] = all[j] & ax[j];
       for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
         note(cc_.member_class[v], v);
-        if (!test_bit(cc_.split.data(), v)) continue;
+        if (!any_split_ || !test_bit(cc_.split.data(), v)) continue;
         for (size_t e = cc_.extra_from[v]; e < cc_.extra.size() && cc_.extra[e].first == v; ++e)
           note(cc_.extra[e].second, v);
       }
@@ -272,7 +282,7 @@ class Step {
         const uint64_t* m = members(c);
         const uint64_t* alive = s_.alive.data();
         uint32_t t = UINT32_MAX;
-        for (uint32_t i = 0; i < words_; ++i)
+        for (uint32_t i = 0; i < words(); ++i)
           for (uint64_t b = m[i] & alive[i]; b; b &= b - 1) {
             const uint32_t y = i * 64 + uint32_t(__builtin_ctzll(b));
             if (t == UINT32_MAX || w_[y] > w_[t]) t = y;
@@ -302,7 +312,7 @@ class Step {
     const uint64_t* m = members(c);
     const uint32_t* killer = s_.killer.data();
     (void)before;
-    for (uint32_t j = 0; j < words_; ++j)
+    for (uint32_t j = 0; j < words(); ++j)
       for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
         if (int32_t(v) == keep || w_[v] <= above) continue;
@@ -314,19 +324,19 @@ class Step {
   Colour_classes& cc_;
   Maxsat_scratch& s_;
   const Subproblem& sub_;
-  const uint32_t words_;
+  const uint32_t words_;  // the subproblem's; words() for loops
   const Weight* const w_;
   const uint64_t* const members_;
   Weight* const rem_;
   Class_state* const state_;
+  const bool any_split_;  // some vertex is in several classes (weight splitting)
   uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
 };
 
-}  // namespace
-
-Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
-                   std::vector<uint32_t>& branch, uint32_t max_failures) {
-  Step step(cc, scratch, sub);
+template <uint32_t N, class Isa>
+Weight maxsat_n(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
+                std::vector<uint32_t>& branch, uint32_t max_failures) {
+  Step<N> step(cc, scratch, sub);
   step.start();
   size_t kept = branch.size();
   uint32_t failures = 0;
@@ -366,6 +376,33 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
   }
   if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
+}
+
+struct Plain {};
+__attribute__((flatten)) Weight maxsat_plain(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub,
+                                             Weight limit, Weight sum, std::vector<uint32_t>& branch,
+                                             uint32_t max_failures) {
+  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Plain, cc, scratch, sub, limit, sum, branch, max_failures)
+}
+
+#ifdef MWC_ROW_WIDE
+struct Wide {};
+MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight maxsat_wide(Colour_classes& cc, Maxsat_scratch& scratch,
+                                                                const Subproblem& sub, Weight limit, Weight sum,
+                                                                std::vector<uint32_t>& branch,
+                                                                uint32_t max_failures) {
+  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Wide, cc, scratch, sub, limit, sum, branch, max_failures)
+}
+#endif
+
+}  // namespace
+
+Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
+                   std::vector<uint32_t>& branch, uint32_t max_failures) {
+#ifdef MWC_ROW_WIDE
+  if (cc.wide) return maxsat_wide(cc, scratch, sub, limit, sum, branch, max_failures);
+#endif
+  return maxsat_plain(cc, scratch, sub, limit, sum, branch, max_failures);
 }
 
 bool maxsat_due(Maxsat_scratch& s, double min_share) {

@@ -28,6 +28,8 @@ namespace exact {
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
+  X(bool, weighted_order_everywhere, true, "every subproblem numbered by weight; off: by degree where weights fall as degrees rise") \
+  X(double, by_degree_below, 0.5, "numbered by degree where weight and degree correlate at most minus this")     \
   X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
   X(bool, root_check, true, "a subproblem coloured before its numbering; none left to branch on ends it") \
   X(double, root_check_min_share, 0.25, "that colouring skipped while it ends under this share of its tries") \
@@ -45,7 +47,8 @@ namespace exact {
   X(double, local_delay_more, 1, "more threads: seconds between the starts of the local search threads")     \
   X(uint32_t, dense_start_vertices, 4096, "file read in passes: a first clique searched among this many hubs")   \
   X(uint32_t, dense_start_edges, 100000000, "file read in passes: that search on files of this many edges or more") \
-  X(double, dense_start_seconds, 10, "file read in passes: seconds of that search at most")
+  X(double, dense_start_seconds, 10, "file read in passes: seconds of that search at most") \
+  X(bool, wide_instructions, true, "the bound's hot loops with AVX2 and BMI where the processor has them (same nodes)")
 
 struct Settings {
 #define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;

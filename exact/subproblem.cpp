@@ -34,7 +34,7 @@ void prepare_worker(Worker& wk, Shared& shared) {
   wk.local_sum.assign(k + 1, 0);
   wk.local_weight.assign(k + 1, 0);
   wk.queue.assign(size_t(k) + 1, 0);
-  size_bound_scratch(wk.bound, k, words);
+  size_bound_scratch(wk.bound, k, words, shared.settings.wide_instructions);
   wk.sweep.assign(words, 0);
   wk.matrix.assign(size_t(k + 1) * words, 0);
   wk.alive.assign(words, 0);
@@ -249,9 +249,12 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   if (K.by_weight && wk.shared->settings.degeneracy_order) {
     // the list is in kernel order, and so is `order`
   } else if (wk.shared->settings.degeneracy_order) {
+    const Settings& st = wk.shared->settings;
     // (sum[i] is the weight of i's neighbors left: each vertex the
     // reduction deleted was taken off the sums of those still alive)
-    degeneracy_order(wk, m0, words0, alive, lw, order, sum);
+    degeneracy_order(wk, m0, words0, alive, lw, order,
+                     !st.weighted_order_everywhere && weight_falls_with_degree(m0, words0, alive, lw, order, st.by_degree_below),
+                     sum);
   } else {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });

@@ -18,6 +18,7 @@
 #include "exact/from_store.h"
 #include "exact/kernel.h"
 #include "exact/local_order.h"
+#include "exact/row_width.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
@@ -191,6 +192,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Exact_random,
                                            Random_case{30, 0.5, "spread"}, Random_case{40, 0.7, "spread"},
                                            Random_case{40, 0.85, "spread"}, Random_case{50, 0.9, "spread"}));
 
+// The bound's copies with the processor's wider instructions take the same
+// steps as the plain ones: one thread, the same nodes, clique and bound, on rows of one word to past
+// sixteen (the generic loops) and weights of every kind; the dense ones
+// stopped at a node limit or proven before it.
+TEST(Exact, WideInstructionsTakeTheSameSteps) {
+  if (!exact::wide_instructions_available()) GTEST_SKIP() << "no wider instructions on this processor";
+  struct Case {
+    Random_case graph;
+    uint32_t node_limit;
+  };
+  const Case cases[] = {{{50, 0.9, "spread"}, 0},     {{70, 0.6, "zero"}, 0},      {{120, 0.5, "huge"}, 0},
+                        {{150, 0.95, "small"}, 4000}, {{260, 0.9, "spread"}, 4000}, {{400, 0.3, "unit"}, 0},
+                        {{520, 0.85, "zero"}, 3000},  {{700, 0.92, "small"}, 2000}, {{1150, 0.93, "spread"}, 1000}};
+  for (const Case& c : cases) {
+    const Csr_graph g = random_graph(c.graph, c.graph.n);
+    exact::Result plain;
+    for (int wide = 0; wide < 2; ++wide) {
+      exact::Options o;
+      o.settings.wide_instructions = wide == 1;
+      o.settings.node_limit = c.node_limit;
+      o.settings.tighten_seconds = 0;  // the bound of a stopped search lowered for no time: no clock in it
+      const exact::Result r = exact::solve(g, o);
+      expect_valid(g, r);
+      if (wide == 0) {
+        plain = r;
+        continue;
+      }
+      SCOPED_TRACE("n " + std::to_string(c.graph.n));
+      EXPECT_EQ(r.nodes, plain.nodes);
+      EXPECT_EQ(r.clique, plain.clique);
+      EXPECT_EQ(r.upper_bound, plain.upper_bound);
+    }
+    if (c.node_limit == 0) {
+      EXPECT_TRUE(plain.proven);
+    }
+  }
+}
+
 // Regular graphs (circulants: i ~ j when |i - j| mod n is in a set of
 // distances) are numbered by weight, the lightest first, in the kernel and
 // its subproblems; the optimum is the same with that order or without it,
@@ -359,14 +398,17 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
 
 // The local numbering is the weighted degeneracy order by its definition:
 // the vertex of least weight plus neighbor weight among those left (the
-// lighter, then the lower row, on ties) goes last, its neighbors' scores
-// drop by its weight. Rows over several words, neighbors outside the
-// candidates (not counted), and weights with many ties; the scores summed
-// from the rows or given.
+// lighter, then the lower row, on ties; by degree: of fewest neighbors
+// left, the heavier, then the lower row) goes last, its neighbors' scores
+// drop by its weight (by one).
+// Rows over several words, neighbors outside the candidates (not counted),
+// and weights with many ties; the weighted scores summed from the rows or
+// given.
 TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
   std::mt19937_64 rng(11);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 120; ++round) {
     SCOPED_TRACE(round);
+    const bool by_degree = round >= 60;
     const uint32_t rows = 1 + uint32_t(rng() % 150), words = (rows + 63) / 64;
     const double density = double(rng() % 100) / 100;
     std::vector<uint64_t> matrix(size_t(rows) * words, 0), alive(words, 0);
@@ -389,10 +431,10 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
     std::vector<uint32_t> left = order, expected(order.size());
     for (size_t n = left.size(); n > 0; --n) {
       auto score = [&](uint32_t v) {
-        Weight s = weight[v];
+        Weight s = by_degree ? 0 : weight[v];
         for (uint32_t u : left)
-          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += weight[u];
-        return std::make_tuple(s, weight[v], v);
+          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += by_degree ? 1 : weight[u];
+        return std::make_tuple(s, by_degree ? -weight[v] : weight[v], v);
       };
       auto least = std::min_element(left.begin(), left.end(), [&](uint32_t a, uint32_t b) { return score(a) < score(b); });
       expected[n - 1] = *least;
@@ -405,10 +447,13 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
         if (exact::test_bit(matrix.data() + size_t(v) * words, u)) neighbor_weight[v] += weight[u];
     std::vector<uint32_t> given = order;
     exact::Worker worker;
-    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order);
+    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order, by_degree);
     EXPECT_EQ(order, expected);
-    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), given, neighbor_weight.data());
-    EXPECT_EQ(given, expected);
+    if (!by_degree) {
+      exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), given, false,
+                              neighbor_weight.data());
+      EXPECT_EQ(given, expected);
+    }
   }
 }
 
@@ -450,7 +495,9 @@ TEST(Exact, SubproblemMatrixIsTheKernelAdjacency) {
       }
       std::vector<uint32_t> vertices = sub->vertex;
       std::sort(vertices.begin(), vertices.end());
-      if (pos % 2 == 0) ASSERT_EQ(vertices, earlier);
+      if (pos % 2 == 0) {
+        ASSERT_EQ(vertices, earlier);
+      }
       ASSERT_TRUE(std::includes(earlier.begin(), earlier.end(), vertices.begin(), vertices.end()));
       reduced += vertices.size() < earlier.size();
       multi_word += sub->words > 1;
@@ -459,8 +506,52 @@ TEST(Exact, SubproblemMatrixIsTheKernelAdjacency) {
           ASSERT_EQ(exact::test_bit(sub->row(a), b), b < sub->k && b != a && adjacent(sub->vertex[a], sub->vertex[b]))
               << "subproblem " << pos << ", rows " << a << " and " << b;
     }
-    if (c.density >= 0.8) EXPECT_GT(multi_word, 0u);
+    if (c.density >= 0.8) {
+      EXPECT_GT(multi_word, 0u);
+    }
     EXPECT_GT(reduced, 0u);
+  }
+}
+
+// A subproblem is numbered by degree where its weights fall as its degrees
+// rise: only its candidates' rows and the edges among them count, and a
+// constant weight or degree is no trend either way.
+TEST(Exact, WeightFallsWithDegree) {
+  struct Case {
+    const char* what;
+    uint32_t rows;
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    std::vector<Weight> weight;
+    std::vector<uint32_t> candidates;
+    double below;
+    bool falls;
+  };
+  // a star on 0 with leaves 1..4; 5 and 6 hang on the leaves
+  const std::vector<std::pair<uint32_t, uint32_t>> star = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+  std::vector<std::pair<uint32_t, uint32_t>> star_outside = star;
+  for (uint32_t leaf = 1; leaf <= 4; ++leaf) star_outside.push_back({leaf, 5}), star_outside.push_back({leaf, 6});
+  const Case cases[] = {
+      {"light hub, heavy leaves", 5, star, {1, 9, 8, 9, 7}, {0, 1, 2, 3, 4}, 0.3, true},
+      {"heavy hub", 5, star, {9, 1, 2, 1, 3}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"equal weights", 5, star, {4, 4, 4, 4, 4}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"equal degrees", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {1, 5, 2, 8}, {0, 1, 2, 3}, 0.3, false},
+      {"edges to rows outside", 7, star_outside, {1, 9, 8, 9, 7, 1, 1}, {0, 1, 2, 3, 4}, 0.3, true},
+      {"a weak trend, a strict bar", 5, star, {4, 9, 2, 6, 5}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"the same trend, a loose bar", 5, star, {4, 9, 2, 6, 5}, {0, 1, 2, 3, 4}, 0.2, true},
+      {"two candidates", 2, {{0, 1}}, {1, 9}, {0, 1}, 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t words = (c.rows + 63) / 64;
+    std::vector<uint64_t> matrix(size_t(c.rows) * words, 0), alive(words, 0);
+    for (auto [u, v] : c.edges) {
+      exact::set_bit(matrix.data() + size_t(u) * words, v);
+      exact::set_bit(matrix.data() + size_t(v) * words, u);
+    }
+    for (uint32_t i : c.candidates) exact::set_bit(alive.data(), i);
+    EXPECT_EQ(exact::weight_falls_with_degree(matrix.data(), words, alive.data(), c.weight.data(), c.candidates,
+                                              c.below),
+              c.falls);
   }
 }
 
