@@ -81,6 +81,8 @@ struct Maxsat_scratch {
   std::vector<uint64_t> x_stamp, up_stamp;
   uint64_t x_epoch = 0, up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
+  std::vector<uint32_t> order;  // the branch list's indices in the order tried
+  std::vector<Weight> key;      // per index: what orders them
   // what the step did lately in this worker: vertices tried and absorbed
   // (halved as they grow), and the nodes it was skipped at (maxsat_due)
   uint64_t tried = 0, absorbed = 0;
@@ -117,9 +119,10 @@ bool split_due(Split_scratch& scratch, double min_share);
 
 // 3. The MaxSAT-style step: takes the branch vertices it can absorb off
 // `branch`, giving up after `max_failures` in a row it cannot; returns the
-// new sum.
+// new sum. It tries them in list order, or with `by_neighbors` those with
+// the heaviest neighbors for their weight first (the list keeps its order).
 Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
-                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
+                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures, bool by_neighbors);
 
 // Whether the MaxSAT-style step is worth its time at this node: not while
 // it absorbs under `min_share` of the vertices it tries (then it still runs

@@ -170,7 +170,8 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   const double maxsat_share =
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
   if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share))
-    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
+    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures,
+                       sh.settings.maxsat_by_neighbors);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;
   const int64_t m = int64_t(L.branch.size());
