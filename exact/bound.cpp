@@ -45,6 +45,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words) {
   m.skipped = 0;
   b.no_branch.clear();
   b.no_branch.reserve(most);
+  b.branch_key.assign(most, 0);
 }
 
 Weight colour_total(Worker& wk, const Subproblem& sub, const uint64_t* P) {

@@ -94,6 +94,7 @@ struct Bound_scratch {
   Split_scratch split;
   Maxsat_scratch maxsat;
   std::vector<uint32_t> no_branch;  // colour_total's (empty) branch list
+  std::vector<Weight> branch_key;   // the branch's ordering of its branch list
 };
 
 // Sizes every piece's scratch for subproblems of up to k vertices, rows of
