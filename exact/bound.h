@@ -108,6 +108,9 @@ void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words);
 Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint64_t* P, Weight limit,
                       std::vector<uint32_t>& branch);
 
+// Moves class tops to other classes where that lowers the sum; returns it.
+Weight improve_colouring(Colour_classes& classes, const Subproblem& sub, Weight sum);
+
 // 2. Weight splitting: takes the branch vertices it can spread over the
 // classes within the limit off `branch`; returns the new sum.
 Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subproblem& sub, Weight limit,

@@ -15,7 +15,9 @@
 // san200_0.9_3 0.91, san400_0.7_1 0.90, p_hat300-3 0.93, sanr400_0.5
 // 0.96; less twice the weight 0.92 to 1.0 of those; by the neighbors'
 // number alone 0.97 to 1.03 (san200_0.9_3 1.15); lightest first 1.3 to 5,
-// the reverse of this order 1.2 to 6.
+// the reverse of this order 1.2 to 6. Only at nodes where the MaxSAT-style
+// step ran: elsewhere (johnson16-2-4, kidney-061, where it is skipped) the
+// same nodes or up to 1.07 of them, at 1.07 of the instructions.
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
@@ -93,6 +95,7 @@ bool dense(const Subproblem& sub, double density) {
 // (branched first), ties as they were: an insertion sort, the list being
 // short; `key` is scratch.
 void light_neighbors_last(std::vector<uint32_t>& branch, Weight* key, const Subproblem& sub, const uint64_t* P) {
+  if (branch.size() < 2) return;
   const Weight* w = sub.weight.data();
   for (size_t i = 0; i < branch.size(); ++i) {
     const uint32_t x = branch[i];
@@ -188,6 +191,7 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
   Bound_scratch& bound = wk.bound;
   Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
+  if (sh.settings.colour_improve && !L.branch.empty()) sum = improve_colouring(bound.classes, sub, sum);
   if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
     sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
   // Where the node reductions pay (sparse kernels), the MaxSAT-style step
@@ -195,14 +199,15 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
   const double maxsat_share =
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
-  if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share))
+  const bool stepped = sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share);
+  if (stepped)
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures,
                        sh.settings.maxsat_by_neighbors);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
-  if (sh.settings.branch_by_neighbors)
+  if (sh.settings.branch_by_neighbors && stepped)
     light_neighbors_last(L.branch, bound.branch_key.data(), sub, P);
   else if (sub.heaviest_first)
     heaviest_last(L.branch, sub.weight.data());
