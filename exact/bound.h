@@ -108,9 +108,6 @@ void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words);
 Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint64_t* P, Weight limit,
                       std::vector<uint32_t>& branch);
 
-// Moves class tops to other classes where that lowers the sum; returns it.
-Weight improve_colouring(Colour_classes& classes, const Subproblem& sub, Weight sum);
-
 // 2. Weight splitting: takes the branch vertices it can spread over the
 // classes within the limit off `branch`; returns the new sum.
 Weight split_weights(Colour_classes& classes, Split_scratch& scratch, const Subproblem& sub, Weight limit,
@@ -133,6 +130,10 @@ Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subpr
 // at one node in 16, to see whether that changed); always when min_share
 // is 0.
 bool maxsat_due(Maxsat_scratch& scratch, double min_share);
+
+// Whether the step lately absorbed `min_share` of what it tried (or has
+// tried too little to tell): where it runs at every node, not only to see.
+bool maxsat_pays(const Maxsat_scratch& scratch, double min_share);
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

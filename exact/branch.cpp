@@ -191,7 +191,6 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
   Bound_scratch& bound = wk.bound;
   Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
-  if (sh.settings.colour_improve && !L.branch.empty()) sum = improve_colouring(bound.classes, sub, sum);
   if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
     sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
   // Where the node reductions pay (sparse kernels), the MaxSAT-style step
@@ -199,15 +198,18 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
   const double maxsat_share =
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
+  // the orders by neighbors only where the step pays: where it runs at one
+  // node in 16 to see whether it does, as before them
+  const bool pays = maxsat_pays(bound.maxsat, maxsat_share);
   const bool stepped = sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share);
   if (stepped)
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures,
-                       sh.settings.maxsat_by_neighbors);
+                       sh.settings.maxsat_by_neighbors && pays);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
-  if (sh.settings.branch_by_neighbors && stepped)
+  if (sh.settings.branch_by_neighbors && stepped && pays)
     light_neighbors_last(L.branch, bound.branch_key.data(), sub, P);
   else if (sub.heaviest_first)
     heaviest_last(L.branch, sub.weight.data());

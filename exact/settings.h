@@ -18,7 +18,6 @@ namespace exact {
   X(bool, node_reductions, true, "at each node, take vertices adjacent to all others, drop dominated ones")    \
   X(double, reduce_min_share, 0.5, "node reductions skipped while they change under this share of the nodes")  \
   X(uint32_t, domination_misses, 3, "domination tried up to this many non-neighbors of the dominating vertex") \
-  X(bool, colour_improve, false, "exp") \
   X(bool, weight_split, true, "bound: branch vertices split their weight over the classes free of them")        \
   X(double, split_min_share, 0.1, "weight splitting skipped while it takes off under this share of its tries")    \
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
