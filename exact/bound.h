@@ -133,7 +133,9 @@ bool maxsat_due(Maxsat_scratch& scratch, double min_share);
 
 // Whether the step lately absorbed `min_share` of what it tried (or has
 // tried too little to tell): where it runs at every node, not only to see.
-bool maxsat_pays(const Maxsat_scratch& scratch, double min_share);
+inline bool maxsat_pays(const Maxsat_scratch& s, double min_share) {
+  return min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried);
+}
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

@@ -200,8 +200,11 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
   // the orders by neighbors only where the step pays: where it runs at one
   // node in 16 to see whether it does, as before them
-  const bool pays = maxsat_pays(bound.maxsat, maxsat_share);
-  const bool stepped = sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share);
+  bool pays = false, stepped = false;
+  if (sh.settings.maxsat && !L.branch.empty()) {
+    pays = maxsat_pays(bound.maxsat, maxsat_share);
+    stepped = pays || maxsat_due(bound.maxsat, maxsat_share);
+  }
   if (stepped)
     sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures,
                        sh.settings.maxsat_by_neighbors && pays);

@@ -415,10 +415,6 @@ Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem
   return sum;
 }
 
-bool maxsat_pays(const Maxsat_scratch& s, double min_share) {
-  return min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried);
-}
-
 bool maxsat_due(Maxsat_scratch& s, double min_share) {
   if (maxsat_pays(s, min_share)) return true;
   return ++s.skipped % 16 == 0;
