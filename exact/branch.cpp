@@ -11,13 +11,14 @@
 // children are the hardest come last, with the fewest candidates left.
 // Against the order the colouring set them aside in (the densest core's
 // first, and heaviest first in subproblems of density 0.9 or more), the
-// optimum as the incumbent, nodes: p_hat500-3 0.91, p_hat1000-2 0.95,
-// san200_0.9_3 0.91, san400_0.7_1 0.90, p_hat300-3 0.93, sanr400_0.5
-// 0.96; less twice the weight 0.92 to 1.0 of those; by the neighbors'
-// number alone 0.97 to 1.03 (san200_0.9_3 1.15); lightest first 1.3 to 5,
-// the reverse of this order 1.2 to 6. Only at nodes where the MaxSAT-style
-// step ran: elsewhere (johnson16-2-4, kidney-061, where it is skipped) the
-// same nodes or up to 1.07 of them, at 1.07 of the instructions.
+// optimum as the incumbent, nodes: p_hat500-3 0.89, p_hat1000-2 0.94,
+// san200_0.9_3 0.91, san400_0.7_1 0.90, p_hat300-3 0.93; less twice the
+// weight 0.92 to 1.0 of those; by the neighbors' number alone 0.97 to
+// 1.03 (san200_0.9_3 1.15); lightest first 1.3 to 5, the reverse of this
+// order 1.2 to 6. Only at nodes where the MaxSAT-style step runs and pays
+// (not where it is skipped or runs only to see whether it pays): there
+// (johnson16-2-4, kidney-061) the same nodes or up to 1.07 of them, at
+// 1.07 of the instructions, and the gate's dynamics change (p_hat1000-1).
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
