@@ -336,24 +336,38 @@ namespace {
 // (the optimum as the incumbent, nodes): p_hat500-3 0.79, p_hat1000-2
 // 0.85, san200_0.9_3 0.71, brock200_4 0.35, wdp-in101 0.94; less once
 // their weight 0.82, 0.87, 0.71, 0.36, 0.99; on san200_0.9_3, by the
-// neighbors' weight alone 0.74, by their number 0.78, lightest first 0.95,
-// heaviest first 2.4.
+// neighbors' weight alone 0.74, by their number 0.78, lightest first
+// 0.95, heaviest first 2.4.
+//
+// The weight of x's non-neighbors among the members is summed where they
+// are few (kNonNeighbors), and taken as their number times the members'
+// mean weight where they are many: summed for every vertex, the keys took
+// 4 to 6 % of the node's time on p_hat300-3 and wdp-in101; the mean
+// everywhere gave san200_0.9_3 1.09 times the nodes, p_hat500-3 1.03.
+constexpr uint32_t kNonNeighbors = 16;
+
 void neighbors_first(const Subproblem& sub, const uint64_t* all, const std::vector<uint32_t>& branch,
                      uint32_t* order, Weight* key) {
   const uint32_t words = sub.words;
   const Weight* w = sub.weight.data();
-  // the members' weight, less a vertex's non-neighbors (few, on the
-  // graphs where the order matters)
   Weight total = 0;
+  uint32_t members = 0;
   for (uint32_t j = 0; j < words; ++j)
-    for (uint64_t b = all[j]; b; b &= b - 1) total += w[j * 64 + uint32_t(__builtin_ctzll(b))];
+    for (uint64_t b = all[j]; b; b &= b - 1, ++members) total += w[j * 64 + uint32_t(__builtin_ctzll(b))];
+  const double mean = members ? double(total) / double(members) : 0;
   const size_t m = branch.size();
   for (size_t i = 0; i < m; ++i) {
     const uint32_t x = branch[i];
     const uint64_t* ax = sub.row(x);
+    uint32_t non = 0;
+    for (uint32_t j = 0; j < words; ++j) non += uint32_t(__builtin_popcountll(all[j] & ~ax[j]));
     Weight k = total - 2 * w[x];
-    for (uint32_t j = 0; j < words; ++j)
-      for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) k -= w[j * 64 + uint32_t(__builtin_ctzll(b))];
+    if (non <= kNonNeighbors) {
+      for (uint32_t j = 0; j < words; ++j)
+        for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) k -= w[j * 64 + uint32_t(__builtin_ctzll(b))];
+    } else {
+      k -= Weight(double(non) * mean);
+    }
     key[i] = k;
     // insertion: the list is short
     size_t j = i;
