@@ -6,20 +6,54 @@
 // weight plus the weight of its neighbors left; the vertex of least score
 // (the lighter, then the earlier, on ties) goes last, and its neighbors'
 // scores drop by its weight. Against the plain degree this halves the
-// search on san200_0.9_3 and takes a sixth off gen200_p0.9_44 (a third more
-// nodes on wdp-in101, still well within its time). The least vertex is
-// picked by a scan of those left, over flat arrays of their scores and
-// weights (quadratic in the candidates, against the bit matrix's build that
-// is quadratic already); the scores drop by a walk over the placed
-// vertex's row, ANDed with the set of those left.
+// search on san200_0.9_3 and takes a sixth off gen200_p0.9_44. The least
+// vertex is picked by a scan of those left, over flat arrays of their
+// scores and weights (quadratic in the candidates, against the bit
+// matrix's build that is quadratic already); the scores drop by a walk
+// over the placed vertex's row, ANDed with the set of those left.
+//
+// Where the weights fall as the degrees rise (winner determination: a bid
+// on many items is heavy and conflicts with most others), a vertex's
+// weight and its neighbors' weight pull its score opposite ways, and the
+// score stops telling the core from the rim. Such a subproblem (the
+// correlation of weight and degree among its candidates at most
+// -`by_degree_below`) is numbered by the plain degree instead: the score
+// is the number of neighbors left, the heavier last on ties (there the
+// heavy vertices are the rim). That takes wdp-in201 to 0.88 of the time
+// and wdp-in101, given its optimum first, to about 0.85; but whole runs
+// of wdp-in101 meet a light incumbent for long, and there it costs 1.07:
+// off by default (settings.h, `weighted_order_everywhere`).
 #include "exact/local_order.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace exact {
 
+bool weight_falls_with_degree(const uint64_t* matrix, uint32_t words, const uint64_t* alive, const Weight* weight,
+                              const std::vector<uint32_t>& order, double below) {
+  const size_t k = order.size();
+  if (k < 3) return false;
+  double sw = 0, sd = 0, sww = 0, sdd = 0, swd = 0;
+  for (uint32_t i : order) {
+    const uint64_t* row = matrix + size_t(i) * words;
+    uint32_t d = 0;
+    for (uint32_t j = 0; j < words; ++j) d += uint32_t(__builtin_popcountll(row[j] & alive[j]));
+    const double x = double(weight[i]), y = double(d);
+    sw += x;
+    sd += y;
+    sww += x * x;
+    sdd += y * y;
+    swd += x * y;
+  }
+  const double n = double(k);
+  const double cov = swd - sw * sd / n, vw = sww - sw * sw / n, vd = sdd - sd * sd / n;
+  if (!(vw > 0) || !(vd > 0)) return false;  // equal weights or equal degrees: no trend
+  return cov <= -below * std::sqrt(vw * vd);
+}
+
 void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const uint64_t* alive,
-                      const Weight* weight, std::vector<uint32_t>& order) {
+                      const Weight* weight, std::vector<uint32_t>& order, bool by_degree) {
   const uint32_t k = uint32_t(order.size());
   if (k < 2) return;
   uint32_t rows = 0;
@@ -42,9 +76,14 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
   for (uint32_t p = 0; p < k; ++p) {
     const uint32_t i = order[p];
     const uint64_t* row = matrix + size_t(i) * words;
-    Weight s = weight[i];
-    for (uint32_t j = 0; j < words; ++j)
-      for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
+    Weight s = 0;
+    if (by_degree) {
+      for (uint32_t j = 0; j < words; ++j) s += Weight(__builtin_popcountll(row[j] & alive[j]));
+    } else {
+      s = weight[i];
+      for (uint32_t j = 0; j < words; ++j)
+        for (uint64_t b = row[j] & alive[j]; b; b &= b - 1) s += weight[j * 64 + uint32_t(__builtin_ctzll(b))];
+    }
     left[p] = i;
     score[p] = s;
     lw[p] = weight[i];
@@ -57,8 +96,9 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
     // no ties, so the pick does not depend on the places
     uint32_t at = 0;
     for (uint32_t q = 1; q < n; ++q) {
+      const bool lighter = by_degree ? lw[q] > lw[at] : lw[q] < lw[at];
       const bool less = score[q] < score[at] ||
-                        (score[q] == score[at] && (lw[q] < lw[at] || (lw[q] == lw[at] && left[q] < left[at])));
+                        (score[q] == score[at] && (lighter || (lw[q] == lw[at] && left[q] < left[at])));
       if (less) at = q;
     }
     const uint32_t v = left[at];
@@ -70,7 +110,7 @@ void degeneracy_order(Worker& wk, const uint64_t* matrix, uint32_t words, const 
     at_of[left[at]] = at;
     set[v >> 6] &= ~(uint64_t(1) << (v & 63));
     const uint64_t* row = matrix + size_t(v) * words;
-    const Weight wv = weight[v];
+    const Weight wv = by_degree ? 1 : weight[v];
     for (uint32_t j = 0; j < scan_words; ++j)
       for (uint64_t b = row[j] & set[j]; b; b &= b - 1) score[at_of[j * 64 + uint32_t(__builtin_ctzll(b))]] -= wv;
   }

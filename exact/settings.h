@@ -30,6 +30,8 @@ namespace exact {
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
+  X(bool, weighted_order_everywhere, true, "every subproblem numbered by weight; off: by degree where weights fall as degrees rise") \
+  X(double, by_degree_below, 0.5, "numbered by degree where weight and degree correlate at most minus this")     \
   X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
   X(bool, root_check, true, "a subproblem coloured before its numbering; none left to branch on ends it") \
   X(double, root_check_min_share, 0.25, "that colouring skipped while it ends under this share of its tries") \

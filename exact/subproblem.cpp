@@ -178,7 +178,9 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   if (K.by_weight && wk.shared->settings.degeneracy_order) {
     // the list is in kernel order, and so is `order`
   } else if (wk.shared->settings.degeneracy_order) {
-    degeneracy_order(wk, m0, words0, alive, lw, order);
+    const Settings& st = wk.shared->settings;
+    degeneracy_order(wk, m0, words0, alive, lw, order,
+                     !st.weighted_order_everywhere && weight_falls_with_degree(m0, words0, alive, lw, order, st.by_degree_below));
   } else {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });

@@ -358,13 +358,16 @@ TEST(Exact, KernelOnThreadsIsTheKernelOfOneThread) {
 
 // The local numbering is the weighted degeneracy order by its definition:
 // the vertex of least weight plus neighbor weight among those left (the
-// lighter, then the lower row, on ties) goes last, its neighbors' scores
-// drop by its weight. Rows over several words, neighbors outside the
-// candidates (not counted), and weights with many ties.
+// lighter, then the lower row, on ties; by degree: of fewest neighbors
+// left, the heavier, then the lower row) goes last, its neighbors' scores
+// drop by its weight (by one).
+// Rows over several words, neighbors outside the candidates (not counted),
+// and weights with many ties.
 TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
   std::mt19937_64 rng(11);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 120; ++round) {
     SCOPED_TRACE(round);
+    const bool by_degree = round >= 60;
     const uint32_t rows = 1 + uint32_t(rng() % 150), words = (rows + 63) / 64;
     const double density = double(rng() % 100) / 100;
     std::vector<uint64_t> matrix(size_t(rows) * words, 0), alive(words, 0);
@@ -387,18 +390,60 @@ TEST(Exact, LocalOrderIsTheWeightedDegeneracyOrder) {
     std::vector<uint32_t> left = order, expected(order.size());
     for (size_t n = left.size(); n > 0; --n) {
       auto score = [&](uint32_t v) {
-        Weight s = weight[v];
+        Weight s = by_degree ? 0 : weight[v];
         for (uint32_t u : left)
-          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += weight[u];
-        return std::make_tuple(s, weight[v], v);
+          if (exact::test_bit(matrix.data() + size_t(v) * words, u)) s += by_degree ? 1 : weight[u];
+        return std::make_tuple(s, by_degree ? -weight[v] : weight[v], v);
       };
       auto least = std::min_element(left.begin(), left.end(), [&](uint32_t a, uint32_t b) { return score(a) < score(b); });
       expected[n - 1] = *least;
       left.erase(least);
     }
     exact::Worker worker;
-    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order);
+    exact::degeneracy_order(worker, matrix.data(), words, alive.data(), weight.data(), order, by_degree);
     EXPECT_EQ(order, expected);
+  }
+}
+
+// A subproblem is numbered by degree where its weights fall as its degrees
+// rise: only its candidates' rows and the edges among them count, and a
+// constant weight or degree is no trend either way.
+TEST(Exact, WeightFallsWithDegree) {
+  struct Case {
+    const char* what;
+    uint32_t rows;
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    std::vector<Weight> weight;
+    std::vector<uint32_t> candidates;
+    double below;
+    bool falls;
+  };
+  // a star on 0 with leaves 1..4; 5 and 6 hang on the leaves
+  const std::vector<std::pair<uint32_t, uint32_t>> star = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+  std::vector<std::pair<uint32_t, uint32_t>> star_outside = star;
+  for (uint32_t leaf = 1; leaf <= 4; ++leaf) star_outside.push_back({leaf, 5}), star_outside.push_back({leaf, 6});
+  const Case cases[] = {
+      {"light hub, heavy leaves", 5, star, {1, 9, 8, 9, 7}, {0, 1, 2, 3, 4}, 0.3, true},
+      {"heavy hub", 5, star, {9, 1, 2, 1, 3}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"equal weights", 5, star, {4, 4, 4, 4, 4}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"equal degrees", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {1, 5, 2, 8}, {0, 1, 2, 3}, 0.3, false},
+      {"edges to rows outside", 7, star_outside, {1, 9, 8, 9, 7, 1, 1}, {0, 1, 2, 3, 4}, 0.3, true},
+      {"a weak trend, a strict bar", 5, star, {4, 9, 2, 6, 5}, {0, 1, 2, 3, 4}, 0.3, false},
+      {"the same trend, a loose bar", 5, star, {4, 9, 2, 6, 5}, {0, 1, 2, 3, 4}, 0.2, true},
+      {"two candidates", 2, {{0, 1}}, {1, 9}, {0, 1}, 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t words = (c.rows + 63) / 64;
+    std::vector<uint64_t> matrix(size_t(c.rows) * words, 0), alive(words, 0);
+    for (auto [u, v] : c.edges) {
+      exact::set_bit(matrix.data() + size_t(u) * words, v);
+      exact::set_bit(matrix.data() + size_t(v) * words, u);
+    }
+    for (uint32_t i : c.candidates) exact::set_bit(alive.data(), i);
+    EXPECT_EQ(exact::weight_falls_with_degree(matrix.data(), words, alive.data(), c.weight.data(), c.candidates,
+                                              c.below),
+              c.falls);
   }
 }
 
