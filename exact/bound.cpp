@@ -43,9 +43,10 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide)
   m.rem.assign(most, 0);
   m.state.assign(most, Class_state::spent);
   for (std::vector<uint32_t>* v : {&m.top_all, &m.top_x, &m.top, &m.size, &m.count_x, &m.count, &m.touched, &m.units,
-                                   &m.singles, &m.killer, &m.queue, &m.forced, &m.forced_vertex})
+                                   &m.singles, &m.killer, &m.order, &m.queue, &m.forced, &m.forced_vertex})
     v->assign(most, 0);
   for (std::vector<uint64_t>* v : {&m.all, &m.adjacent, &m.alive}) v->assign(words, 0);
+  m.key.assign(most, 0);
   m.x_stamp.assign(most, 0);
   m.up_stamp.assign(most, 0);
   m.x_epoch = m.up_epoch = 0;
@@ -55,6 +56,7 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide)
   m.skipped = 0;
   b.no_branch.clear();
   b.no_branch.reserve(most);
+  b.branch_key.assign(most, 0);
 }
 
 Weight colour_total(Worker& wk, const Subproblem& sub, const uint64_t* P) {

@@ -85,6 +85,8 @@ struct Maxsat_scratch {
   std::vector<uint64_t> x_stamp, up_stamp;
   uint64_t x_epoch = 0, up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
+  std::vector<uint32_t> order;  // the branch list's indices in the order tried
+  std::vector<Weight> key;      // per index: what orders them
   // what the step did lately in this worker: vertices tried and absorbed
   // (halved as they grow), and the nodes it was skipped at (maxsat_due)
   uint64_t tried = 0, absorbed = 0;
@@ -96,6 +98,7 @@ struct Bound_scratch {
   Split_scratch split;
   Maxsat_scratch maxsat;
   std::vector<uint32_t> no_branch;  // colour_total's (empty) branch list
+  std::vector<Weight> branch_key;   // the branch's ordering of its branch list
 };
 
 // Sizes every piece's scratch for subproblems of up to k vertices, rows of
@@ -122,15 +125,22 @@ bool split_due(Split_scratch& scratch, double min_share);
 
 // 3. The MaxSAT-style step: takes the branch vertices it can absorb off
 // `branch`, giving up after `max_failures` in a row it cannot; returns the
-// new sum.
+// new sum. It tries them in list order, or with `by_neighbors` those with
+// the heaviest neighbors for their weight first (the list keeps its order).
 Weight maxsat_step(Colour_classes& classes, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit,
-                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures);
+                   Weight sum, std::vector<uint32_t>& branch, uint32_t max_failures, bool by_neighbors);
 
 // Whether the MaxSAT-style step is worth its time at this node: not while
 // it absorbs under `min_share` of the vertices it tries (then it still runs
 // at one node in 16, to see whether that changed); always when min_share
 // is 0.
 bool maxsat_due(Maxsat_scratch& scratch, double min_share);
+
+// Whether the step lately absorbed `min_share` of what it tried (or has
+// tried too little to tell): where it runs at every node, not only to see.
+inline bool maxsat_pays(const Maxsat_scratch& s, double min_share) {
+  return min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried);
+}
 
 // Weight no clique of P exceeds: the sum of the colour classes' bounds of
 // the colouring alone, with no limit.

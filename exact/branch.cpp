@@ -4,13 +4,21 @@
 // vertices b_1..b_m; branching on b_i with the candidates
 // N(b_i) & (P minus b_i..b_m), from b_m down, meets every clique that could
 // beat the incumbent exactly once (in the branch of its last branch vertex).
-// The branch vertices come in the order the colouring set them aside (the
-// densest core's first), branched from the last; in subproblems whose
-// density reaches `heaviest_first_density` they are branched heaviest
-// first instead (0.9): on san200_0.9_3 0.81 of the nodes and about 0.8 of
-// the time, gen200_p0.9_44 0.92 and 0.92, where in every subproblem
-// (p_hat500-3, p_hat1000-2, wdp-in101) it takes 1.18 to 1.37 times the
-// nodes.
+// The branch vertices are ordered by what their neighbors in P weigh less
+// three times their own weight, the least branched first
+// (`branch_by_neighbors`): a child's candidates are its vertex's neighbors
+// and its limit is lowered by that vertex's weight, so the vertices whose
+// children are the hardest come last, with the fewest candidates left.
+// Against the order the colouring set them aside in (the densest core's
+// first, and heaviest first in subproblems of density 0.9 or more), the
+// optimum as the incumbent, nodes: p_hat500-3 0.89, p_hat1000-2 0.94,
+// san200_0.9_3 0.91, san400_0.7_1 0.90, p_hat300-3 0.93; less twice the
+// weight 0.92 to 1.0 of those; by the neighbors' number alone 0.97 to
+// 1.03 (san200_0.9_3 1.15); lightest first 1.3 to 5, the reverse of this
+// order 1.2 to 6. Only at nodes where the MaxSAT-style step runs and pays
+// (not where it is skipped or runs only to see whether it pays): there
+// (johnson16-2-4, kidney-061) the same nodes or up to 1.07 of them, at
+// 1.07 of the instructions, and the gate's dynamics change (p_hat1000-1).
 //
 // Work sharing: while threads are idle, a node with branches left is
 // offered to them (a copy of its candidates and branch list); every thread
@@ -82,6 +90,28 @@ bool dense(const Subproblem& sub, double density) {
   uint64_t ends = 0;  // twice the edges: each is in two rows
   for (uint64_t word : sub.adj) ends += uint64_t(__builtin_popcountll(word));
   return double(ends) >= density * double(sub.k) * double(sub.k - 1);
+}
+
+// The branch list ordered by w(N(x) & P) - 3 w(x), the least at the back
+// (branched first), ties as they were: an insertion sort, the list being
+// short; `key` is scratch.
+void light_neighbors_last(std::vector<uint32_t>& branch, Weight* key, const Subproblem& sub, const uint64_t* P) {
+  if (branch.size() < 2) return;
+  const Weight* w = sub.weight.data();
+  for (size_t i = 0; i < branch.size(); ++i) {
+    const uint32_t x = branch[i];
+    const uint64_t* ax = sub.row(x);
+    Weight k = -3 * w[x];
+    for (uint32_t j = 0; j < sub.words; ++j)
+      for (uint64_t b = P[j] & ax[j]; b; b &= b - 1) k += w[j * 64 + uint32_t(__builtin_ctzll(b))];
+    size_t j = i;
+    for (; j > 0 && key[j - 1] < k; --j) {
+      branch[j] = branch[j - 1];
+      key[j] = key[j - 1];
+    }
+    branch[j] = x;
+    key[j] = k;
+  }
 }
 
 // The branch list ordered by weight, the heaviest at the back (branched
@@ -169,13 +199,24 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
   const double maxsat_share =
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
-  if (sh.settings.maxsat && !L.branch.empty() && maxsat_due(bound.maxsat, maxsat_share))
-    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures);
+  // the orders by neighbors only where the step pays: where it runs at one
+  // node in 16 to see whether it does, as before them
+  bool pays = false, stepped = false;
+  if (sh.settings.maxsat && !L.branch.empty()) {
+    pays = maxsat_pays(bound.maxsat, maxsat_share);
+    stepped = pays || maxsat_due(bound.maxsat, maxsat_share);
+  }
+  if (stepped)
+    sum = maxsat_step(bound.classes, bound.maxsat, sub, limit, sum, L.branch, sh.settings.maxsat_failures,
+                       sh.settings.maxsat_by_neighbors && pays);
   assert(sum <= std::max<Weight>(limit, 0));
   (void)sum;
   const int64_t m = int64_t(L.branch.size());
   if (m == 0) return;
-  if (sub.heaviest_first) heaviest_last(L.branch, sub.weight.data());
+  if (sh.settings.branch_by_neighbors && stepped && pays)
+    light_neighbors_last(L.branch, bound.branch_key.data(), sub, P);
+  else if (sub.heaviest_first)
+    heaviest_last(L.branch, sub.weight.data());
   std::shared_ptr<Shared_node> node;
   int64_t next = m - 1;
   int64_t cleared_from = m;

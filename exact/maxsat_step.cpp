@@ -333,18 +333,75 @@ class Step {
   uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
 };
 
+// The order the step tries the branch vertices in (indices into `branch`,
+// into `order`): those whose neighbors among the classes outweigh twice
+// their own weight most come first, ties in list order. A vertex the step
+// cannot absorb is branched on, and its child holds those neighbors with
+// its own weight off the limit: the heavy-neighbored light ones make the
+// largest children, so they get the classes' levels first and the cheap
+// ones are left to branch on. Against the order they were set aside in
+// (the optimum as the incumbent, nodes): p_hat500-3 0.79, p_hat1000-2
+// 0.85, san200_0.9_3 0.71, brock200_4 0.35, wdp-in101 0.94; less once
+// their weight 0.82, 0.87, 0.71, 0.36, 0.99; on san200_0.9_3, by the
+// neighbors' weight alone 0.74, by their number 0.78, lightest first
+// 0.95, heaviest first 2.4.
+//
+// The weight of x's non-neighbors among the members is summed where they
+// are few (kNonNeighbors), and taken as their number times the members'
+// mean weight where they are many: summed for every vertex, the keys took
+// 4 to 6 % of the node's time on p_hat300-3 and wdp-in101; the mean
+// everywhere gave san200_0.9_3 1.09 times the nodes, p_hat500-3 1.03.
+constexpr uint32_t kNonNeighbors = 16;
+
+void neighbors_first(const Subproblem& sub, const uint64_t* all, const std::vector<uint32_t>& branch,
+                     uint32_t* order, Weight* key) {
+  const uint32_t words = sub.words;
+  const Weight* w = sub.weight.data();
+  Weight total = 0;
+  uint32_t members = 0;
+  for (uint32_t j = 0; j < words; ++j)
+    for (uint64_t b = all[j]; b; b &= b - 1, ++members) total += w[j * 64 + uint32_t(__builtin_ctzll(b))];
+  const double mean = members ? double(total) / double(members) : 0;
+  const size_t m = branch.size();
+  for (size_t i = 0; i < m; ++i) {
+    const uint32_t x = branch[i];
+    const uint64_t* ax = sub.row(x);
+    uint32_t non = 0;
+    for (uint32_t j = 0; j < words; ++j) non += uint32_t(__builtin_popcountll(all[j] & ~ax[j]));
+    Weight k = total - 2 * w[x];
+    if (non <= kNonNeighbors) {
+      for (uint32_t j = 0; j < words; ++j)
+        for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) k -= w[j * 64 + uint32_t(__builtin_ctzll(b))];
+    } else {
+      k -= Weight(double(non) * mean);
+    }
+    key[i] = k;
+    // insertion: the list is short
+    size_t j = i;
+    for (; j > 0 && key[order[j - 1]] < k; --j) order[j] = order[j - 1];
+    order[j] = uint32_t(i);
+  }
+}
+
 template <uint32_t N, class Isa>
 Weight maxsat_n(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
-                std::vector<uint32_t>& branch, uint32_t max_failures) {
+                std::vector<uint32_t>& branch, uint32_t max_failures, bool by_neighbors) {
   Step<N> step(cc, scratch, sub);
   step.start();
   size_t kept = branch.size();
   uint32_t failures = 0;
-  // the branch vertices in the order they were set aside (the densest
-  // core's first): taken the other way round, from the last ones, the
-  // search has two to four times the nodes on the dense benchmark graphs
-  size_t bi = 0;
-  for (; bi < branch.size(); ++bi) {
+  const size_t m = branch.size();
+  uint32_t* order = scratch.order.data();
+  if (by_neighbors)
+    neighbors_first(sub, scratch.all.data(), branch, order, scratch.key.data());
+  else
+    for (size_t i = 0; i < m; ++i) order[i] = uint32_t(i);
+  // otherwise in the order they were set aside (the densest core's first):
+  // taken the other way round, from the last ones, the search has two to
+  // four times the nodes on the dense benchmark graphs
+  size_t t = 0;
+  for (; t < m; ++t) {
+    const size_t bi = order[t];
     const uint32_t x = branch[bi];
     const Weight slack = limit - sum;
     scratch.log.clear();
@@ -367,22 +424,22 @@ Weight maxsat_n(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& s
     branch[bi] = UINT32_MAX;
     --kept;
   }
-  // what it achieved, for maxsat_due; `bi` is past the last vertex tried
-  scratch.tried += branch.empty() ? 0 : std::min(bi, branch.size() - 1) + 1;
-  scratch.absorbed += branch.size() - kept;
+  // what it achieved, for maxsat_due; `t` is past the last vertex tried
+  scratch.tried += m == 0 ? 0 : std::min(t, m - 1) + 1;
+  scratch.absorbed += m - kept;
   if (scratch.tried >= 4096) {
     scratch.tried /= 2;
     scratch.absorbed /= 2;
   }
-  if (kept != branch.size()) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
+  if (kept != m) branch.erase(std::remove(branch.begin(), branch.end(), UINT32_MAX), branch.end());
   return sum;
 }
 
 struct Plain {};
 __attribute__((flatten)) Weight maxsat_plain(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub,
                                              Weight limit, Weight sum, std::vector<uint32_t>& branch,
-                                             uint32_t max_failures) {
-  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Plain, cc, scratch, sub, limit, sum, branch, max_failures)
+                                             uint32_t max_failures, bool by_neighbors) {
+  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Plain, cc, scratch, sub, limit, sum, branch, max_failures, by_neighbors)
 }
 
 #ifdef MWC_ROW_WIDE
@@ -390,23 +447,23 @@ struct Wide {};
 MWC_ROW_WIDE_TARGET __attribute__((flatten)) Weight maxsat_wide(Colour_classes& cc, Maxsat_scratch& scratch,
                                                                 const Subproblem& sub, Weight limit, Weight sum,
                                                                 std::vector<uint32_t>& branch,
-                                                                uint32_t max_failures) {
-  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Wide, cc, scratch, sub, limit, sum, branch, max_failures)
+                                                                uint32_t max_failures, bool by_neighbors) {
+  MWC_BY_ROW_WIDTH(sub.words, maxsat_n, Wide, cc, scratch, sub, limit, sum, branch, max_failures, by_neighbors)
 }
 #endif
 
 }  // namespace
 
 Weight maxsat_step(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& sub, Weight limit, Weight sum,
-                   std::vector<uint32_t>& branch, uint32_t max_failures) {
+                   std::vector<uint32_t>& branch, uint32_t max_failures, bool by_neighbors) {
 #ifdef MWC_ROW_WIDE
-  if (cc.wide) return maxsat_wide(cc, scratch, sub, limit, sum, branch, max_failures);
+  if (cc.wide) return maxsat_wide(cc, scratch, sub, limit, sum, branch, max_failures, by_neighbors);
 #endif
-  return maxsat_plain(cc, scratch, sub, limit, sum, branch, max_failures);
+  return maxsat_plain(cc, scratch, sub, limit, sum, branch, max_failures, by_neighbors);
 }
 
 bool maxsat_due(Maxsat_scratch& s, double min_share) {
-  if (min_share <= 0 || s.tried < 64 || double(s.absorbed) >= min_share * double(s.tried)) return true;
+  if (maxsat_pays(s, min_share)) return true;
   return ++s.skipped % 16 == 0;
 }
 

@@ -49,7 +49,7 @@ Weight pieces_bound(Worker& wk, const Subproblem& sub, const uint64_t* P, Weight
   Weight sum = colour_classes(b.classes, sub, P, limit, branch);
   if (st.weight_split && !branch.empty()) sum = split_weights(b.classes, b.split, sub, limit, sum, branch);
   if (st.maxsat && !branch.empty())
-    sum = maxsat_step(b.classes, b.maxsat, sub, limit, sum, branch, st.maxsat_failures);
+    sum = maxsat_step(b.classes, b.maxsat, sub, limit, sum, branch, st.maxsat_failures, st.maxsat_by_neighbors);
   all_placed = branch.empty();
   if (all_placed) return sum;
   uint64_t* rest = wk.sweep.data();

@@ -23,7 +23,9 @@ namespace exact {
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(double, maxsat_min_share, 0.8, "MaxSAT-style step skipped while it absorbs under this share of its tries") \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
-  X(double, heaviest_first_density, 0.9, "branch vertices heaviest first in subproblems of this density or more") \
+  X(bool, maxsat_by_neighbors, true, "MaxSAT-style step tries first the vertices with the heaviest neighbors for their weight") \
+  X(bool, branch_by_neighbors, true, "branch vertices with the lightest neighbors for their weight branched first") \
+  X(double, heaviest_first_density, 0.9, "without that: branch vertices heaviest first in subproblems this dense") \
   X(double, tighten_seconds, 1, "after an early stop, most seconds spent lowering the largest bound left open") \
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
