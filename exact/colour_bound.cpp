@@ -29,27 +29,27 @@ namespace {
 // with `raise` what x adds to it; -1 (raise w(x)) when no free class has a
 // bound above 0. (Four or eight classes at a time with AVX2 or AVX-512:
 // not kept, see README.md.)
-struct Plain_scan {
-  static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
-                      Weight& raise) {
-    int64_t into = -1;
-    raise = wx;
-    for (uint32_t c = 0; c < classes; ++c) {
-      if ((column[c] >> bit) & 1) continue;
-      if (cap[c] >= wx) {
-        raise = 0;
-        return c;
-      }
-      if (wx - cap[c] < raise) {
-        into = c;
-        raise = wx - cap[c];
-      }
+inline int64_t find_class(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
+                          Weight& raise) {
+  int64_t into = -1;
+  raise = wx;
+  for (uint32_t c = 0; c < classes; ++c) {
+    if ((column[c] >> bit) & 1) continue;
+    if (cap[c] >= wx) {
+      raise = 0;
+      return c;
     }
-    return into;
+    if (wx - cap[c] < raise) {
+      into = c;
+      raise = wx - cap[c];
+    }
   }
-};
+  return into;
+}
 
-template <uint32_t N, class Scan>
+struct Plain {};  // the one instruction set of the colouring's copies (row_width.h)
+
+template <uint32_t N, class Isa>
 Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
                 std::vector<uint32_t>& branch) {
   const uint32_t words = row_width<N>(sub.words);
@@ -71,7 +71,7 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
       Weight raise;
-      int64_t into = Scan::find(column, cap, classes, bit, w[x], raise);
+      int64_t into = find_class(column, cap, classes, bit, w[x], raise);
       if (raise > limit - sum) {
         branch.push_back(x);
         continue;
@@ -108,7 +108,7 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
 
 __attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproblem& sub, const uint64_t* P,
                                              Weight limit, std::vector<uint32_t>& branch) {
-  MWC_BY_ROW_WIDTH(sub.words, colour_n, Plain_scan, cc, sub, P, limit, branch)
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Plain, cc, sub, P, limit, branch)
 }
 
 }  // namespace
