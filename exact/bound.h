@@ -87,6 +87,10 @@ inline uint64_t classes_holding(const uint64_t* column, uint32_t base, uint32_t 
   return n == 64 ? held : held & ((uint64_t(1) << n) - 1);
 }
 
+// Up to this many classes, a test of each class in turn costs less than
+// classes_holding (colour_bound.cpp, weight_split.cpp).
+constexpr uint32_t kFewClasses = 16;
+
 struct Split_scratch {
   std::vector<uint32_t> use;  // the classes a vertex is spread over
   // word j of class c's nbrs at column[j * stride + c], for the words of

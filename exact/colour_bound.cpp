@@ -39,7 +39,6 @@ namespace {
 // or eight at a time in AVX2 or AVX-512 lanes, bounds and all: not kept,
 // see README.md.) Another rule for the class would sit beside First_fit,
 // in colour_n's `Rule`.
-constexpr uint32_t kFewClasses = 16;
 
 struct First_fit {
   static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,

@@ -36,18 +36,26 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
   for (size_t b = branch.size(); b-- > 0;) {
     const uint32_t x = branch[b];
     const uint64_t* ax = sub.row(x);
-    // word x / 64 of every class's nbrs side by side, copied at the first
-    // branch vertex of that word and kept as classes grow
+    Weight rest = w[x];
+    uint32_t used = 0;
+    // the classes free of x, in order, until they carry its weight: each
+    // tested in turn where they are few, else read from word x / 64 of every
+    // class's nbrs side by side, copied at the first branch vertex of that
+    // word and kept as classes grow
+    if (classes <= kFewClasses) {
+      for (uint32_t c = 0; c < classes && rest > 0; ++c) {
+        if (test_bit(nbrs + size_t(c) * words, x)) continue;
+        rest -= cap[c];
+        use[used++] = c;
+      }
+    }
     uint64_t* column = columns + (x / 64) * stride;
-    if (!is_built[x / 64]) {
+    if (classes > kFewClasses && !is_built[x / 64]) {
       is_built[x / 64] = 1;
       built[nbuilt++] = x / 64;
       for (uint32_t c = 0; c < classes; ++c) column[c] = nbrs[size_t(c) * words + x / 64];
     }
-    Weight rest = w[x];
-    uint32_t used = 0;
-    // the classes free of x, in order, until they carry its weight
-    for (uint32_t base = 0; base < classes && rest > 0; base += 64) {
+    for (uint32_t base = 0; classes > kFewClasses && base < classes && rest > 0; base += 64) {
       const uint32_t n = std::min<uint32_t>(64, classes - base);
       uint64_t free = ~classes_holding(column, base, n, x % 64) & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
       for (; free && rest > 0; free &= free - 1) {
