@@ -43,6 +43,9 @@ namespace exact {
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \
+  X(uint32_t, local_long_nodes, 3000000, "one thread, no time limit: a proof guessed at this many nodes at the first turn gives the local search more") \
+  X(double, local_long_share, 0.1, "one thread, no time limit: those extra moves, per node of the guessed proof")  \
+  X(uint32_t, local_long_turn, 16384, "one thread, no time limit: most of those moves at one look at the clock")     \
   X(double, local_share, 0.25, "one thread, time limit: seconds of local search this x sqrt(search seconds)") \
   X(uint32_t, local_threads_per, 6, "more threads: one local search thread per this many (at least one)")      \
   X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")  \

@@ -15,6 +15,7 @@
 
 #include "exact/bound.h"
 #include "exact/exact.h"
+#include "exact/proof_estimate.h"
 
 namespace exact {
 
@@ -88,6 +89,9 @@ struct Shared {
   // With one thread: the local search that takes turns at the looks at the
   // clock (portfolio.h).
   Portfolio* interleaved = nullptr;
+  // With one thread: the nodes at the ends of the last kernel positions,
+  // for that local search's share of a long proof.
+  Proof_estimate estimate;
   // With more threads: the local search whose threads start at a look at
   // the clock once its delay is over.
   Portfolio* local_threads = nullptr;
