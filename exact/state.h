@@ -63,6 +63,7 @@ struct Subproblem {
   std::vector<Weight> score;     // weight plus the weight of its neighbors here
   std::vector<uint64_t> adj;     // k rows of `words` words
   bool heaviest_first = false;   // its branch vertices branched heaviest first (branch.cpp)
+  bool by_degree = false;        // numbered by degree (local_order.cpp)
   std::atomic<int> workers{0};   // threads inside; the last one out marks it done
   std::atomic<bool> finished{false};
   const uint64_t* row(uint32_t i) const { return adj.data() + size_t(i) * words; }

@@ -148,8 +148,10 @@ exact::Settings combination(uint64_t seed) {
   }
   // the steps that run only where they lately paid: always, or only at the
   // nodes that probe whether they pay
-  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 0;
-  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 1;
+  if (seed % 4 == 1) s.maxsat_min_share = s.maxsat_min_share_by_degree = s.reduce_min_share = s.split_min_share =
+        s.root_check_min_share = 0;
+  if (seed % 4 == 3) s.maxsat_min_share = s.maxsat_min_share_by_degree = s.reduce_min_share = s.split_min_share =
+        s.root_check_min_share = 1;
   // the branch vertices heaviest first in every subproblem, or in none
   if (seed % 4 == 2) s.heaviest_first_density = seed % 8 == 2 ? 0 : 2;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;

@@ -141,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.settings.local_long_turn = 8;
   }
   if (weights & 16)
-    o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share =
-        o.settings.root_check_min_share = 1;
+    o.settings.maxsat_min_share = o.settings.maxsat_min_share_by_degree = o.settings.reduce_min_share =
+        o.settings.split_min_share = o.settings.root_check_min_share = 1;
   if (weights & 32) o.settings.heaviest_first_density = 0;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
