@@ -9,9 +9,9 @@
 // as the incumbent: 0.91 to 0.96 of the nodes on the dense DIMACS graphs,
 // but wdp-in101 and p_hat1000-1 1.03; the scan can no longer stop at the
 // first class that holds the vertex, and on p_hat500-3 the colouring took
-// 14 % more time, a node 5 % more: whole runs level on p_hat500-3, 1.07 of
-// the time on p_hat1000-2 (see README.md). It stays a switch for a cheaper
-// class scan to be measured against.
+// 14 % more time, a node 5 % more: whole runs 1.05 of the time on
+// p_hat500-3, 1.01 on p_hat1000-2, 1.09 on wdp-in101 (see README.md). It
+// stays a switch for a cheaper class scan to be measured against.
 #include <algorithm>
 
 #include "exact/bound.h"
