@@ -117,13 +117,8 @@ void size_bound_scratch(Bound_scratch& scratch, uint32_t k, uint32_t words, bool
 // clique under construction still has to beat): vertices that need no
 // branching into `classes`, the others appended to `branch` in branching
 // order (branch from the back). Returns the sum of the class bounds.
-// `best_fit`: each vertex into the free class of least bound that holds it
-// without a raise, not the first (colour_best_fit.cpp).
 Weight colour_classes(Colour_classes& classes, const Subproblem& sub, const uint64_t* P, Weight limit,
-                      std::vector<uint32_t>& branch, bool best_fit = false);
-// The same by best fit (colour_best_fit.cpp).
-Weight colour_best_fit(Colour_classes& classes, const Subproblem& sub, const uint64_t* P, Weight limit,
-                       std::vector<uint32_t>& branch);
+                      std::vector<uint32_t>& branch);
 
 // 2. Weight splitting: takes the branch vertices it can spread over the
 // classes within the limit off `branch`; returns the new sum.

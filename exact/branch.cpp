@@ -191,16 +191,14 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   // off; the sum of the class bounds they hand on stays within the limit.
   const Weight limit = sh.best.load(std::memory_order_relaxed) - cw;
   Bound_scratch& bound = wk.bound;
+  Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch);
+  if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
+    sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
   // Where the node reductions pay (sparse kernels), the MaxSAT-style step
   // runs at every node even when it absorbs little: there it ends the
   // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
   const double maxsat_share =
       sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
-  // best fit only where the step pays, as the orders by neighbors
-  const bool best_fit = sh.settings.best_fit && sh.settings.maxsat && maxsat_pays(bound.maxsat, maxsat_share);
-  Weight sum = colour_classes(bound.classes, sub, P, limit, L.branch, best_fit);
-  if (sh.settings.weight_split && !L.branch.empty() && split_due(bound.split, sh.settings.split_min_share))
-    sum = split_weights(bound.classes, bound.split, sub, limit, sum, L.branch);
   // the orders by neighbors only where the step pays: where it runs at one
   // node in 16 to see whether it does, as before them
   bool pays = false, stepped = false;

@@ -114,8 +114,7 @@ __attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproble
 }  // namespace
 
 Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
-                      std::vector<uint32_t>& branch, bool best_fit) {
-  if (best_fit) return colour_best_fit(cc, sub, P, limit, branch);
+                      std::vector<uint32_t>& branch) {
   return colour_plain(cc, sub, P, limit, branch);
 }
 

@@ -50,8 +50,7 @@ namespace exact {
   X(uint32_t, dense_start_vertices, 4096, "file read in passes: a first clique searched among this many hubs")   \
   X(uint32_t, dense_start_edges, 100000000, "file read in passes: that search on files of this many edges or more") \
   X(double, dense_start_seconds, 10, "file read in passes: seconds of that search at most") \
-  X(bool, wide_instructions, true, "the bound's hot loops with AVX2 and BMI where the processor has them (same nodes)") \
-  X(bool, best_fit, false, "colouring: a vertex into the free class of least bound that holds it, where the MaxSAT-style step pays")
+  X(bool, wide_instructions, true, "the bound's hot loops with AVX2 and BMI where the processor has them (same nodes)")
 
 struct Settings {
 #define MWC_EXACT_SETTING_FIELD(type, name, value, meaning) type name = value;

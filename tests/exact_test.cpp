@@ -132,8 +132,7 @@ class Exact_random : public ::testing::TestWithParam<Random_case> {};
 // root); every other seed with weight splitting, the MaxSAT-style step and
 // the node reductions always run, or skipped but at the nodes that probe
 // them, and of the others every other with the branch vertices heaviest
-// first in every subproblem or in none; every third from the second with
-// the colouring by best fit where the MaxSAT-style step pays. The
+// first in every subproblem or in none. The
 // local search, where on, takes part from the start: on every other seed
 // it has the first moves (its cliques arrive first), else the branch and
 // bound's cliques come first and are handed to it; with four threads, four
@@ -152,7 +151,6 @@ exact::Settings combination(uint64_t seed) {
   if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 1;
   // the branch vertices heaviest first in every subproblem, or in none
   if (seed % 4 == 2) s.heaviest_first_density = seed % 8 == 2 ? 0 : 2;
-  s.best_fit = seed % 3 == 1;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);

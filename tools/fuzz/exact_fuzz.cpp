@@ -11,8 +11,7 @@
 //            bit 4 set: weight splitting, the MaxSAT-style step and the
 //            node reductions skipped at every node but the probes (shares
 //            at 1); bit 5 set: the branch vertices heaviest first in every
-//            subproblem; bit 6 set: the colouring by best fit where the
-//            MaxSAT-style step pays
+//            subproblem
 //   byte 3   lower bound: % 4 == 0 none, 1 the optimum, 2 the optimum - 1,
 //            3 the heaviest vertex with it as the initial clique; bit 2: the
 //            local search (when its switch is on) has moves before the
@@ -139,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share =
         o.settings.root_check_min_share = 1;
   if (weights & 32) o.settings.heaviest_first_density = 0;
-  if (weights & 64) o.settings.best_fit = true;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
     o.settings.local_delay = o.settings.local_delay_more = 0;
