@@ -46,14 +46,15 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide)
   Maxsat_scratch& m = b.maxsat;
   m.rem.assign(most, 0);
   m.state.assign(most, Class_state::spent);
-  for (std::vector<uint32_t>* v : {&m.top_all, &m.top_x, &m.top, &m.size, &m.count_x, &m.count, &m.touched, &m.units,
+  for (std::vector<uint32_t>* v : {&m.top_all, &m.top_x, &m.top, &m.size, &m.count_x, &m.count, &m.touched, &m.needed,
                                    &m.singles, &m.killer, &m.order, &m.queue, &m.forced, &m.forced_vertex})
     v->assign(most, 0);
   for (std::vector<uint64_t>* v : {&m.all, &m.adjacent, &m.alive}) v->assign(words, 0);
   m.key.assign(most, 0);
-  m.x_stamp.assign(most, 0);
+  m.held.assign(size_t(words) + 1, 0);
+  m.held_at.assign(size_t(words) + 1, 0);
   m.up_stamp.assign(most, 0);
-  m.x_epoch = m.up_epoch = 0;
+  m.up_epoch = 0;
   m.log.clear();
   m.log.reserve(4 * most);
   m.tried = m.absorbed = 0;

@@ -120,23 +120,30 @@ struct Maxsat_scratch {
   std::vector<Class_state> state;
   // per class: the heaviest member and the member count, of the whole class
   // (top_all, size), of its part adjacent to the branch vertex x (top_x,
-  // count_x), and of what propagation leaves (top, count)
+  // count_x; the whole class's between tries), and of what propagation
+  // leaves (top, count)
   std::vector<uint32_t> top_all, top_x, top;
   std::vector<uint32_t> size, count_x, count;
   // member bit sets: every class member, those adjacent to x, those left
   std::vector<uint64_t> all, adjacent, alive;
-  // classes holding a non-neighbor of x; classes with one member adjacent
-  // to x; classes of one member
-  std::vector<uint32_t> touched, units, singles;
+  // classes holding a non-neighbor of x; classes of one member; the
+  // forcing classes a set needs
+  std::vector<uint32_t> touched, singles, needed;
   std::vector<uint32_t> killer;  // per member removed by propagation: the forced vertex's index that removed it
-  std::vector<uint32_t> queue;                 // propagation queue
+  // propagation queue, headed by the units of x (the classes with one
+  // member adjacent to x, or of one member)
+  std::vector<uint32_t> queue;
   std::vector<uint32_t> forced, forced_vertex;  // forcing classes, their forced vertices
-  // which x (x_epoch) or which propagation (up_epoch) set a class's entries
-  std::vector<uint64_t> x_stamp, up_stamp;
-  uint64_t x_epoch = 0, up_epoch = 0;
+  // which propagation (up_epoch) set a class's entries
+  std::vector<uint64_t> up_stamp;
+  uint64_t up_epoch = 0;
   std::vector<std::pair<uint32_t, Weight>> log;  // (class, weight taken) for x, to undo
   std::vector<uint32_t> order;  // the branch list's indices in the order tried
   std::vector<Weight> key;      // per index: what orders them
+  // a vertex's words of non-neighbors among the members that hold one, and
+  // their first vertex (one more entry than words)
+  std::vector<uint64_t> held;
+  std::vector<uint32_t> held_at;
   // what the step did lately in this worker: vertices tried and absorbed
   // (halved as they grow), and the nodes it was skipped at (maxsat_due)
   uint64_t tried = 0, absorbed = 0;

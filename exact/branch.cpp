@@ -197,8 +197,11 @@ void expand_reduced(Worker& wk, const std::shared_ptr<Subproblem>& sp, uint32_t 
   // Where the node reductions pay (sparse kernels), the MaxSAT-style step
   // runs at every node even when it absorbs little: there it ends the
   // subproblems the reductions leave (R-MAT 2^20: 3 times the nodes without).
-  const double maxsat_share =
-      sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0 : sh.settings.maxsat_min_share;
+  // Numbered by degree, the step absorbs a smaller share of its tries for
+  // the same pruning: it has a gate of its own there.
+  const double maxsat_share = sh.settings.node_reductions && reductions_pay(wk, sh.settings.reduce_min_share) ? 0
+                              : sub.by_degree ? sh.settings.maxsat_min_share_by_degree
+                                              : sh.settings.maxsat_min_share;
   // the orders by neighbors only where the step pays: where it runs at one
   // node in 16 to see whether it does, as before them
   bool pays = false, stepped = false;

@@ -20,10 +20,12 @@
 // correlation of weight and degree among its candidates at most
 // -`by_degree_below`) is numbered by the plain degree instead: the score
 // is the number of neighbors left, the heavier last on ties (there the
-// heavy vertices are the rim). That takes wdp-in201 to 0.88 of the time
-// and wdp-in101, given its optimum first, to about 0.85; but whole runs
-// of wdp-in101 meet a light incumbent for long, and there it costs 1.07:
-// off by default (settings.h, `weighted_order_everywhere`).
+// heavy vertices are the rim). It pays where the incumbent is heavy early
+// (a light one for long cost wdp-in101 1.07 of the time), and with the
+// MaxSAT-style step at a gate of its own in such subproblems
+// (`maxsat_min_share_by_degree`: under this order the step absorbs a
+// smaller share of its tries for the same pruning): wdp-in101 0.90 of the
+// time, wdp-in201 0.94 (settings.h, `by_degree_order`).
 #include "exact/local_order.h"
 
 #include <algorithm>

@@ -78,8 +78,8 @@ class Step {
       const uint64_t* m = members(c);
       for (uint32_t j = 0; j < words(); ++j) all[j] |= m[j];
       const uint32_t n = cc_.size[c];
-      s_.size[c] = n;
-      s_.top_all[c] = cc_.top[c];
+      s_.size[c] = s_.count_x[c] = n;
+      s_.top_all[c] = s_.top_x[c] = cc_.top[c];
       assert(w_[cc_.top[c]] == w_[heaviest(m, words(), w_, std::numeric_limits<Weight>::max())]);
       if (n == 1) s_.singles[nsingles_++] = c;
     }
@@ -92,6 +92,7 @@ class Step {
     const uint32_t ntouched = note_non_neighbors(sub_.row(x));
     const uint32_t* count_x = s_.count_x.data();
     uint32_t* top_x = s_.top_x.data();
+    uint32_t* units = s_.queue.data();
     nunits_ = 0;
     for (uint32_t i = 0; i < ntouched && r > slack; ++i) {
       const uint32_t c = s_.touched[i];
@@ -110,15 +111,13 @@ class Step {
         r -= d;
       }
       // (without branches: whether a class is a unit is hard to foretell)
-      s_.units[nunits_] = c;
+      units[nunits_] = c;
       nunits_ += count_x[c] == 1;
     }
-    const uint64_t* x_stamp = s_.x_stamp.data();
-    const uint64_t epoch = s_.x_epoch;
     for (uint32_t i = 0; i < nsingles_; ++i) {
       const uint32_t c = s_.singles[i];
-      s_.units[nunits_] = c;
-      nunits_ += x_stamp[c] != epoch;
+      units[nunits_] = c;
+      nunits_ += count_x[c] == 1;  // its member adjacent to x
     }
     return r;
   }
@@ -129,10 +128,11 @@ class Step {
     ++s_.up_epoch;
     const uint64_t* adjacent = s_.adjacent.data();
     uint64_t* alive = s_.alive.data();
-    uint32_t* queue = s_.queue.data();
+    const uint32_t* queue = s_.queue.data();
     std::copy(adjacent, adjacent + words(), alive);
-    queued_ = 0;
-    for (uint32_t i = 0; i < nunits_; ++i) queue[queued_++] = s_.units[i];
+    // the units head the queue (take_levels_above put them there; the
+    // entries propagation adds go after them)
+    queued_ = nunits_;
     for (uint32_t q = 0; q < queued_ && conflict.empty < 0; ++q) {
       const uint32_t c = queue[q];
       meet(c);
@@ -145,15 +145,14 @@ class Step {
           u = j * 64 + uint32_t(__builtin_ctzll(m[j] & alive[j]));
           break;
         }
-      assert(u != UINT32_MAX);
+      assert(u != UINT32_MAX && s_.count[c] == 1);
       s_.forced_vertex[conflict.forced] = u;
       s_.forced[conflict.forced++] = c;
       // the members left that are not adjacent to u leave their classes
       // (u itself stays: a vertex split into several classes is in each)
       const uint64_t* au = sub_.row(u);
       for (uint32_t j = 0; j < words() && conflict.empty < 0; ++j) {
-        uint64_t kill = alive[j] & ~au[j];
-        if (j == u >> 6) kill &= ~(uint64_t(1) << (u & 63));
+        uint64_t kill = alive[j] & ~au[j] & ~(uint64_t(j == u >> 6) << (u & 63));
         for (; kill && conflict.empty < 0; kill &= kill - 1) {
           const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(kill));
           alive[j] &= ~(kill & (~kill + 1));
@@ -179,14 +178,16 @@ class Step {
     const uint32_t* forced = s_.forced.data();
     need_killers(ax, empty, conflict.forced, rem_[empty] - conflict.slice, -1);
     Weight d = std::min(r, conflict.slice);
+    uint32_t* needed = s_.needed.data();
+    uint32_t nneeded = 0;
     for (uint32_t f = conflict.forced; f-- > 0;)
       if (state_[forced[f]] == Class_state::needed) {
         need_killers(ax, forced[f], f, 0, int32_t(s_.forced_vertex[f]));
         d = std::min(d, rem_[forced[f]]);
+        needed[nneeded++] = forced[f];
       }
     take(empty, d);
-    for (uint32_t f = 0; f < conflict.forced; ++f)
-      if (state_[forced[f]] == Class_state::needed) take(forced[f], d);
+    for (uint32_t i = 0; i < nneeded; ++i) take(needed[i], d);
     return d;
   }
 
@@ -203,8 +204,8 @@ class Step {
     set_bit(m, x);
     set_bit(s_.all.data(), x);
     cc_.member_class[x] = c;
-    cc_.size[c] = s_.size[c] = 1;
-    cc_.top[c] = s_.top_all[c] = x;
+    cc_.size[c] = s_.size[c] = s_.count_x[c] = 1;
+    cc_.top[c] = s_.top_all[c] = s_.top_x[c] = x;
     s_.singles[nsingles_++] = c;
     cc_.cap[c] = r;
     rem_[c] = r;
@@ -226,22 +227,28 @@ class Step {
   // neighbor of x hold only non-neighbors of x, so x conflicts with each
   // of them; an untouched class's heaviest member reaches its bound, so
   // only touched classes give such sets.
+  //
+  // Outside a vertex's try, count_x and top_x are a class's size and top:
+  // the classes the last vertex touched are set back first, and a class is
+  // touched for the first time while its count is its size.
   uint32_t note_non_neighbors(const uint64_t* ax) {
-    const uint64_t epoch = ++s_.x_epoch;
     const uint64_t* all = s_.all.data();
     uint64_t* adjacent = s_.adjacent.data();
-    uint64_t* x_stamp = s_.x_stamp.data();
     uint32_t* count_x = s_.count_x.data();
     uint32_t* top_x = s_.top_x.data();
+    const uint32_t* size = s_.size.data();
+    const uint32_t* top_all = s_.top_all.data();
     uint32_t* touched = s_.touched.data();
+    for (uint32_t i = 0; i < ntouched_; ++i) {
+      const uint32_t c = touched[i];
+      count_x[c] = size[c];
+      top_x[c] = top_all[c];
+    }
     uint32_t ntouched = 0;
     auto note = [&](uint32_t c, uint32_t v) {
-      if (x_stamp[c] != epoch) {
-        x_stamp[c] = epoch;
-        count_x[c] = s_.size[c];
-        top_x[c] = s_.top_all[c];
-        touched[ntouched++] = c;
-      }
+      // (without branches: which classes x touches is hard to foretell)
+      touched[ntouched] = c;
+      ntouched += count_x[c] == size[c];
       --count_x[c];
       top_x[c] |= 0u - uint32_t(top_x[c] == v);  // UINT32_MAX, to be found again
     };
@@ -255,6 +262,7 @@ class Step {
           note(cc_.extra[e].second, v);
       }
     }
+    ntouched_ = ntouched;
     return ntouched;
   }
 
@@ -263,11 +271,14 @@ class Step {
   void meet(uint32_t c) {
     if (s_.up_stamp[c] == s_.up_epoch) return;
     s_.up_stamp[c] = s_.up_epoch;
-    const bool for_x = s_.x_stamp[c] == s_.x_epoch;
-    const uint32_t n = for_x ? s_.count_x[c] : s_.size[c];
+    const uint32_t n = s_.count_x[c];
     s_.count[c] = n;
-    s_.top[c] = for_x ? s_.top_x[c] : s_.top_all[c];
-    state_[c] = rem_[c] <= 0 || n == 0 ? Class_state::spent : n == 1 ? Class_state::unit_waiting : Class_state::open;
+    s_.top[c] = s_.top_x[c];
+    // (by arithmetic: what is left of the class is hard to foretell)
+    const uint32_t live = uint32_t(rem_[c] > 0) & uint32_t(n != 0);
+    static_assert(uint8_t(Class_state::spent) == 0 && uint8_t(Class_state::open) == 1 &&
+                  uint8_t(Class_state::unit_waiting) == 2);
+    state_[c] = Class_state(uint8_t(live * (1 + uint32_t(n == 1))));
   }
 
   // Member v has left class c: true when that closes a set (recorded in
@@ -297,10 +308,12 @@ class Step {
       conflict.slice = rem_[c] - height;
       return true;
     }
-    if (s_.count[c] == 1 && state_[c] == Class_state::open) {
-      state_[c] = Class_state::unit_waiting;
-      s_.queue[queued_++] = c;
-    }
+    // (without branches, as the units: a class open before v left it with
+    // one member is queued; a waiting one is queued already)
+    const uint32_t unit = uint32_t(s_.count[c] == 1) & uint32_t(state_[c] == Class_state::open);
+    state_[c] = Class_state(uint8_t(state_[c]) + uint8_t(unit));
+    s_.queue[queued_] = c;
+    queued_ += unit;
     return false;
   }
 
@@ -315,9 +328,13 @@ class Step {
     for (uint32_t j = 0; j < words(); ++j)
       for (uint64_t b = m[j] & ax[j]; b; b &= b - 1) {
         const uint32_t v = j * 64 + uint32_t(__builtin_ctzll(b));
-        if (int32_t(v) == keep || w_[v] <= above) continue;
-        assert(!test_bit(s_.alive.data(), v) && killer[v] < before);
-        state_[s_.forced[killer[v]]] = Class_state::needed;
+        // by arithmetic: a member not taken still has a killer entry (stale,
+        // or its first), whose class keeps its state
+        const uint32_t had_to_go = uint32_t(int32_t(v) != keep) & uint32_t(w_[v] > above);
+        assert(!had_to_go || (!test_bit(s_.alive.data(), v) && killer[v] < before));
+        Class_state& state = state_[s_.forced[killer[v]]];
+        const uint32_t now = uint8_t(state);
+        state = Class_state(uint8_t(now + (uint32_t(Class_state::needed) - now) * had_to_go));
       }
   }
 
@@ -331,6 +348,7 @@ class Step {
   Class_state* const state_;
   const bool any_split_;  // some vertex is in several classes (weight splitting)
   uint32_t nsingles_ = 0, nunits_ = 0, queued_ = 0;
+  uint32_t ntouched_ = 0;  // the classes the last vertex tried touched
 };
 
 // The order the step tries the branch vertices in (indices into `branch`,
@@ -353,8 +371,13 @@ class Step {
 // everywhere gave san200_0.9_3 1.09 times the nodes, p_hat500-3 1.03.
 constexpr uint32_t kNonNeighbors = 16;
 
+//
+// The few are summed in one loop over them all, not a loop per word: the
+// words that hold one are listed first (without branches), and the loop
+// steps to the next listed word by a select as one runs out; a loop per
+// word ends at a count that is hard to foretell, once for each word.
 void neighbors_first(const Subproblem& sub, const uint64_t* all, const std::vector<uint32_t>& branch,
-                     uint32_t* order, Weight* key) {
+                     uint32_t* order, Weight* key, uint64_t* held, uint32_t* held_at) {
   const uint32_t words = sub.words;
   const Weight* w = sub.weight.data();
   Weight total = 0;
@@ -366,12 +389,27 @@ void neighbors_first(const Subproblem& sub, const uint64_t* all, const std::vect
   for (size_t i = 0; i < m; ++i) {
     const uint32_t x = branch[i];
     const uint64_t* ax = sub.row(x);
-    uint32_t non = 0;
-    for (uint32_t j = 0; j < words; ++j) non += uint32_t(__builtin_popcountll(all[j] & ~ax[j]));
+    uint32_t non = 0, nheld = 0;
+    for (uint32_t j = 0; j < words; ++j) {
+      const uint64_t d = all[j] & ~ax[j];
+      held[nheld] = d;
+      held_at[nheld] = j * 64;
+      nheld += d != 0;
+      non += uint32_t(__builtin_popcountll(d));
+    }
+    held[nheld] = 0;  // read by the last step, not used
+    held_at[nheld] = 0;
     Weight k = total - 2 * w[x];
     if (non <= kNonNeighbors) {
-      for (uint32_t j = 0; j < words; ++j)
-        for (uint64_t b = all[j] & ~ax[j]; b; b &= b - 1) k -= w[j * 64 + uint32_t(__builtin_ctzll(b))];
+      uint32_t q = 0;
+      uint64_t b = held[0];
+      for (uint32_t i = 0; i < non; ++i) {
+        k -= w[held_at[q] + uint32_t(__builtin_ctzll(b))];
+        b &= b - 1;
+        const uint64_t next = 0 - uint64_t(b == 0);  // by a mask: a select here compiles to a branch
+        q += uint32_t(next & 1);
+        b |= held[q] & next;
+      }
     } else {
       k -= Weight(double(non) * mean);
     }
@@ -393,7 +431,8 @@ Weight maxsat_n(Colour_classes& cc, Maxsat_scratch& scratch, const Subproblem& s
   const size_t m = branch.size();
   uint32_t* order = scratch.order.data();
   if (by_neighbors)
-    neighbors_first(sub, scratch.all.data(), branch, order, scratch.key.data());
+    neighbors_first(sub, scratch.all.data(), branch, order, scratch.key.data(), scratch.held.data(),
+                    scratch.held_at.data());
   else
     for (size_t i = 0; i < m; ++i) order[i] = uint32_t(i);
   // otherwise in the order they were set aside (the densest core's first):

@@ -174,9 +174,14 @@ void Portfolio::take_turn() {
     // local_after_checks looks, the moves so far follow the square root
     // of the looks, a share that shrinks as a long proof goes on
     ++checks_;
-    if (checks_ <= s.local_after_checks || s.local_turn_moves == 0) return;
+    if (checks_ <= s.local_after_checks) return;
+    if (checks_ == s.local_after_checks + 1) long_moves_ = extra_moves();
+    // the extra moves of a long proof in turns of local_long_turn, at once
+    const int64_t extra =
+        std::min<int64_t>(long_moves_, int64_t(checks_ - s.local_after_checks) * int64_t(s.local_long_turn));
+    if (s.local_turn_moves == 0 && extra == 0) return;
     const double root = std::sqrt(double(checks_)) - std::sqrt(double(s.local_after_checks));
-    const int64_t due = int64_t(double(s.local_turn_moves) * root) + first_;
+    const int64_t due = int64_t(double(s.local_turn_moves) * root) + first_ + extra;
     const int64_t made = runners_[0] ? runners_[0]->search.moves() : 0;
     if (due <= made || !ready()) return;
     if (!runners_[0]) runners_[0] = std::make_unique<Runner>(lists_, seed_);
@@ -196,6 +201,22 @@ void Portfolio::take_turn() {
   exchange(r);
   r.search.run({-1, r.search.seconds() + owed}, sh_.stop);
   exchange(r);
+}
+
+// With one thread and no time limit, at the first turn: local_long_share
+// moves per node of the proof guessed from its first part
+// (proof_estimate.cpp) where that guess is at least local_long_nodes, else
+// none. On wdp-in101 (5.8 M nodes, guessed 6.5 M) the local search beside
+// the branch and bound finds the optimum only after some 10^5 to 10^6
+// moves, where the square root's turns give it 60,000 in the whole run;
+// on the short proofs the guess stays far below and nothing changes.
+int64_t Portfolio::extra_moves() const {
+  const Settings& s = sh_.settings;
+  if (s.local_long_nodes == 0 || !(s.local_long_share > 0)) return 0;
+  const uint64_t guess = sh_.estimate.total(sh_.nodes.load(std::memory_order_relaxed), sh_.kernel->n);
+  if (guess < s.local_long_nodes) return 0;
+  const double moves = s.local_long_share * double(guess);
+  return moves < 1e15 ? int64_t(moves) : int64_t(1e15);
 }
 
 void Portfolio::thread_body(size_t i) {

@@ -70,6 +70,7 @@ class Portfolio {
   void exchange(Runner& r);
   void turn(Runner& r, uint32_t moves, const std::atomic<bool>* stop);
   void thread_body(size_t i);
+  int64_t extra_moves() const;
   void start_threads();
 
   Shared& sh_;
@@ -85,6 +86,7 @@ class Portfolio {
   std::vector<std::unique_ptr<Runner>> runners_;
   uint32_t checks_ = 0;
   int64_t first_ = 0;  // moves before the branch and bound
+  int64_t long_moves_ = 0;  // more moves for a long proof (extra_moves)
   std::atomic<bool> stop_{false};
   std::atomic<bool> pending_{false};  // threads to start once the delay is over
   std::mutex start_mutex_;

@@ -22,6 +22,7 @@ namespace exact {
   X(double, split_min_share, 0.1, "weight splitting skipped while it takes off under this share of its tries")    \
   X(bool, maxsat, true, "bound: MaxSAT-style step, branch vertices absorbed by conflicts with the classes")     \
   X(double, maxsat_min_share, 0.8, "MaxSAT-style step skipped while it absorbs under this share of its tries") \
+  X(double, maxsat_min_share_by_degree, 0.7, "the same, in subproblems numbered by degree")                      \
   X(uint32_t, maxsat_failures, 10, "MaxSAT-style step given up after this many vertices in a row not absorbed") \
   X(bool, maxsat_by_neighbors, true, "MaxSAT-style step tries first the vertices with the heaviest neighbors for their weight") \
   X(bool, branch_by_neighbors, true, "branch vertices with the lightest neighbors for their weight branched first") \
@@ -30,7 +31,7 @@ namespace exact {
   X(double, tighten_share, 0.05, "after an early stop, most share of the search's time spent lowering it")      \
   X(uint32_t, node_limit, 0, "stop once about this many nodes are searched (read with the clock); 0: no limit")  \
   X(bool, degeneracy_order, true, "subproblems numbered in a weighted degeneracy order; heaviest first if off") \
-  X(bool, weighted_order_everywhere, true, "every subproblem numbered by weight; off: by degree where weights fall as degrees rise") \
+  X(bool, by_degree_order, true, "subproblems whose weights fall as degrees rise numbered by degree; off: all by weight") \
   X(double, by_degree_below, 0.5, "numbered by degree where weight and degree correlate at most minus this")     \
   X(bool, regular_by_weight, true, "a kernel whose degrees are all equal numbered by weight, subproblems too") \
   X(bool, root_check, true, "a subproblem coloured before its numbering; none left to branch on ends it") \
@@ -43,6 +44,9 @@ namespace exact {
   X(uint32_t, local_first_moves, 0, "one thread: local search moves on the kernel before the branch and bound") \
   X(uint32_t, local_after_checks, 256, "one thread, no time limit: looks at the clock before the local turns") \
   X(uint32_t, local_turn_moves, 1024, "one thread, no time limit: at look c, moves so far this x sqrt(c)")    \
+  X(uint32_t, local_long_nodes, 3000000, "one thread, no time limit: a proof guessed at this many nodes at the first turn gives the local search more") \
+  X(double, local_long_share, 0.1, "one thread, no time limit: those extra moves, per node of the guessed proof")  \
+  X(uint32_t, local_long_turn, 16384, "one thread, no time limit: most of those moves at one look at the clock")     \
   X(double, local_share, 0.25, "one thread, time limit: seconds of local search this x sqrt(search seconds)") \
   X(uint32_t, local_threads_per, 6, "more threads: one local search thread per this many (at least one)")      \
   X(double, local_delay, 0.05, "time limit or more threads: seconds of the search before the local search")  \

@@ -56,6 +56,7 @@ void run_worker(Worker& wk) {
         if (sh.kernel->weight[pos] > sh.best.load()) offer_clique(wk, *sub, {}, sh.kernel->weight[pos]);
         search_subproblem(wk, sub);
       }
+      if (sh.interleaved) sh.estimate.ended(pos, sh.nodes.load(std::memory_order_relaxed) + wk.nodes);
       sh.busy.fetch_sub(1);
       if ((pos & 63) == 0 || sh.idle.load(std::memory_order_relaxed) > 0) advance_frontier(sh);
       if (must_stop(wk)) break;

@@ -15,6 +15,7 @@
 
 #include "exact/bound.h"
 #include "exact/exact.h"
+#include "exact/proof_estimate.h"
 
 namespace exact {
 
@@ -62,6 +63,7 @@ struct Subproblem {
   std::vector<Weight> score;     // weight plus the weight of its neighbors here
   std::vector<uint64_t> adj;     // k rows of `words` words
   bool heaviest_first = false;   // its branch vertices branched heaviest first (branch.cpp)
+  bool by_degree = false;        // numbered by degree (local_order.cpp)
   std::atomic<int> workers{0};   // threads inside; the last one out marks it done
   std::atomic<bool> finished{false};
   const uint64_t* row(uint32_t i) const { return adj.data() + size_t(i) * words; }
@@ -88,6 +90,9 @@ struct Shared {
   // With one thread: the local search that takes turns at the looks at the
   // clock (portfolio.h).
   Portfolio* interleaved = nullptr;
+  // With one thread: the nodes at the ends of the last kernel positions,
+  // for that local search's share of a long proof.
+  Proof_estimate estimate;
   // With more threads: the local search whose threads start at a look at
   // the clock once its delay is over.
   Portfolio* local_threads = nullptr;

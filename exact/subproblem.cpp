@@ -246,15 +246,16 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
     return nullptr;
   // local numbering: the kernel's when it is by weight, a degeneracy order
   // (local_order.cpp), or heaviest first (ties in kernel order)
+  bool by_degree = false;
   if (K.by_weight && wk.shared->settings.degeneracy_order) {
     // the list is in kernel order, and so is `order`
   } else if (wk.shared->settings.degeneracy_order) {
     const Settings& st = wk.shared->settings;
     // (sum[i] is the weight of i's neighbors left: each vertex the
     // reduction deleted was taken off the sums of those still alive)
-    degeneracy_order(wk, m0, words0, alive, lw, order,
-                     !st.weighted_order_everywhere && weight_falls_with_degree(m0, words0, alive, lw, order, st.by_degree_below),
-                     sum);
+    by_degree =
+        st.by_degree_order && weight_falls_with_degree(m0, words0, alive, lw, order, st.by_degree_below);
+    degeneracy_order(wk, m0, words0, alive, lw, order, by_degree, sum);
   } else {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return K.weight[list[a]] > K.weight[list[b]]; });
@@ -264,6 +265,7 @@ std::shared_ptr<Subproblem> build_subproblem(Worker& wk, uint32_t pos, Weight be
   sub->root = pos;
   sub->k = uint32_t(order.size());
   sub->words = (sub->k + 63) / 64;
+  sub->by_degree = by_degree;
   sub->vertex.resize(sub->k);
   sub->weight.resize(sub->k);
   sub->score.resize(sub->k);

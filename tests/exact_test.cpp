@@ -19,6 +19,7 @@
 #include "exact/from_store.h"
 #include "exact/kernel.h"
 #include "exact/local_order.h"
+#include "exact/proof_estimate.h"
 #include "exact/row_width.h"
 #include "exact/state.h"
 #include "graph/graph.h"
@@ -149,13 +150,20 @@ exact::Settings combination(uint64_t seed) {
   }
   // the steps that run only where they lately paid: always, or only at the
   // nodes that probe whether they pay
-  if (seed % 4 == 1) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 0;
-  if (seed % 4 == 3) s.maxsat_min_share = s.reduce_min_share = s.split_min_share = s.root_check_min_share = 1;
+  if (seed % 4 == 1) s.maxsat_min_share = s.maxsat_min_share_by_degree = s.reduce_min_share = s.split_min_share =
+        s.root_check_min_share = 0;
+  if (seed % 4 == 3) s.maxsat_min_share = s.maxsat_min_share_by_degree = s.reduce_min_share = s.split_min_share =
+        s.root_check_min_share = 1;
   // the branch vertices heaviest first in every subproblem, or in none
   if (seed % 4 == 2) s.heaviest_first_density = seed % 8 == 2 ? 0 : 2;
   s.local_first_moves = seed % 2 == 0 ? 2000 : 0;
   s.local_after_checks = uint32_t(seed % 5);
   s.local_turn_moves = uint32_t(1 + seed % 7 * 20);
+  if (seed % 3 == 1) {  // every proof guessed long: more moves from the first turn
+    s.local_long_nodes = 1;
+    s.local_long_share = 0.5;
+    s.local_long_turn = 10;
+  }
   s.local_threads_per = 1;
   s.local_delay = s.local_delay_more = 0;
   return s;
@@ -905,10 +913,12 @@ TEST(Exact, PortfolioBothOrders) {
     const char* what;
     uint32_t first_moves, after_checks;
     int threads;
+    uint32_t long_nodes;  // a proof guessed this long gives more moves
   };
-  const Case cases[] = {{"local search first", 5000, 0, 1},
-                        {"branch and bound first", 0, 3, 1},
-                        {"threads", 0, 0, 4}};
+  const Case cases[] = {{"local search first", 5000, 0, 1, 3000000},
+                        {"branch and bound first", 0, 3, 1, 3000000},
+                        {"moves for a long proof only", 0, 3, 1, 1},
+                        {"threads", 0, 0, 4, 3000000}};
   for (const Case& c : cases)
     for (uint64_t seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
@@ -919,7 +929,10 @@ TEST(Exact, PortfolioBothOrders) {
       o.settings.check_every = 1;
       o.settings.local_first_moves = c.first_moves;
       o.settings.local_after_checks = c.after_checks;
-      o.settings.local_turn_moves = 50;
+      o.settings.local_turn_moves = c.long_nodes == 1 ? 0 : 50;
+      o.settings.local_long_nodes = c.long_nodes;
+      o.settings.local_long_turn = 20;
+      o.settings.local_long_share = 1;
       o.settings.local_threads_per = 2;
       o.settings.local_delay = o.settings.local_delay_more = 0;
       const exact::Result r = exact::solve(g, o);
@@ -946,6 +959,33 @@ TEST(Exact, PortfolioBothOrders) {
         EXPECT_EQ(r.history.back().weight, r.weight);
       }
     }
+}
+
+// The proof's size guessed from the nodes at the ends of the last 16 kernel
+// positions: their rate over the positions left, plus the nodes so far.
+TEST(Exact, ProofEstimate) {
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> ends;  // nodes at the end of positions 0, 1, ...
+    uint64_t now;
+    uint32_t n;
+    uint64_t want;
+  };
+  std::vector<uint64_t> late(40, 1000);  // a first position of 1000 nodes, then none
+  for (uint32_t p = 20; p < 40; ++p) late[p] = 1000 + 3 * (p - 19);  // then 3 a position
+  const Case cases[] = {
+      {"nothing ended yet", {}, 100, 10, 100},
+      {"ring not full", {10, 20, 30, 40}, 45, 10, 45 + 10 * 6},
+      {"only the last 16 positions count", late, 1060, 50, 1060 + 3 * 10},
+      {"the last position ended", {5, 9, 12}, 12, 3, 12},
+      {"positions that ended at once", {0, 0, 0, 0}, 0, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exact::Proof_estimate e;
+    for (size_t p = 0; p < c.ends.size(); ++p) e.ended(uint32_t(p), c.ends[p]);
+    EXPECT_EQ(e.total(c.now, c.n), c.want);
+  }
 }
 
 // One thread without a deadline: the turns of the local search fall at the

@@ -134,9 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.settings.local_first_moves = bound_byte & 4 ? 500 : 0;
   o.settings.local_after_checks = uint32_t(bound_byte >> 3 & 3);
   o.settings.local_turn_moves = 16;
+  // every proof taken for a long one: the local search's extra moves too
+  if (bound_byte & 64) {
+    o.settings.local_long_nodes = 1;
+    o.settings.local_long_share = 1;
+    o.settings.local_long_turn = 8;
+  }
   if (weights & 16)
-    o.settings.maxsat_min_share = o.settings.reduce_min_share = o.settings.split_min_share =
-        o.settings.root_check_min_share = 1;
+    o.settings.maxsat_min_share = o.settings.maxsat_min_share_by_degree = o.settings.reduce_min_share =
+        o.settings.split_min_share = o.settings.root_check_min_share = 1;
   if (weights & 32) o.settings.heaviest_first_density = 0;
   if (bound_byte & 32) {
     o.settings.local_threads_per = 1;
