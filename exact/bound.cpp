@@ -35,8 +35,12 @@ void size_bound_scratch(Bound_scratch& b, uint32_t k, uint32_t words, bool wide)
   cc.extra.clear();
   cc.extra.reserve(most);
   cc.extra_from.assign(most, 0);
-  cc.column.assign(most, 0);
+  cc.column.assign((most + 3) / 4 * 4, 0);
   b.split.use.assign(most, 0);
+  b.split.stride = (most + 3) / 4 * 4;
+  b.split.column.assign(b.split.stride * words, 0);
+  b.split.built.assign(words, 0);
+  b.split.is_built.assign(words, 0);
   b.split.tried = b.split.absorbed = 0;
   b.split.skipped = 0;
   Maxsat_scratch& m = b.maxsat;

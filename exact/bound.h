@@ -13,6 +13,7 @@
 // size_bound_scratch. A new bound is a new file, a settings line and a call.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -20,6 +21,10 @@
 
 #include "exact/exact.h"
 #include "exact/row_width.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace exact {
 
@@ -42,14 +47,59 @@ struct Colour_classes {
   std::vector<uint64_t> split;
   std::vector<std::pair<uint32_t, uint32_t>> extra;
   std::vector<uint32_t> extra_from;  // per split vertex: its first entry in `extra`, the others follow
-  std::vector<uint64_t> column;  // colouring scratch: per class, one word of its nbrs
+  // colouring scratch: per class, one word of its nbrs (the most classes
+  // rounded up to 4, for classes_holding)
+  std::vector<uint64_t> column;
   // the MaxSAT-style step's copy with the processor's wider instructions
   // (row_width.h)
   bool wide = false;
 };
 
+#ifdef __SSE2__
+// Words p[0] and p[1] as one register, each read on its own: a read of
+// both at once would wait for a recent write of either to land (the word
+// of the class the vertex before joined, written just before).
+inline __m128i two_words(const uint64_t* p) {
+  const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p + 1)));
+}
+#endif
+
+// Of the classes base .. base + n - 1 (n from 1 to 64), those whose word in
+// `column` (one word of each class's nbrs, side by side) has bit `bit` set,
+// as bits 0 .. n - 1: the classes that hold a neighbor of that word's
+// vertex `bit`. Four classes at a time: reads the words up to base + n
+// rounded up to 4 (any values past the classes).
+inline uint64_t classes_holding(const uint64_t* column, uint32_t base, uint32_t n, uint32_t bit) {
+  assert(base % 4 == 0 && n >= 1 && n <= 64 && bit < 64);
+  const uint64_t* col = column + base;
+  uint64_t held = 0;
+#ifdef __SSE2__
+  const __m128i shift = _mm_cvtsi32_si128(int(63 - bit));  // bit `bit` to the sign bit
+  for (uint32_t c = 0; c < n; c += 4) {
+    const __m128i a = _mm_sll_epi64(two_words(col + c), shift);
+    const __m128i b = _mm_sll_epi64(two_words(col + c + 2), shift);
+    held |= uint64_t(_mm_movemask_pd(_mm_castsi128_pd(a)) | _mm_movemask_pd(_mm_castsi128_pd(b)) << 2) << c;
+  }
+#else
+  for (uint32_t c = 0; c < n; ++c) held |= ((col[c] >> bit) & 1) << c;
+#endif
+  return n == 64 ? held : held & ((uint64_t(1) << n) - 1);
+}
+
+// Up to this many classes, a test of each class in turn costs less than
+// classes_holding (colour_bound.cpp, weight_split.cpp).
+constexpr uint32_t kFewClasses = 16;
+
 struct Split_scratch {
   std::vector<uint32_t> use;  // the classes a vertex is spread over
+  // word j of class c's nbrs at column[j * stride + c], for the words of
+  // the branch vertices tried (built, is_built); stride: the most classes
+  // rounded up to 4 (classes_holding)
+  std::vector<uint64_t> column;
+  size_t stride = 0;
+  std::vector<uint32_t> built;
+  std::vector<uint8_t> is_built;
   // what splitting did lately in this worker: vertices tried and taken off
   // (halved as they grow), and the nodes it was skipped at (split_due)
   uint64_t tried = 0, absorbed = 0;

@@ -47,7 +47,8 @@ Weight reduce_node(Worker& wk, const Subproblem& sub, uint64_t* P, uint32_t max_
           --count;
           wk.clique.push_back(v);
           added += sub.weight[v];
-          changed = true;
+          // no pass again for it: taking a vertex adjacent to all others
+          // changes no other vertex's non-neighbors in P
           continue;
         }
         if (misses > max_misses) continue;

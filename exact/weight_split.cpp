@@ -26,6 +26,11 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
   uint32_t* top = cc.top.data();
   uint32_t* size = cc.size.data();
   uint32_t* use = scratch.use.data();
+  uint64_t* columns = scratch.column.data();
+  const size_t stride = scratch.stride;
+  uint32_t* built = scratch.built.data();
+  uint8_t* is_built = scratch.is_built.data();
+  uint32_t nbuilt = 0;
   uint32_t classes = cc.count;
   size_t kept = branch.size();
   for (size_t b = branch.size(); b-- > 0;) {
@@ -33,10 +38,31 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
     const uint64_t* ax = sub.row(x);
     Weight rest = w[x];
     uint32_t used = 0;
-    for (uint32_t c = 0; c < classes && rest > 0; ++c) {
-      if (test_bit(nbrs + size_t(c) * words, x)) continue;
-      rest -= cap[c];
-      use[used++] = c;
+    // the classes free of x, in order, until they carry its weight: each
+    // tested in turn where they are few, else read from word x / 64 of every
+    // class's nbrs side by side, copied at the first branch vertex of that
+    // word and kept as classes grow
+    if (classes <= kFewClasses) {
+      for (uint32_t c = 0; c < classes && rest > 0; ++c) {
+        if (test_bit(nbrs + size_t(c) * words, x)) continue;
+        rest -= cap[c];
+        use[used++] = c;
+      }
+    }
+    uint64_t* column = columns + (x / 64) * stride;
+    if (classes > kFewClasses && !is_built[x / 64]) {
+      is_built[x / 64] = 1;
+      built[nbuilt++] = x / 64;
+      for (uint32_t c = 0; c < classes; ++c) column[c] = nbrs[size_t(c) * words + x / 64];
+    }
+    for (uint32_t base = 0; classes > kFewClasses && base < classes && rest > 0; base += 64) {
+      const uint32_t n = std::min<uint32_t>(64, classes - base);
+      uint64_t free = ~classes_holding(column, base, n, x % 64) & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+      for (; free && rest > 0; free &= free - 1) {
+        const uint32_t c = base + uint32_t(__builtin_ctzll(free));
+        rest -= cap[c];
+        use[used++] = c;
+      }
     }
     if (rest < 0) rest = 0;
     if (rest > limit - sum) continue;
@@ -44,6 +70,7 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
       uint64_t* m = members + size_t(classes) * words;
       std::fill(m, m + words, 0);
       std::copy(ax, ax + words, nbrs + size_t(classes) * words);
+      for (uint32_t t = 0; t < nbuilt; ++t) columns[built[t] * stride + classes] = ax[built[t]];
       cap[classes] = rest;
       top[classes] = x;
       size[classes] = 0;
@@ -58,6 +85,7 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
       if (size[c]++ == 0 || w[x] > w[top[c]] || (w[x] == w[top[c]] && x < top[c])) top[c] = x;
       uint64_t* nc = nbrs + size_t(use[u]) * words;
       for (uint32_t j = 0; j < words; ++j) nc[j] |= ax[j];
+      for (uint32_t t = 0; t < nbuilt; ++t) columns[built[t] * stride + c] |= ax[built[t]];
       if (u == 0)
         cc.member_class[x] = use[u];
       else
@@ -67,6 +95,7 @@ Weight split_weights(Colour_classes& cc, Split_scratch& scratch, const Subproble
     branch[b] = UINT32_MAX;
     --kept;
   }
+  for (uint32_t t = 0; t < nbuilt; ++t) is_built[built[t]] = 0;
   cc.count = classes;
   scratch.tried += branch.size();
   scratch.absorbed += branch.size() - kept;

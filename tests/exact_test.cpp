@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "exact/bound.h"
 #include "exact/branch.h"
 #include "exact/exact.h"
 #include "exact/from_store.h"
@@ -20,6 +21,7 @@
 #include "exact/local_order.h"
 #include "exact/proof_estimate.h"
 #include "exact/row_width.h"
+#include "exact/state.h"
 #include "graph/graph.h"
 #include "graph/reader.h"
 #include "tests/test_util.h"
@@ -236,6 +238,187 @@ TEST(Exact, WideInstructionsTakeTheSameSteps) {
       EXPECT_TRUE(plain.proven);
     }
   }
+}
+
+// The colouring and weight splitting of a node against their rules
+// written out plainly, class by class and member by member: each candidate
+// in order into the first class free of it whose bound holds it, else the
+// free class it raises least (the first on ties), else a class of its own,
+// while the sum stays within the limit, the others branch vertices; then
+// each branch vertex, from the back, spread over the classes free of it
+// while its weight lasts, with a class of its own for the rest if that fits.
+// Random subproblems of one word to past sixteen (the generic loops), few
+// classes and past 64, ties of weight, and limits from nothing to none.
+TEST(Exact, ColouringAndSplittingFollowTheirRules) {
+  struct Plain_class {
+    std::vector<uint32_t> members;  // in the order they joined
+    Weight cap = 0;
+    uint32_t top = 0, size = 0;
+  };
+  std::mt19937_64 rng(2027);
+  const uint32_t sizes[] = {1, 7, 40, 64, 65, 130, 200, 300, 1090};
+  const double densities[] = {0.05, 0.3, 0.5, 0.8, 0.97};
+  uint32_t many_classes = 0, split_any = 0, branched = 0;
+  // one scratch for all, as a search reuses it from node to node
+  exact::Bound_scratch bound;
+  exact::size_bound_scratch(bound, 1090, 18, false);
+  exact::Colour_classes& cc = bound.classes;
+  for (uint32_t k : sizes)
+    for (double density : densities)
+      for (int round = 0; round < 6; ++round) {
+        exact::Subproblem sub;
+        sub.k = k;
+        sub.words = (k + 63) / 64;
+        sub.weight.resize(k);
+        const Weight spread = round == 0 ? 3 : 1000;  // many ties, or few
+        for (Weight& x : sub.weight) x = 1 + Weight(rng() % uint64_t(spread));
+        sub.adj.assign(size_t(k) * sub.words, 0);
+        for (uint32_t u = 0; u < k; ++u)
+          for (uint32_t v = u + 1; v < k; ++v)
+            if (double(rng() % 1000) < density * 1000) {
+              exact::set_bit(sub.adj.data() + size_t(u) * sub.words, v);
+              exact::set_bit(sub.adj.data() + size_t(v) * sub.words, u);
+            }
+        auto adjacent = [&](uint32_t u, uint32_t v) { return exact::test_bit(sub.row(u), v); };
+        std::vector<uint64_t> P(sub.words, 0);
+        const uint32_t keep = round == 2 ? 500 : 1000;  // per mille of the vertices
+        Weight total = 0;
+        for (uint32_t v = 0; v < k; ++v)
+          if (rng() % 1000 < keep) {
+            exact::set_bit(P.data(), v);
+            total += sub.weight[v];
+          }
+        // no limit, a random one, or one near the sum of a colouring's classes
+        Weight limit = round == 1 ? total : Weight(rng() % uint64_t(total + 1));
+        if (round >= 3) {
+          std::vector<uint32_t> none;
+          limit = exact::colour_classes(cc, sub, P.data(), total, none) * Weight(round + 3) / 10;
+        }
+        SCOPED_TRACE("k " + std::to_string(k) + ", density " + std::to_string(density) + ", round " +
+                     std::to_string(round));
+
+        // the rules, plainly
+        std::vector<Plain_class> plain;
+        std::vector<uint32_t> plain_branch;
+        Weight plain_sum = 0;
+        auto free_of = [&](const Plain_class& c, uint32_t x) {
+          for (uint32_t m : c.members)
+            if (adjacent(x, m)) return false;
+          return true;
+        };
+        for (uint32_t x = 0; x < k; ++x) {
+          if (!exact::test_bit(P.data(), x)) continue;
+          const Weight wx = sub.weight[x];
+          int64_t into = -1;
+          Weight raise = wx;
+          for (size_t c = 0; c < plain.size(); ++c) {
+            if (!free_of(plain[c], x)) continue;
+            if (plain[c].cap >= wx) {
+              into = int64_t(c);
+              raise = 0;
+              break;
+            }
+            if (wx - plain[c].cap < raise) {
+              into = int64_t(c);
+              raise = wx - plain[c].cap;
+            }
+          }
+          if (raise > limit - plain_sum) {
+            plain_branch.push_back(x);
+            continue;
+          }
+          if (into < 0) {
+            plain.push_back({{}, 0, x, 0});
+            into = int64_t(plain.size() - 1);
+          }
+          Plain_class& c = plain[size_t(into)];
+          if (c.members.empty() || wx > sub.weight[c.top]) c.top = x;
+          c.members.push_back(x);
+          c.cap += raise;
+          ++c.size;
+          plain_sum += raise;
+        }
+
+        auto same_classes = [&](const char* after) {
+          SCOPED_TRACE(after);
+          ASSERT_EQ(cc.count, plain.size());
+          for (uint32_t c = 0; c < cc.count; ++c) {
+            const Plain_class& p = plain[c];
+            EXPECT_EQ(cc.cap[c], p.cap) << "class " << c;
+            EXPECT_EQ(cc.top[c], p.top) << "class " << c;
+            EXPECT_EQ(cc.size[c], p.size) << "class " << c;
+            std::vector<uint64_t> members(sub.words, 0), nbrs(sub.words, 0);
+            for (uint32_t m : p.members) {
+              exact::set_bit(members.data(), m);
+              for (uint32_t j = 0; j < sub.words; ++j) nbrs[j] |= sub.row(m)[j];
+            }
+            EXPECT_EQ(std::vector<uint64_t>(cc.members.begin() + long(c) * sub.words,
+                                            cc.members.begin() + long(c + 1) * sub.words),
+                      members)
+                << "class " << c;
+            EXPECT_EQ(std::vector<uint64_t>(cc.nbrs.begin() + long(c) * sub.words,
+                                            cc.nbrs.begin() + long(c + 1) * sub.words),
+                      nbrs)
+                << "class " << c;
+          }
+        };
+        std::vector<uint32_t> branch;
+        const Weight sum = exact::colour_classes(cc, sub, P.data(), limit, branch);
+        EXPECT_EQ(sum, plain_sum);
+        EXPECT_EQ(branch, plain_branch);
+        same_classes("colouring");
+        for (const Plain_class& p : plain)
+          for (uint32_t m : p.members) EXPECT_EQ(&plain[cc.member_class[m]], &p) << "member " << m;
+        many_classes += plain.size() > 64;
+        branched += !plain_branch.empty();
+
+        // weight splitting, plainly: a class's members now include the
+        // vertices split into it, a class of the rest has no weight of its own
+        std::vector<std::vector<uint32_t>> plain_use(k);
+        for (size_t b = plain_branch.size(); b-- > 0;) {
+          const uint32_t x = plain_branch[b];
+          Weight rest = sub.weight[x];
+          std::vector<uint32_t> use;
+          for (size_t c = 0; c < plain.size() && rest > 0; ++c) {
+            if (!free_of(plain[c], x)) continue;
+            rest -= plain[c].cap;
+            use.push_back(uint32_t(c));
+          }
+          rest = std::max<Weight>(rest, 0);
+          if (rest > limit - plain_sum) continue;
+          if (rest > 0) {
+            plain.push_back({{}, rest, x, 0});
+            use.push_back(uint32_t(plain.size() - 1));
+            plain_sum += rest;
+          }
+          for (uint32_t c : use) {
+            Plain_class& p = plain[c];
+            const Weight wt = sub.weight[p.top];
+            if (p.size == 0 || sub.weight[x] > wt || (sub.weight[x] == wt && x < p.top)) p.top = x;
+            p.members.push_back(x);
+            ++p.size;
+          }
+          plain_use[x] = use;
+          plain_branch.erase(plain_branch.begin() + long(b));
+        }
+        const Weight split_sum = exact::split_weights(cc, bound.split, sub, limit, sum, branch);
+        EXPECT_EQ(split_sum, plain_sum);
+        EXPECT_EQ(branch, plain_branch);
+        same_classes("splitting");
+        for (uint32_t x = 0; x < k; ++x) {
+          if (plain_use[x].empty()) continue;
+          split_any += plain_use[x].size() > 1;
+          std::vector<uint32_t> use = {cc.member_class[x]};
+          for (auto [v, c] : cc.extra)
+            if (v == x) use.push_back(c);
+          EXPECT_EQ(use, plain_use[x]) << "vertex " << x;
+          EXPECT_EQ(exact::test_bit(cc.split.data(), x), plain_use[x].size() > 1) << "vertex " << x;
+        }
+      }
+  // the cases reach what they are for
+  EXPECT_GT(many_classes, 0u);
+  EXPECT_GT(split_any, 0u);
+  EXPECT_GT(branched, 0u);
 }
 
 // Regular graphs (circulants: i ~ j when |i - j| mod n is in a set of
