@@ -37,50 +37,47 @@ namespace {
 // Up to kFewClasses, that test costs less than the read of the words
 // (kidney-061 about 5 classes, johnson16-2-4). (The classes compared four
 // or eight at a time in AVX2 or AVX-512 lanes, bounds and all: not kept,
-// see README.md.) Another rule for the class would sit beside First_fit,
-// in colour_n's `Rule`.
-
-struct First_fit {
-  static int64_t find(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
-                      Weight& raise) {
-    int64_t into = -1;
-    raise = wx;
-    if (classes <= kFewClasses) {
-      for (uint32_t c = 0; c < classes; ++c) {
-        if ((column[c] >> bit) & 1) continue;
-        if (cap[c] >= wx) {
-          raise = 0;
-          return c;
-        }
-        if (wx - cap[c] < raise) {
-          into = c;
-          raise = wx - cap[c];
-        }
+// see README.md.)
+inline int64_t find_class(const uint64_t* column, const Weight* cap, uint32_t classes, uint32_t bit, Weight wx,
+                          Weight& raise) {
+  int64_t into = -1;
+  raise = wx;
+  if (classes <= kFewClasses) {
+    for (uint32_t c = 0; c < classes; ++c) {
+      if ((column[c] >> bit) & 1) continue;
+      if (cap[c] >= wx) {
+        raise = 0;
+        return c;
       }
-      return into;
-    }
-    for (uint32_t base = 0; base < classes; base += 64) {
-      const uint32_t n = std::min<uint32_t>(64, classes - base);
-      const uint64_t held = classes_holding(column, base, n, bit);
-      uint64_t free = ~held & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
-      for (; free; free &= free - 1) {
-        const uint32_t c = base + uint32_t(__builtin_ctzll(free));
-        if (cap[c] >= wx) {
-          raise = 0;
-          return c;
-        }
-        if (wx - cap[c] < raise) {
-          into = c;
-          raise = wx - cap[c];
-        }
+      if (wx - cap[c] < raise) {
+        into = c;
+        raise = wx - cap[c];
       }
     }
     return into;
   }
-};
+  for (uint32_t base = 0; base < classes; base += 64) {
+    const uint32_t n = std::min<uint32_t>(64, classes - base);
+    const uint64_t held = classes_holding(column, base, n, bit);
+    uint64_t free = ~held & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+    for (; free; free &= free - 1) {
+      const uint32_t c = base + uint32_t(__builtin_ctzll(free));
+      if (cap[c] >= wx) {
+        raise = 0;
+        return c;
+      }
+      if (wx - cap[c] < raise) {
+        into = c;
+        raise = wx - cap[c];
+      }
+    }
+  }
+  return into;
+}
 
-// `Rule::find` picks the class (First_fit); rows of N words (row_width.h).
-template <uint32_t N, class Rule>
+struct Plain {};  // the one instruction set of the colouring's copies (row_width.h)
+
+template <uint32_t N, class Isa>
 Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
                 std::vector<uint32_t>& branch) {
   const uint32_t words = row_width<N>(sub.words);
@@ -102,7 +99,7 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
       const uint32_t bit = uint32_t(__builtin_ctzll(bits));
       const uint32_t x = i * 64 + bit;
       Weight raise;
-      int64_t into = Rule::find(column, cap, classes, bit, w[x], raise);
+      int64_t into = find_class(column, cap, classes, bit, w[x], raise);
       if (raise > limit - sum) {
         branch.push_back(x);
         continue;
@@ -137,16 +134,16 @@ Weight colour_n(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, We
   return sum;
 }
 
-__attribute__((flatten)) Weight colour_first_fit(Colour_classes& cc, const Subproblem& sub, const uint64_t* P,
-                                                 Weight limit, std::vector<uint32_t>& branch) {
-  MWC_BY_ROW_WIDTH(sub.words, colour_n, First_fit, cc, sub, P, limit, branch)
+__attribute__((flatten)) Weight colour_plain(Colour_classes& cc, const Subproblem& sub, const uint64_t* P,
+                                             Weight limit, std::vector<uint32_t>& branch) {
+  MWC_BY_ROW_WIDTH(sub.words, colour_n, Plain, cc, sub, P, limit, branch)
 }
 
 }  // namespace
 
 Weight colour_classes(Colour_classes& cc, const Subproblem& sub, const uint64_t* P, Weight limit,
                       std::vector<uint32_t>& branch) {
-  return colour_first_fit(cc, sub, P, limit, branch);
+  return colour_plain(cc, sub, P, limit, branch);
 }
 
 }  // namespace exact
