@@ -42,35 +42,29 @@ inline int64_t find_class(const uint64_t* column, const Weight* cap, uint32_t cl
                           Weight& raise) {
   int64_t into = -1;
   raise = wx;
-  if (classes <= kFewClasses) {
-    for (uint32_t c = 0; c < classes; ++c) {
-      if ((column[c] >> bit) & 1) continue;
-      if (cap[c] >= wx) {
-        raise = 0;
-        return c;
-      }
-      if (wx - cap[c] < raise) {
-        into = c;
-        raise = wx - cap[c];
-      }
+  // class c free of x: true where it holds x without a raise
+  const auto fits = [&](uint32_t c) {
+    if (cap[c] >= wx) {
+      raise = 0;
+      into = c;
+      return true;
     }
+    if (wx - cap[c] < raise) {
+      into = c;
+      raise = wx - cap[c];
+    }
+    return false;
+  };
+  if (classes <= kFewClasses) {
+    for (uint32_t c = 0; c < classes; ++c)
+      if (!((column[c] >> bit) & 1) && fits(c)) break;
     return into;
   }
   for (uint32_t base = 0; base < classes; base += 64) {
     const uint32_t n = std::min<uint32_t>(64, classes - base);
     const uint64_t held = classes_holding(column, base, n, bit);
-    uint64_t free = ~held & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
-    for (; free; free &= free - 1) {
-      const uint32_t c = base + uint32_t(__builtin_ctzll(free));
-      if (cap[c] >= wx) {
-        raise = 0;
-        return c;
-      }
-      if (wx - cap[c] < raise) {
-        into = c;
-        raise = wx - cap[c];
-      }
-    }
+    for (uint64_t free = ~held & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1); free; free &= free - 1)
+      if (fits(base + uint32_t(__builtin_ctzll(free)))) return into;
   }
   return into;
 }
